@@ -1,0 +1,44 @@
+#pragma once
+// A back end shows video memory and delivers input: the real terminal, or a script.
+
+#include <memory>
+
+namespace platform {
+
+class VideoMemory;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Shows the cells changed since the last call (the mouse pointer composed in).
+  virtual void Present(const VideoMemory& video) = 0;
+  // Who asks for input: a keyboard poll, or a read of the mouse state.
+  enum class Reader { kKeyboard, kMouse };
+  // Reads the input that is there, waiting up to timeoutMs for some (0: no wait).
+  // Keys go to keyboard::Push, mouse reports to mouse::Input. True when anything came.
+  virtual bool Pump(int timeoutMs, Reader reader) = 0;
+  virtual void Beep() = 0;
+  // Whether this back end can deliver mouse reports at all.
+  virtual bool ReportsMouse() const = 0;
+  // The terminal for a child program, and back (everything set up again and repainted).
+  virtual void HandOver() = 0;
+  virtual void TakeBack() = 0;
+  // Gives the terminal back as it was found. Called once, at the end of the program.
+  virtual void Stop() = 0;
+};
+
+void InstallBackend(std::unique_ptr<Backend> backend);
+// The installed back end; a quiet null back end until one is installed.
+Backend& CurrentBackend();
+// Stops and removes the installed back end (safe to call more than once).
+void ShutdownBackend();
+
+// Shows whatever changed in video memory now.
+void PresentScreen();
+// Calls a host program with the terminal handed over, and takes it back afterwards.
+void HandOverTerminal();
+void TakeBackTerminal();
+void Beep();
+
+}  // namespace platform

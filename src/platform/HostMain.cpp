@@ -1,0 +1,73 @@
+#include "platform/HostMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/Backend.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/HostOptions.h"
+#include "platform/KeyCheck.h"
+#include "platform/MouseDriver.h"
+#include "platform/TerminalBackend.h"
+
+namespace platform {
+
+namespace {
+
+std::string& CommandLineText() {
+  static std::string text;
+  return text;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "dosutil: %s\n", message.c_str());
+  return 2;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+  std::string line;
+  for (const auto& word : words) {
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  return line;
+}
+
+}  // namespace
+
+const std::string& ModuleCommandLine() { return CommandLineText(); }
+void SetModuleCommandLine(std::string line) { CommandLineText() = std::move(line); }
+
+int HostMain(int argc, char** argv, ModuleEntry entry) {
+  HostOptions options;
+  if (std::string error = ParseHostOptions(argc, argv, options); !error.empty()) return Fail(error);
+  if (options.help) {
+    std::fputs(HostUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("dosutil %s\n", DOSUTIL_VERSION);
+    return 0;
+  }
+
+  std::unique_ptr<Backend> backend;
+  std::string error;
+  if (const char* script = std::getenv(kHeadlessScriptVariable); script && *script) {
+    backend = MakeHeadlessBackend(script, error);
+  } else {
+    backend = MakeTerminalBackend(error);
+  }
+  if (!backend) return Fail(error);
+
+  mouse::SetEnabled(!options.noMouse);
+  SetModuleCommandLine(JoinWords(options.moduleWords));
+  InstallBackend(std::move(backend));
+  std::atexit(ShutdownBackend);
+
+  const int status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  ShutdownBackend();
+  return status;
+}
+
+}  // namespace platform

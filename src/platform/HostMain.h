@@ -1,0 +1,18 @@
+#pragma once
+// The program's entry on the host: options, back end, the module, and the terminal given
+// back whatever ends the program.
+
+#include <string>
+
+namespace platform {
+
+using ModuleEntry = int (*)();
+
+// Runs the module, or the key and mouse check when entry is null or --keys is given.
+int HostMain(int argc, char** argv, ModuleEntry entry);
+
+// The module's command line: the words after "--", joined by single blanks.
+const std::string& ModuleCommandLine();
+void SetModuleCommandLine(std::string line);
+
+}  // namespace platform

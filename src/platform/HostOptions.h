@@ -1,0 +1,22 @@
+#pragma once
+// The host command line: dosutil [OPTIONS] [-- COMMAND-LINE]. Handled before the module
+// sees anything; the words after "--" are the module's own command line.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct HostOptions {
+  bool help = false;
+  bool version = false;
+  bool noMouse = false;
+  bool keys = false;
+  std::vector<std::string> moduleWords;
+};
+
+// Fills options from argv; returns an error text for the user, empty when all is well.
+std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& options);
+std::string HostUsage();
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// The keyboard buffer: keys in the PC's form, an ASCII code, or 0 and a scan code.
+
+#include <cstdint>
+
+namespace platform {
+
+struct PcKey {
+  std::uint8_t ascii = 0;
+  std::uint8_t scan = 0;
+  bool operator==(const PcKey&) const = default;
+};
+
+// Scan codes of the extended keys the module reads.
+namespace scan {
+inline constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
+                              kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59, kF10 = 68,
+                              kF11 = 133, kF12 = 134, kAltC = 46, kAltR = 19, kShiftTab = 15;
+}
+
+namespace keyboard {
+
+// Called by the back ends with each decoded key.
+void Push(PcKey key);
+// Takes the next key without waiting for one (the idle back-off may wait briefly, see Idle.h).
+bool Poll(PcKey& key);
+// Waits until a key comes.
+PcKey Wait();
+void Clear();
+
+}  // namespace keyboard
+}  // namespace platform
