@@ -23,7 +23,7 @@ struct Cursor {
   int col = 1;
   int startLine = 6;
   int endLine = 7;
-  bool hidden = false;  // start line with bit 5 set hides the cursor on the PC
+  bool hidden = true;  // compiled programs run with the cursor off; line input shows it
   bool operator==(const Cursor&) const = default;
 };
 
