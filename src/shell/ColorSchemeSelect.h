@@ -1,0 +1,9 @@
+#pragma once
+// Sets the sixteen slots of the colour scheme from ScreenMode: "B&W" exactly selects the
+// monochrome column, anything else (the empty text included) the colour one.
+
+namespace shell {
+
+void SelectColorScheme();
+
+}  // namespace shell

@@ -1,0 +1,104 @@
+#include "shell/ErrorTrap.h"
+
+#include <array>
+
+#include "rt/Console.h"
+#include "rt/Errors.h"
+#include "rt/Files.h"
+#include "rt/Keyboard.h"
+#include "ui/AlertBox.h"
+#include "ui/ColorScheme.h"
+#include "ui/Configuration.h"
+#include "ui/DriveChecks.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kWindowTop = 23, kWindowBottom = 25;
+constexpr int kFirstRow = 23, kFirstCol = 5, kSecondRow = 24;
+constexpr int kMessageCol = 20;
+constexpr int kPromptRow = 23, kPromptCol = 45;
+
+struct ErrorText {
+  int number;
+  const char* text;
+};
+// Printed at column 20 of the current row, tested in this order.
+constexpr std::array<ErrorText, 7> kErrorTexts{{
+    {rt::kPathNotFound, "Path not found."},
+    {rt::kDiskFull, "Disk full."},
+    {rt::kFileNotFound, "File not found."},
+    {rt::kBadFileNameOrNumber, "Bad file name or number."},
+    {rt::kBadFileName, "Bad file name."},
+    {rt::kDiskMediaError, "Disk-Media."},
+    {rt::kPermissionDenied, "Permission denied."},
+}};
+
+constexpr int kAbort = 0, kRetry = 2;
+
+// Set while the trap changes back to HomePath after Abort/Retry: a failure of that change
+// is not reported again (it would ask again, and again, from inside the trap).
+bool changingHome = false;
+
+void PrintAlreadyExists() {
+  rt::Locate(kFirstRow, kFirstCol);
+  rt::PrintLine("Directory or File may already exist");
+  rt::Locate(kSecondRow, kFirstCol);
+  rt::PrintLine("or Directory may contain files.");
+}
+
+void PrintErrorText(int number) {
+  for (const ErrorText& entry : kErrorTexts) {
+    rt::Locate(rt::CursorRow(), kMessageCol);
+    rt::Color(ui::KeyColor, ui::kBlack);
+    if (number == entry.number) rt::PrintLine(entry.text);
+  }
+}
+
+void PrintEnterPrompt() {
+  rt::Locate(kPromptRow, kPromptCol);
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print("Error.  Press <");
+  rt::Color(ui::KeyColor, ui::kBlack);
+  rt::Print("ENTER");
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::PrintLine("> to Continue.");
+}
+
+void AskAbortRetry(int number) {
+  rt::ViewReset();
+  ui::DrawAlertFrame();
+  const ui::DriveAlert alert = number == rt::kDeviceIoError ? ui::DriveAlert::kReadError : ui::DriveAlert::kNotReady;
+  char answer = 0;
+  while (answer == 0) {
+    ui::PrintAbortRetryLine(alert);
+    answer = ui::AbortRetryAnswer(rt::WaitKey());
+  }
+  ui::OpStatus = answer == 'A' ? kAbort : kRetry;
+  rt::SetErrorHandler(ErrorTrap);
+  changingHome = true;
+  rt::ChangeDir(ui::HomePath);
+  changingHome = false;
+  rt::ViewReset();
+}
+
+}  // namespace
+
+void ErrorTrap(int number) {
+  if (changingHome) return;
+  rt::View(kWindowTop, kWindowBottom);
+  rt::Locate(kFirstRow, kFirstCol);
+  rt::Color(ui::KeyColor, ui::kBlack);
+  if (number == rt::kDiskNotReady || number == rt::kDeviceIoError) {
+    AskAbortRetry(number);
+    return;
+  }
+  if (number == rt::kPathFileAccessError) PrintAlreadyExists();
+  PrintErrorText(number);
+  PrintEnterPrompt();
+  rt::WaitKey();
+  rt::ViewReset();
+}
+
+}  // namespace shell

@@ -1,0 +1,16 @@
+#pragma once
+// The two-character tag the suite's menu program passes on the command line, a build
+// setting (DOSUTIL_LAUNCH_TAG). The module runs only when its command line is exactly this
+// tag, and hands it on to the file finder.
+
+#include <string_view>
+
+#ifndef DOSUTIL_LAUNCH_TAG
+#define DOSUTIL_LAUNCH_TAG "ZU"
+#endif
+
+namespace shell {
+
+inline constexpr std::string_view LaunchTag = DOSUTIL_LAUNCH_TAG;
+
+}  // namespace shell
