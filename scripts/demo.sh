@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Creates the demo set-up that scripts/run starts the module on, under
+# ${XDG_DATA_HOME:-~/.local/share}/dosutil/demo, and prints the host options that map it:
+#   C/        drive C: with a small directory tree, programs, texts, a read-only file and
+#             a hidden one; C/ZOLT is the suite's home directory with its CONFIG.IFO
+#   A/, B/    diskette drives A: (360K) and B: (1.44M)
+# Only what is missing is created; nothing that is there already is changed.
+# Usage: demo.sh            prints the options, one a line
+set -euo pipefail
+
+demo=${XDG_DATA_HOME:-$HOME/.local/share}/dosutil/demo
+
+# make_file RELATIVE-PATH CONTENT [MODE]: creates the file when it is not there yet.
+make_file() {
+  local target=$demo/$1 content=$2 mode=${3:-}
+  [ -e "$target" ] || [ -L "$target" ] && return 0
+  mkdir -p "$(dirname "$target")"
+  printf '%s' "$content" >"$target"
+  [ -n "$mode" ] && chmod "$mode" "$target"
+  return 0
+}
+
+mkdir -p "$demo"/C/{ZOLT,DOS,UTIL,GAMES,DOCS/LETTERS,DOCS/REPORTS} "$demo"/A "$demo"/B
+
+make_file C/ZOLT/CONFIG.IFO $'"C:"\r\n"ZOLT"\r\n"COLOR"\r\n"1"\r\n'
+make_file C/ZOLT/README.TXT $'The suite\'s home directory.\r\n'
+make_file C/AUTOEXEC.BAT $'@ECHO OFF\r\nPATH C:\\DOS;C:\\UTIL\r\n'
+make_file C/CONFIG.SYS $'FILES=30\r\nBUFFERS=20\r\n'
+make_file C/DOS/README.TXT $'Operating system files.\r\n'
+make_file C/UTIL/HELLO.COM $'#!/bin/sh\necho "Hello from the demo drive."\n' 755
+make_file C/UTIL/CLOCK.EXE $'#!/bin/sh\ndate\n' 755
+make_file C/UTIL/NOTES.TXT $'HELLO.COM and CLOCK.EXE are small demo programs.\r\n'
+make_file C/GAMES/SCORES.DAT $'ALICE,1200\r\nBOB,950\r\n'
+make_file C/DOCS/LETTERS/LETTER1.TXT $'Dear reader,\r\n\r\nthis is a letter on drive C:.\r\n'
+make_file C/DOCS/LETTERS/LETTER2.TXT $'A second letter.\r\n'
+make_file C/DOCS/REPORTS/BUDGET.TXT $'Budget: 1,234,567\r\n'
+make_file C/DOCS/READONLY.TXT $'This file is read-only.\r\n' 444
+make_file C/DOCS/.hidden.txt $'This file is hidden.\r\n'
+make_file A/DISK1.TXT $'A file on the 360K diskette.\r\n'
+
+printf '%s\n' \
+  "--drive" "C=$demo/C" \
+  "--drive" "A=$demo/A,size=360K" \
+  "--drive" "B=$demo/B,size=1.44M" \
+  "--cwd" 'C:\ZOLT'
