@@ -119,4 +119,9 @@ int LastError();
 // entry is not required for the last part (it is then taken as typed).
 int ToHostPath(const std::string& dosPath, std::string& hostPath);
 
+// Whether two DOS paths name one and the same host file (same device and inode: the same
+// name, another spelling or alias of it, or a hard link). False when either does not
+// resolve to an existing file. The copy service asks it before it creates its destination.
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace platform::dos
