@@ -37,7 +37,7 @@ void ShadeRect(int top, int left, int bottom, int right, int colour) {
   MouseHide();
   const auto attribute = static_cast<unsigned char>(colour & 0xFF);
   for (int row = top; row <= bottom; ++row) {
-    for (int col = left; col <= right; ++col) rt::PokeAttribute(row, col, attribute);
+    for (int col = left; col <= right; ++col) rt::PokeAttr(row, col, attribute);
   }
   MouseShow();
 }

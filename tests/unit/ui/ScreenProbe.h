@@ -50,9 +50,9 @@ inline void ClearScreen(std::uint8_t ch = ' ', std::uint8_t attr = 0x07) {
 
 namespace uitest {
 
-// A back end that feeds scripted steps and reports a mouse. A keyboard poll on an empty
-// buffer takes the next step, whatever it is; a read of the mouse state takes it only when
-// it is a mouse step. When the steps run out a keyboard poll gets Esc, and the run is marked,
+// A back end that feeds scripted steps in order and reports a mouse. A keyboard poll on an
+// empty buffer takes the next step when it is a keyboard step, a read of the mouse state
+// when it is a mouse step; otherwise they find nothing new. When the steps run out a keyboard poll gets Esc, and the run is marked,
 // so a test never hangs.
 class ScriptedInput final : public platform::Backend {
  public:
@@ -70,7 +70,7 @@ class ScriptedInput final : public platform::Backend {
       *ranOut_ = true;
       return true;
     }
-    if (reader == Reader::kMouse && !steps_.front().mouse) return false;
+    if ((reader == Reader::kMouse) != steps_.front().mouse) return false;
     Step step = std::move(steps_.front());
     steps_.pop_front();
     step.run();
