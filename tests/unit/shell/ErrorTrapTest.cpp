@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Keyboard.h"
+#include "rt/Console.h"
+#include "shell/ColorSchemeSelect.h"
+#include "shell/ErrorTrap.h"
+#include "ui/ColorScheme.h"
+#include "ui/Configuration.h"
+#include "ui/DriveChecks.h"
+#include "unit/ui/ScreenProbe.h"
+
+namespace {
+
+using uitest::Attr;
+using uitest::AttrRun;
+using uitest::Chars;
+
+constexpr int kBackdropAttr = 0x09;
+const std::string kBackdropRow(80, '\xB0');
+
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::ScreenMode = "COLOR";
+    shell::SelectColorScheme();
+    uitest::ClearScreen('\xB0', kBackdropAttr);
+    rt::ViewReset();
+    rt::Locate(5, 5);
+    rt::Color(3, 0);
+  }
+  void TearDown() override { platform::keyboard::Clear(); }
+};
+
+// The window is the whole screen again: printing at row 1 lands there.
+bool WindowIsWholeScreen() {
+  rt::Locate(1, 1);
+  rt::Print("Z");
+  const bool whole = Chars(1, 1, 1) == "Z";
+  return whole;
+}
+
+void ExpectEnterPrompt(int number) {
+  EXPECT_EQ(Chars(23, 45, 34), "Error.  Press <ENTER> to Continue.") << number;
+  EXPECT_TRUE(AttrRun(23, 45, 15, 0x07)) << number;
+  EXPECT_TRUE(AttrRun(23, 60, 5, 12)) << number;
+  EXPECT_TRUE(AttrRun(23, 65, 14, 0x07)) << number;
+  EXPECT_EQ(Chars(23, 79, 2), "\xB0\xB0") << number;
+}
+
+struct Report {
+  int number;
+  platform::PcKey key;  // the key that continues
+  const char* row23;    // the text at column 20 (empty: none)
+};
+
+TEST_F(ErrorTrapTest, EachNumberShowsItsTextAndTheEnterPromptThenAnyKeyContinues) {
+  const Report reports[] = {
+      {76, {'x', 0}, "Path not found."},
+      {61, {13, 0}, "Disk full."},
+      {53, {27, 0}, "File not found."},
+      {52, {0, platform::scan::kDown}, "Bad file name or number."},
+      {64, {' ', 0}, "Bad file name."},
+      {72, {'a', 0}, "Disk-Media."},
+      {70, {'r', 0}, "Permission denied."},
+      {62, {'q', 0}, ""},
+      {5, {'1', 0}, ""},
+  };
+  for (const Report& report : reports) {
+    SetUp();
+    platform::keyboard::Push(report.key);
+    platform::keyboard::Push({'!', 0});  // must be left for the caller
+    ui::OpStatus = 1;
+    shell::ErrorTrap(report.number);
+    const std::string text = report.row23;
+    if (text.empty()) {
+      // Only the prompt: everything left of it is untouched.
+      EXPECT_EQ(Chars(23, 1, 44), kBackdropRow.substr(0, 44)) << report.number;
+      EXPECT_TRUE(AttrRun(23, 1, 44, kBackdropAttr)) << report.number;
+    } else {
+      EXPECT_EQ(Chars(23, 20, static_cast<int>(text.size())), text) << report.number;
+      EXPECT_TRUE(AttrRun(23, 20, static_cast<int>(text.size()), 12)) << report.number;
+      EXPECT_EQ(Chars(23, 1, 19), kBackdropRow.substr(0, 19)) << report.number;
+    }
+    ExpectEnterPrompt(report.number);
+    EXPECT_EQ(Chars(24, 1, 80), kBackdropRow) << report.number;
+    EXPECT_EQ(Chars(25, 1, 80), kBackdropRow) << report.number;
+    EXPECT_EQ(ui::OpStatus, 1) << report.number;
+    platform::PcKey left;
+    ASSERT_TRUE(platform::keyboard::Poll(left)) << report.number;
+    EXPECT_EQ(left.ascii, '!') << report.number;
+    EXPECT_TRUE(WindowIsWholeScreen()) << report.number;
+  }
+}
+
+TEST_F(ErrorTrapTest, AlreadyExistsTakesTwoLinesAtColumnFiveAndThePrompt) {
+  platform::keyboard::Push({13, 0});
+  ui::OpStatus = 0;
+  shell::ErrorTrap(75);
+  EXPECT_EQ(Chars(23, 1, 4), "\xB0\xB0\xB0\xB0");
+  EXPECT_EQ(Chars(23, 5, 35), "Directory or File may already exist");
+  EXPECT_EQ(Chars(23, 40, 5), "\xB0\xB0\xB0\xB0\xB0");
+  EXPECT_EQ(Chars(24, 5, 31), "or Directory may contain files.");
+  EXPECT_TRUE(AttrRun(23, 5, 35, 12));
+  EXPECT_TRUE(AttrRun(24, 5, 31, 12));
+  ExpectEnterPrompt(75);
+  EXPECT_EQ(Chars(25, 1, 80), kBackdropRow);
+  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_TRUE(WindowIsWholeScreen());
+}
+
+struct Answer {
+  int number;
+  std::vector<platform::PcKey> keys;
+  int opStatus;
+};
+
+TEST_F(ErrorTrapTest, DriveErrorsAskAbortOrRetryInEitherCase) {
+  const Answer answers[] = {
+      {71, {{'a', 0}}, 0},
+      {71, {{'R', 0}}, 2},
+      {57, {{'A', 0}}, 0},
+      {57, {{'r', 0}}, 2},
+      {71, {{'x', 0}, {13, 0}, {27, 0}, {0, platform::scan::kDown}, {'b', 0}, {'a', 0}}, 0},
+  };
+  ui::HomePath = "\\";
+  for (const Answer& answer : answers) {
+    SetUp();
+    for (const auto& key : answer.keys) platform::keyboard::Push(key);
+    platform::keyboard::Push({'!', 0});
+    ui::OpStatus = 1;
+    shell::ErrorTrap(answer.number);
+    EXPECT_EQ(ui::OpStatus, answer.opStatus) << answer.number;
+    platform::PcKey left;
+    ASSERT_TRUE(platform::keyboard::Poll(left));
+    EXPECT_EQ(left.ascii, '!') << "every key up to the answer is taken";
+    EXPECT_TRUE(WindowIsWholeScreen());
+  }
+}
+
+TEST_F(ErrorTrapTest, AbortRetryBoxCellByCell) {
+  const struct {
+    int number;
+    const char* line;
+  } boxes[] = {
+      {71, " Disk drive not ready.  (A)bort  (R)etry "},
+      {57, "   Disk read error.   (A)bort  (R)etry   "},
+  };
+  ui::HomePath = "\\";
+  for (const auto& box : boxes) {
+    SetUp();
+    platform::keyboard::Push({'a', 0});
+    shell::ErrorTrap(box.number);
+    // Frame over rows 14-16, columns 18-62, white on AlertBackColor (red), no shadow.
+    EXPECT_EQ(Chars(14, 18, 45), "\xC9" + std::string(43, '\xCD') + "\xBB");
+    EXPECT_EQ(Chars(16, 18, 45), "\xC8" + std::string(43, '\xCD') + "\xBC");
+    EXPECT_TRUE(AttrRun(14, 18, 45, 0x47));
+    EXPECT_TRUE(AttrRun(16, 18, 45, 0x47));
+    EXPECT_EQ(Chars(15, 18, 2), "\xBA ");
+    EXPECT_EQ(Chars(15, 61, 2), " \xBA");
+    EXPECT_TRUE(AttrRun(15, 18, 2, 0x47));
+    EXPECT_TRUE(AttrRun(15, 61, 2, 0x47));
+    EXPECT_EQ(Chars(17, 18, 45), std::string(45, '\xB0')) << "no shadow";
+    EXPECT_EQ(Attr(17, 20), kBackdropAttr);
+    // The line: 41 characters from column 20, "A" and "R" in KeyColor, the rest white on black.
+    const std::string line = box.line;
+    ASSERT_EQ(line.size(), 41u);
+    EXPECT_EQ(Chars(15, 20, 41), line);
+    for (int i = 0; i < 41; ++i) {
+      const bool key = (line[static_cast<std::size_t>(i)] == 'A' || line[static_cast<std::size_t>(i)] == 'R') &&
+                       i + 1 < 41 && line[static_cast<std::size_t>(i) + 1] == ')';
+      EXPECT_EQ(Attr(15, 20 + i), key ? 12 : 0x07) << box.number << " column " << 20 + i;
+    }
+    // Nothing on the bottom rows.
+    EXPECT_EQ(Chars(23, 1, 80), kBackdropRow);
+  }
+}
+
+TEST_F(ErrorTrapTest, AnswerOtherThanAOrRPrintsTheLineAgain) {
+  ui::HomePath = "\\";
+  bool repainted = false;
+  auto backend = std::make_unique<uitest::ScriptedInput>(std::deque<uitest::Step>{
+      uitest::PressKey('x'),
+      uitest::Look([] {
+        // Spoil the line; the next wait must find it printed again.
+        rt::Locate(15, 20);
+        rt::Color(7, 0);
+        rt::Print(std::string(41, '-'));
+      }),
+      uitest::Look([&] { repainted = Chars(15, 20, 41) == " Disk drive not ready.  (A)bort  (R)etry "; }),
+      uitest::PressKey('R'),
+  });
+  platform::InstallBackend(std::move(backend));
+  shell::ErrorTrap(71);
+  platform::ShutdownBackend();
+  EXPECT_TRUE(repainted);
+  EXPECT_EQ(ui::OpStatus, 2);
+}
+
+}  // namespace
