@@ -27,8 +27,8 @@ using headless::Step;
 // screen's wait for the buttons to come up never swallows the click meant for its loop.
 class HeadlessBackend final : public Backend {
  public:
-  HeadlessBackend(headless::Script script, std::string snapshotDir, bool inProcess)
-      : script_(std::move(script)), snapshotDir_(std::move(snapshotDir)), inProcess_(inProcess),
+  HeadlessBackend(headless::Script script, std::string snapshotDir, bool inProcess, int waitMs)
+      : script_(std::move(script)), snapshotDir_(std::move(snapshotDir)), inProcess_(inProcess), waitMs_(waitMs),
         record_(std::make_shared<HeadlessRecord>()) {}
 
   std::shared_ptr<const HeadlessRecord> record() const { return record_; }
@@ -75,7 +75,7 @@ class HeadlessBackend final : public Backend {
             continue;
           }
           if (waitStartMs_ < 0) waitStartMs_ = idle::NowMs();
-          if (idle::NowMs() - waitStartMs_ > kHeadlessWaitMs) {
+          if (idle::NowMs() - waitStartMs_ > waitMs_) {
             std::fprintf(stderr, "dosutil: line %d: \"wait\" timed out\n", step.line);
             Finish("stuck");
           }
@@ -165,6 +165,7 @@ class HeadlessBackend final : public Backend {
   headless::Script script_;
   std::string snapshotDir_;
   bool inProcess_;
+  int waitMs_;
   std::shared_ptr<HeadlessRecord> record_;
   std::size_t next_ = 0;
   std::int64_t waitStartMs_ = -1;
@@ -202,14 +203,14 @@ std::unique_ptr<Backend> MakeHeadlessBackend(const std::string& scriptPath, std:
   }
   std::error_code ignored;
   std::filesystem::create_directories(dir, ignored);  // a write failure is reported per snapshot
-  return std::make_unique<HeadlessBackend>(std::move(script), dir, false);
+  return std::make_unique<HeadlessBackend>(std::move(script), dir, false, kHeadlessWaitMs);
 }
 
 std::shared_ptr<const HeadlessRecord> InstallHeadlessScript(const std::string& scriptText, std::string& error,
-                                                            const std::string& snapshotDir) {
+                                                            const std::string& snapshotDir, int waitMs) {
   headless::Script script;
   if (!headless::ParseScript(scriptText, script, error)) return nullptr;
-  auto backend = std::make_unique<HeadlessBackend>(std::move(script), snapshotDir, true);
+  auto backend = std::make_unique<HeadlessBackend>(std::move(script), snapshotDir, true, waitMs);
   auto record = backend->record();
   InstallBackend(std::move(backend));
   return record;

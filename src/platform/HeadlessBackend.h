@@ -43,8 +43,9 @@ class HeadlessScriptEnded : public std::runtime_error {
 
 // Installs a headless back end that runs the script text in-process (for unit tests); its
 // snapshots are kept in the record and also written to snapshotDir when that is not empty.
-// Null with "line N: ..." in error when the script has a bad line.
+// waitMs bounds each wait step. Null with "line N: ..." in error when the script has a bad line.
 std::shared_ptr<const HeadlessRecord> InstallHeadlessScript(const std::string& scriptText, std::string& error,
-                                                            const std::string& snapshotDir = {});
+                                                            const std::string& snapshotDir = {},
+                                                            int waitMs = kHeadlessWaitMs);
 
 }  // namespace platform
