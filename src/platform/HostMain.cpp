@@ -6,7 +6,9 @@
 
 #include "platform/Backend.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/CommandInterpreter.h"
 #include "platform/HostOptions.h"
+#include "platform/InterpreterCheck.h"
 #include "platform/KeyCheck.h"
 #include "platform/MouseDriver.h"
 #include "platform/TerminalBackend.h"
@@ -60,12 +62,18 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   }
   if (!backend) return Fail(error);
 
+  for (const auto& [name, command] : options.programs) SetProgram(name, command);
   mouse::SetEnabled(!options.noMouse);
   SetModuleCommandLine(JoinWords(options.moduleWords));
   InstallBackend(std::move(backend));
   std::atexit(ShutdownBackend);
 
-  const int status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  int status = 0;
+  if (!options.interpreterCheck.empty()) {
+    status = RunInterpreterCheck(options.interpreterCheck);
+  } else {
+    status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  }
   ShutdownBackend();
   return status;
 }
