@@ -4,7 +4,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandLineWords.h"
 #include "platform/DosKernel.h"
-#include "platform/DosProgramEnvironment.h"
+#include "platform/DriveEnvironment.h"
 #include "platform/InternalCommands.h"
 #include "platform/ProgramSearch.h"
 #include "platform/TeletypeOutput.h"
@@ -71,7 +71,7 @@ int Launch(const ProgramEntry& program, const std::vector<std::string>& argument
     child.argv.push_back(program.kind == ProgramKind::kHost ? ForHostProgram(word) : word);
   }
   child.workingDir = CurrentHostDirectory();
-  if (program.kind == ProgramKind::kSpeaksDos) child.environment = DosProgramEnvironment();
+  if (program.kind == ProgramKind::kSpeaksDos) child.environment = DriveEnvironment();
   const int status = RunChild(child);
   return status == kNothingRan ? BadCommand() : status;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Backend.h"
+#include "platform/DriveOptions.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/CommandInterpreter.h"
 #include "platform/HostOptions.h"
@@ -53,6 +54,13 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
     return 0;
   }
 
+  DriveSetupRequest drives;
+  drives.drives = options.drives;
+  drives.configFile = options.config;
+  drives.configGiven = options.configGiven;
+  drives.cwd = options.cwd;
+  if (std::string error = SetUpDrives(drives); !error.empty()) return Fail(error);
+
   std::unique_ptr<Backend> backend;
   std::string error;
   if (const char* script = std::getenv(kHeadlessScriptVariable); script && *script) {
@@ -62,6 +70,8 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   }
   if (!backend) return Fail(error);
 
+  // The program table: the config file's lines, then --program, which wins.
+  for (const auto& [name, command] : ConfiguredPrograms()) SetProgram(name, command);
   for (const auto& [name, command] : options.programs) SetProgram(name, command);
   mouse::SetEnabled(!options.noMouse);
   SetModuleCommandLine(JoinWords(options.moduleWords));
