@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "platform/Backend.h"
+#include "platform/DriveOptions.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/CommandInterpreter.h"
 #include "platform/HostOptions.h"
+#include "platform/InterpreterCheck.h"
 #include "platform/KeyCheck.h"
 #include "platform/MouseDriver.h"
 #include "platform/TerminalBackend.h"
@@ -51,6 +54,13 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
     return 0;
   }
 
+  DriveSetupRequest drives;
+  drives.drives = options.drives;
+  drives.configFile = options.config;
+  drives.configGiven = options.configGiven;
+  drives.cwd = options.cwd;
+  if (std::string error = SetUpDrives(drives); !error.empty()) return Fail(error);
+
   std::unique_ptr<Backend> backend;
   std::string error;
   if (const char* script = std::getenv(kHeadlessScriptVariable); script && *script) {
@@ -60,12 +70,20 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   }
   if (!backend) return Fail(error);
 
+  // The program table: the config file's lines, then --program, which wins.
+  for (const auto& [name, command] : ConfiguredPrograms()) SetProgram(name, command);
+  for (const auto& [name, command] : options.programs) SetProgram(name, command);
   mouse::SetEnabled(!options.noMouse);
   SetModuleCommandLine(JoinWords(options.moduleWords));
   InstallBackend(std::move(backend));
   std::atexit(ShutdownBackend);
 
-  const int status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  int status = 0;
+  if (!options.interpreterCheck.empty()) {
+    status = RunInterpreterCheck(options.interpreterCheck);
+  } else {
+    status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  }
   ShutdownBackend();
   return status;
 }

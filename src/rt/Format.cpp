@@ -45,14 +45,22 @@ std::string FieldText(const NumberField& field, const PictureValue& value) {
     whole = Magnitude(Absolute(*i));
     fraction.assign(static_cast<std::size_t>(field.decimals), '0');
   } else {
+    // Rounded half away from zero, as the digits of a picture are.
     const double d = std::get<double>(value);
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", field.decimals, std::fabs(d));
-    std::string text = buffer;
-    const std::size_t dot = text.find('.');
-    whole = text.substr(0, dot);
-    if (dot != std::string::npos) fraction = text.substr(dot + 1);
-    negative = d < 0 && text.find_first_not_of("0.") != std::string::npos;
+    const double scaled = std::round(std::fabs(d) * std::pow(10.0, field.decimals));
+    negative = d < 0 && scaled != 0;
+    std::string digits;
+    if (scaled < 9.2e18) {
+      digits = std::to_string(static_cast<std::uint64_t>(scaled));
+    } else {
+      char buffer[400];
+      std::snprintf(buffer, sizeof buffer, "%.0f", scaled);
+      digits = buffer;
+    }
+    const std::size_t decimals = static_cast<std::size_t>(field.decimals);
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    whole = digits.substr(0, digits.size() - decimals);
+    fraction = digits.substr(digits.size() - decimals);
   }
   // A field with decimals and no integer positions prints no leading zero (".50").
   if (whole == "0" && field.point && field.intPositions == 0) whole.clear();

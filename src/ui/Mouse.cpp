@@ -24,25 +24,25 @@ rt::MouseRegisters Call(int function, int bx = 0, int cx = 0, int dx = 0) {
   return regs;
 }
 
-void AddForeground(TextPointerMasks& masks, int spec) {
-  if (spec == -1) {
+void AddForeground(TextPointerMasks& masks, int setting) {
+  if (setting == -1) {
     masks.screen |= 0x0F00;
-  } else if (spec == -2) {
+  } else if (setting == -2) {
     masks.screen |= 0x0700;
     masks.cursor |= 0x0700;
   } else {
-    masks.cursor |= (spec & 255) * 256;
+    masks.cursor |= (setting & 255) * 256;
   }
 }
 
-void AddBackground(TextPointerMasks& masks, int spec) {
-  if (spec == -1) {
+void AddBackground(TextPointerMasks& masks, int setting) {
+  if (setting == -1) {
     masks.screen |= 0xF000;
-  } else if (spec == -2) {
+  } else if (setting == -2) {
     masks.screen |= 0x7000;
     masks.cursor |= 0x7000;
   } else {
-    masks.cursor |= (spec & 7) * 4096;
+    masks.cursor |= (setting & 7) * 4096;
   }
 }
 
@@ -81,16 +81,16 @@ void MouseSetPosition(int x, int y) {
   if (driverFlag != 0) Call(kPosition, 0, x, y);
 }
 
-TextPointerMasks MasksForTextPointer(int foregroundSpec, int backgroundSpec) {
+TextPointerMasks MasksForTextPointer(int foreground, int background) {
   TextPointerMasks masks;
-  AddForeground(masks, foregroundSpec);
-  AddBackground(masks, backgroundSpec);
+  AddForeground(masks, foreground);
+  AddBackground(masks, background);
   return masks;
 }
 
-void MouseSetTextPointer(int foregroundSpec, int backgroundSpec) {
+void MouseSetTextPointer(int foreground, int background) {
   if (driverFlag == 0) return;
-  const TextPointerMasks masks = MasksForTextPointer(foregroundSpec, backgroundSpec);
+  const TextPointerMasks masks = MasksForTextPointer(foreground, background);
   Call(kTextPointer, 0, masks.screen & 0xFFFF, masks.cursor & 0xFFFF);
 }
 

@@ -15,15 +15,15 @@ void MouseGetState(int& x, int& y, int& buttons);
 void MouseHide();
 void MouseShow();
 void MouseSetPosition(int x, int y);
-// Each spec: -1 keeps that part of the cell's colour, -2 inverts it, any other value sets
+// Each setting: -1 keeps that part of the cell's colour, -2 inverts it, any other value sets
 // it (foreground 0-255 into the high byte, background 0-7 into bits 12-14).
-void MouseSetTextPointer(int foregroundSpec, int backgroundSpec);
+void MouseSetTextPointer(int foreground, int background);
 
-// The screen and cursor masks MouseSetTextPointer gives the driver for the two specs.
+// The screen and cursor masks MouseSetTextPointer gives the driver for the two settings.
 struct TextPointerMasks {
   int screen = 0x00FF;  // the character under the pointer kept, its colours cleared
   int cursor = 0x0000;
 };
-TextPointerMasks MasksForTextPointer(int foregroundSpec, int backgroundSpec);
+TextPointerMasks MasksForTextPointer(int foreground, int background);
 
 }  // namespace ui

@@ -236,12 +236,14 @@ TEST(HeadlessBinary, RunsAScriptAndWritesSnapshots) {
   const auto result = testsupport::Run({DOSUTIL_BINARY, "--keys"},
                                        {"DOSUTIL_HEADLESS=" + (dir / "run.txt"), "DOSUTIL_SNAPSHOTS=" + shots});
   EXPECT_EQ(result.status, 124) << result.err;
-  for (const char* name : {"start", "after", "end"}) {
-    testsupport::Snapshot snapshot;
-    EXPECT_TRUE(snapshot.Load(shots, name)) << name;
-    EXPECT_FALSE(snapshot.Info("cursor").empty()) << name;
-    EXPECT_EQ(snapshot.Info("beeps"), "0") << name;
+  std::vector<testsupport::Snapshot> taken(3);
+  const char* const names[] = {"start", "after", "end"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(taken[i].Load(shots, names[i])) << names[i];
+    EXPECT_FALSE(taken[i].Info("cursor").empty()) << names[i];
+    EXPECT_EQ(taken[i].Info("beeps"), "0") << names[i];
   }
+  EXPECT_NE(taken[0].rows, taken[1].rows);  // the key check shows the key it was given
 
   dir.Write("bad.txt", "key Enter\nkey Nope\n");
   const auto bad = testsupport::Run({DOSUTIL_BINARY, "--keys"}, {"DOSUTIL_HEADLESS=" + (dir / "bad.txt")});

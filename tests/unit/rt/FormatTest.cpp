@@ -45,6 +45,10 @@ const std::vector<FormatCase>& Cases() {
       {"###", V{12.6}, " 13"},
       {"##.##", V{3.14159}, " 3.14"},
       {".##", V{0.5}, ".50"},
+      {"###", V{2.5}, "  3"},  // halves round away from zero
+      {"###", V{-2.5}, " -3"},
+      {"#.#", V{0.25}, "0.3"},
+      {"##.##", V{-0.001}, " 0.00"},  // no minus for a value that rounds to zero
       // Too wide: printed whole with "%" before it.
       {"###", V{std::int64_t{1234}}, "%1234"},
       {"###", V{std::int64_t{-100}}, "%-100"},
