@@ -59,6 +59,9 @@ int ModuleMain() {
     TellNotLaunched();
     return kNotLaunchedStatus;
   }
+  // Until CONFIG.IFO has been read the colour scheme stands, so that the error trap's
+  // reports of a missing or broken file are readable (unset slots would be black on black).
+  SelectColorScheme();
   PrepareMouse();
   ReadConfiguration();
   SelectColorScheme();

@@ -60,7 +60,7 @@ TEST_F(StartupScreen, ScreenModeChoosesTheScheme) {
 TEST_F(StartupScreen, MissingConfigShowsTheTrapsPromptsThenTheColourMenu) {
   // No CONFIG.IFO: the open fails (53), then each of the four reads.
   const auto result = Run(
-      "wait Error.  Press <ENTER> to Continue.\nsnap open\nkey x\nsnap read1\nkey x\nkey x\nkey x\n"
+      "wait Error.  Press <ENTER> to Continue.\nsnap open\nkey x\nsnap read1\nkey x\nkey x\nkey x\nsnap read4\nkey x\n"
       "wait (ESC)   Quit\nsnap menu\nkey Esc\n");
   ASSERT_EQ(result.status, 0) << result.err;
   const auto open = Snap("open");
@@ -68,6 +68,7 @@ TEST_F(StartupScreen, MissingConfigShowsTheTrapsPromptsThenTheColourMenu) {
   shelltest::ExpectCells(open, {23, 45, "Error.  Press <", 0x07}, "prompt");
   shelltest::ExpectCells(open, {23, 60, "ENTER", 0x0C}, "prompt key");
   shelltest::ExpectCells(Snap("read1"), {23, 20, "Bad file name or number.", 0x0C}, "first read");
+  shelltest::ExpectCells(Snap("read4"), {23, 45, "Error.  Press <", 0x07}, "fourth read");
   EXPECT_EQ(TitleAttr("menu"), 0x0C);
 }
 

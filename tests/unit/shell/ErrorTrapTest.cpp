@@ -182,13 +182,13 @@ TEST_F(ErrorTrapTest, AnswerOtherThanAOrRPrintsTheLineAgain) {
   ui::HomePath = "\\";
   bool repainted = false;
   auto backend = std::make_unique<uitest::ScriptedInput>(std::deque<uitest::Step>{
-      uitest::PressKey('x'),
       uitest::Look([] {
-        // Spoil the line; the next wait must find it printed again.
+        // Spoil the line; after the next key it must be printed again.
         rt::Locate(15, 20);
         rt::Color(7, 0);
         rt::Print(std::string(41, '-'));
       }),
+      uitest::PressKey('x'),
       uitest::Look([&] { repainted = Chars(15, 20, 41) == " Disk drive not ready.  (A)bort  (R)etry "; }),
       uitest::PressKey('R'),
   });
