@@ -7,6 +7,7 @@
 
 using platform::InputEvent;
 using platform::KeyDecoder;
+using platform::KeyVariant;
 using platform::PcKey;
 
 namespace {
@@ -22,6 +23,7 @@ struct Case {
   std::vector<std::string> reads;  // what each read() of the terminal returned
   int gapMs;                       // time between two reads
   std::vector<InputEvent> expected;
+  KeyVariant variant = KeyVariant::kXterm;
 };
 
 // Byte sequences as xterm, rxvt, the Linux console and tmux send them.
@@ -61,11 +63,13 @@ const Case kCases[] = {
     {"rxvt Ctrl-arrows", {"\x1bOa\x1bOc"}, 0, {X(141), X(116)}},
     {"rxvt Ctrl-PgUp", {"\x1b[5^"}, 0, {X(132)}},
     {"rxvt Ctrl-F1", {"\x1b[11^"}, 0, {X(94)}},
-    {"rxvt Shift-F3", {"\x1b[25~"}, 0, {X(86)}},
+    {"rxvt Shift-F3 Shift-F10", {"\x1b[25~\x1b[34~"}, 0, {X(86), X(93)}},
     {"rxvt Alt-Up", {"\x1b\x1b[A"}, 0, {X(152)}},
     // Linux console.
     {"Linux F1 F5", {"\x1b[[A\x1b[[E"}, 0, {X(59), X(63)}},
     {"Linux keypad 5", {"\x1b[G"}, 0, {X(76)}},
+    {"Linux Shift-F1 Shift-F8", {"\x1b[25~\x1b[34~"}, 0, {X(84), X(91)}, KeyVariant::kLinuxConsole},
+    {"Linux Alt-x", {"\x1bx"}, 0, {X(45)}, KeyVariant::kLinuxConsole},
     // Alt as an Esc prefix.
     {"Alt-c", {"\x1b" "c"}, 0, {X(46)}},
     {"Alt-r and Alt-R", {"\x1br\x1bR"}, 0, {X(19), X(19)}},
@@ -107,7 +111,7 @@ class KeyDecoderCases : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoderCases, DecodesToPcForm) {
   const Case& c = GetParam();
-  KeyDecoder decoder;
+  KeyDecoder decoder(c.variant);
   std::int64_t now = 1000;
   std::vector<InputEvent> events;
   for (const std::string& bytes : c.reads) {

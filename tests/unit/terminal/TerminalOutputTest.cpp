@@ -95,6 +95,18 @@ TEST_F(PainterFixture, CursorGoesBackAfterDrawing) {
   EXPECT_EQ(painter.Paint(image), "  Z\x1b[3D");
 }
 
+TEST(PainterCursorShape, FollowsThePcCursorWhereTheTerminalCan) {
+  ScreenImage image;
+  image.cursor.hidden = false;
+  TerminalPainter plain(BrightColours::kAixterm);
+  EXPECT_EQ(plain.Paint(image).find(" q"), std::string::npos);
+  TerminalPainter shapes(BrightColours::kAixterm, true);
+  EXPECT_NE(shapes.Paint(image).find("\x1b[3 q"), std::string::npos);  // lines 6-7: underline
+  image.cursor.startLine = 0;
+  EXPECT_EQ(shapes.Paint(image), "\x1b[1 q");  // lines 0-7: block
+  EXPECT_EQ(shapes.Paint(image), "");
+}
+
 TEST_F(PainterFixture, InvalidateRepaintsEverything) {
   painter.Invalidate();
   const std::string out = painter.Paint(image);
