@@ -70,18 +70,17 @@ constexpr std::array<FinalKey, 13> kLetterFinals = {{
 struct TildeKey {
   int number;
   Named key;
-  int mods;  // rxvt's shifted function keys come as their own numbers
 };
-constexpr std::array<TildeKey, 28> kTildeKeys = {{
-    {1, Named::kHome, 0},  {2, Named::kIns, 0},   {3, Named::kDel, 0},   {4, Named::kEnd, 0},
-    {5, Named::kPgUp, 0},  {6, Named::kPgDn, 0},  {7, Named::kHome, 0},  {8, Named::kEnd, 0},
-    {11, Named::kF1, 0},   {12, Named::kF2, 0},   {13, Named::kF3, 0},   {14, Named::kF4, 0},
-    {15, Named::kF5, 0},   {17, Named::kF6, 0},   {18, Named::kF7, 0},   {19, Named::kF8, 0},
-    {20, Named::kF9, 0},   {21, Named::kF10, 0},  {23, Named::kF11, 0},  {24, Named::kF12, 0},
-    {25, Named::kF3, kShift}, {26, Named::kF4, kShift}, {28, Named::kF5, kShift},
-    {29, Named::kF6, kShift}, {31, Named::kF7, kShift}, {32, Named::kF8, kShift},
-    {33, Named::kF9, kShift}, {34, Named::kF10, kShift},
+constexpr std::array<TildeKey, 20> kTildeKeys = {{
+    {1, Named::kHome}, {2, Named::kIns},  {3, Named::kDel},  {4, Named::kEnd},
+    {5, Named::kPgUp}, {6, Named::kPgDn}, {7, Named::kHome}, {8, Named::kEnd},
+    {11, Named::kF1},  {12, Named::kF2},  {13, Named::kF3},  {14, Named::kF4},
+    {15, Named::kF5},  {17, Named::kF6},  {18, Named::kF7},  {19, Named::kF8},
+    {20, Named::kF9},  {21, Named::kF10}, {23, Named::kF11}, {24, Named::kF12},
 }};
+// F13-F20 (25, 26, 28, 29, 31-34): rxvt counts Shift-F1 as F11, so F13 is Shift-F3 there;
+// the Linux console counts F13 as Shift-F1.
+constexpr std::array<int, 8> kShiftedNumbers = {25, 26, 28, 29, 31, 32, 33, 34};
 
 // Keypad keys in application mode (SS3): their characters.
 struct KeypadKey {
@@ -290,7 +289,12 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view buf, bool final, bool alt) {
     if (fin == '$') mods |= kShift;
     if (fin == '@') mods |= kCtrl | kShift;
     for (const TildeKey& k : kTildeKeys)
-      if (k.number == number) Key(NamedToPc(k.key, mods | k.mods));
+      if (k.number == number) Key(NamedToPc(k.key, mods));
+    for (std::size_t n = 0; n < kShiftedNumbers.size(); ++n) {
+      if (kShiftedNumbers[n] != number) continue;
+      const int first = variant_ == KeyVariant::kLinuxConsole ? static_cast<int>(Named::kF1) : static_cast<int>(Named::kF3);
+      Key(NamedToPc(static_cast<Named>(first + static_cast<int>(n)), mods | kShift));
+    }
     return used;
   }
   if (fin >= 'a' && fin <= 'd') {  // rxvt Shift with a cursor key

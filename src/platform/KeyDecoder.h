@@ -25,8 +25,13 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
+// Where terminals disagree on a sequence: Shift with F1-F10 on the Linux console.
+enum class KeyVariant { kXterm, kLinuxConsole };
+
 class KeyDecoder {
  public:
+  explicit KeyDecoder(KeyVariant variant = KeyVariant::kXterm) : variant_(variant) {}
+
   // How long bytes that may begin a longer sequence (a lone Esc) are held back.
   static constexpr int kEscWaitMs = 20;
 
@@ -54,6 +59,7 @@ class KeyDecoder {
     events_.push_back(InputEvent{InputEvent::Kind::kMouse, PcKey{}, row, col, buttons_});
   }
 
+  KeyVariant variant_;
   std::string pending_;
   std::int64_t pendingSince_ = 0;
   int buttons_ = 0;

@@ -43,7 +43,9 @@ void Send(const std::string& bytes) {
 class TerminalBackend final : public Backend {
  public:
   explicit TerminalBackend(const TerminalCapabilities& caps)
-      : caps_(caps), painter_(caps.colours >= 16 ? BrightColours::kAixterm : BrightColours::kBold) {}
+      : caps_(caps),
+        painter_(caps.colours >= 16 ? BrightColours::kAixterm : BrightColours::kBold, caps.cursorShapes),
+        decoder_(caps.linuxConsole ? KeyVariant::kLinuxConsole : KeyVariant::kXterm) {}
 
   void Present(const VideoMemory& video) override {
     if (!terminal::Taken()) return;  // not before the program asks for input
@@ -108,7 +110,7 @@ class TerminalBackend final : public Backend {
  private:
   void TakeOver() {
     everTaken_ = true;
-    terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen});
+    terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes});
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
     terminal::Enter();

@@ -39,10 +39,12 @@ TerminalCapabilities QueryTerminalCapabilities(const std::string& term) {
     if (colours > 0) caps.colours = colours;
     caps.alternateScreen = HasString("smcup");
     caps.xtermMouse = NameReportsMouse(term, HasString("kmous"));
+    caps.cursorShapes = HasString("Ss");
     del_curterm(cur_term);
   } else {
     caps.xtermMouse = NameReportsMouse(term, false);
   }
+  caps.linuxConsole = StartsWith(term, "linux");
   return caps;
 }
 

@@ -10,6 +10,8 @@ struct TerminalCapabilities {
   int colours = 8;
   bool alternateScreen = false;  // has an alternate screen to draw on and leave
   bool xtermMouse = false;       // reports the mouse in xterm fashion
+  bool cursorShapes = false;     // takes CSI n SP q for block and underline cursors
+  bool linuxConsole = false;     // the Linux console's own key sequences
 };
 
 TerminalCapabilities QueryTerminalCapabilities(const std::string& term);

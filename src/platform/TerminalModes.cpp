@@ -16,16 +16,18 @@ constexpr char kEnterModes[] = "\x1b[?7l\x1b[?25l";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr char kResetModes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr char kDefaultCursorShape[] = "\x1b[0 q";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
 // Shared with the signal handlers: written before they are installed, read by them.
 struct Saved {
   int in = -1;
-  int out = -1;
+  int out = STDOUT_FILENO;  // also before the terminal is taken
   termios found{};
   termios raw{};
   bool alternateScreen = true;
+  bool cursorShapes = false;
 };
 Saved saved;
 volatile sig_atomic_t taken = 0;
@@ -54,6 +56,7 @@ bool SaveSettings(int inFd, int outFd, ModeOptions options) {
   saved.out = outFd;
   saved.found = found;
   saved.alternateScreen = options.alternateScreen;
+  saved.cursorShapes = options.cursorShapes;
   termios raw = found;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -83,6 +86,7 @@ void Leave() {
   taken = 0;
   Write(kMouseOff);
   Write(kResetModes);
+  if (saved.cursorShapes) Write(kDefaultCursorShape);
   Write(saved.alternateScreen ? kLeaveScreen : kClearScreen);
   tcsetattr(saved.in, TCSADRAIN, &saved.found);
 }

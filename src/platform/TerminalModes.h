@@ -7,6 +7,7 @@ namespace platform::terminal {
 
 struct ModeOptions {
   bool alternateScreen = true;  // otherwise the screen is cleared when left
+  bool cursorShapes = false;    // the cursor's shape was set: back to the terminal's own
 };
 
 // Remembers the settings of the terminal on inFd/outFd as they are now. False when they

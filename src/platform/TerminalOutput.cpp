@@ -123,12 +123,22 @@ void TerminalPainter::SetCursorVisible(std::string& out, bool visible) {
   cursorVisible_ = visible;
 }
 
+void TerminalPainter::SetCursorShape(std::string& out, const Cursor& cursor) {
+  if (!cursorShapes_) return;
+  const bool block = cursor.endLine - cursor.startLine >= 2;
+  if (shapeKnown_ && block == blockShape_) return;
+  out += block ? "\x1b[1 q" : "\x1b[3 q";  // blinking, as on the PC
+  shapeKnown_ = true;
+  blockShape_ = block;
+}
+
 std::string TerminalPainter::Paint(const ScreenImage& image) {
   std::string out;
   const bool full = !valid_;
   if (full) {
     penKnown_ = false;
     cursorKnown_ = false;
+    shapeKnown_ = false;
     out += "\x1b[0m\x1b[H\x1b[2J";
     row_ = col_ = 1;
   }
@@ -145,8 +155,10 @@ std::string TerminalPainter::Paint(const ScreenImage& image) {
   }
   const Cursor& cursor = image.cursor;
   const bool visible = !cursor.hidden;
-  if (visible)
+  if (visible) {
     MoveTo(out, std::clamp(cursor.row, 1, kScreenRows), std::clamp(cursor.col, 1, kScreenCols), image);
+    SetCursorShape(out, cursor);
+  }
   SetCursorVisible(out, visible);
   sent_ = image;
   valid_ = true;

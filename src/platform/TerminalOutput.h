@@ -27,7 +27,10 @@ enum class BrightColours { kAixterm, kBold };
 
 class TerminalPainter {
  public:
-  explicit TerminalPainter(BrightColours bright) : bright_(bright) {}
+  // cursorShapes: the terminal takes CSI n SP q, so the cursor's shape follows the PC's
+  // (a block when it covers three scan lines or more, otherwise an underline).
+  explicit TerminalPainter(BrightColours bright, bool cursorShapes = false)
+      : bright_(bright), cursorShapes_(cursorShapes) {}
 
   // The next Paint repaints everything: the screen's contents, colours and cursor are unknown.
   void Invalidate() { valid_ = false; }
@@ -46,8 +49,10 @@ class TerminalPainter {
   void SetPen(std::string& out, const Pen& pen);
   void MoveTo(std::string& out, int row, int col, const ScreenImage& image);
   void SetCursorVisible(std::string& out, bool visible);
+  void SetCursorShape(std::string& out, const Cursor& cursor);
 
   BrightColours bright_;
+  bool cursorShapes_;
   bool valid_ = false;
   ScreenImage sent_{};
   bool penKnown_ = false;
@@ -57,6 +62,8 @@ class TerminalPainter {
   int col_ = 0;  // 0 when unknown (after the last column: wrap pending or one past)
   bool cursorKnown_ = false;
   bool cursorVisible_ = false;
+  bool shapeKnown_ = false;
+  bool blockShape_ = false;
 };
 
 // PC colour number (blue 1, green 2, red 4) to ANSI (red 1, green 2, blue 4).

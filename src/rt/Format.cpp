@@ -191,6 +191,12 @@ std::string Picture(std::string_view picture, std::int64_t value) {
   return Picture(picture, std::vector<PictureValue>{value});
 }
 
+std::string Picture(std::string_view picture, int value) { return Picture(picture, std::int64_t{value}); }
+
+std::string Picture(std::string_view picture, double value) {
+  return Picture(picture, std::vector<PictureValue>{value});
+}
+
 std::string Picture(std::string_view picture, std::string_view text) {
   return Picture(picture, std::vector<PictureValue>{std::string(text)});
 }

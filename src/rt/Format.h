@@ -19,6 +19,8 @@ using PictureValue = std::variant<std::int64_t, double, std::string>;
 // start when there are more values than fields.
 std::string Picture(std::string_view picture, const std::vector<PictureValue>& values);
 std::string Picture(std::string_view picture, std::int64_t value);
+std::string Picture(std::string_view picture, int value);
+std::string Picture(std::string_view picture, double value);
 std::string Picture(std::string_view picture, std::string_view text);
 
 }  // namespace rt

@@ -126,6 +126,8 @@ TEST(Format, PlainAndPictureTable) {
 
 TEST(Format, SingleValueFormsMatchTheListForm) {
   EXPECT_EQ(rt::Picture("##########, Bytes", std::int64_t{362496}), "    362,496 Bytes");
+  EXPECT_EQ(rt::Picture("######", 1234), "  1234");
+  EXPECT_EQ(rt::Picture("###", 2.7), "  3");  // a real is rounded, not cut
   EXPECT_EQ(rt::Picture("  \\" + std::string(58, ' ') + "\\", std::string_view("C:\\DOCS\\A.TXT")),
             "  C:\\DOCS\\A.TXT" + Blanks(60 - 13));
 }
