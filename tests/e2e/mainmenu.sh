@@ -6,7 +6,11 @@
 # Usage: bash mainmenu.sh <path-to-dosutil> <bin-dir>
 set -u
 dosutil=$(realpath "$1")
+bindir=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# The launch tag of this build, as scripts/run reads it.
+tag=$(sed -n 's/^DOSUTIL_LAUNCH_TAG:[A-Z]*=//p' "$bindir/../CMakeCache.txt" 2>/dev/null)
+tag=${tag:-ZU}
 scratch=$(mktemp -d)
 server="dosutil-mainmenu-$$"
 tm() { tmux -L "$server" -f /dev/null "$@"; }
@@ -57,12 +61,12 @@ tm set -g status off
 tm send-keys -t main "clear; $quoted; echo \"STATUS \$?\"" Enter
 wait_row 2 '^STATUS 1$' || fail "no end without the tag"
 wait_row 1 '^This module can only be used as part of quorvane ZOLT (TM) V5.1' || fail "no message without the tag"
-tm send-keys -t main "clear; $quoted -- ZU MORE; echo \"STATUS \$?\"" Enter
+tm send-keys -t main "clear; $quoted -- $tag MORE; echo \"STATUS \$?\"" Enter
 wait_row 2 '^STATUS 1$' || fail "no end with the tag followed by more"
 wait_row 1 '^This module can only be used as part of quorvane ZOLT (TM) V5.1' || fail "no message with more after the tag"
 
 # With the tag: the main menu.
-tm send-keys -t main "clear; $quoted -- ZU; echo \"STATUS \$?\"" Enter
+tm send-keys -t main "clear; $quoted -- $tag; echo \"STATUS \$?\"" Enter
 wait_row 12 '(ESC)   Quit' || fail "main menu not shown"
 wait_row 3 '║   DOS/Disk Utility  Menu   ║' || fail "menu title"
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "highlight not on item 1"
