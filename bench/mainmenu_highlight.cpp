@@ -11,7 +11,7 @@ std::string Visible(const std::string& bytes) {
   std::string out;
   for (const char c : bytes) {
     if (c == '\x1b') out += "\\e";
-    else if (static_cast<unsigned char>(c) < 0x20) out += "^" + std::string(1, static_cast<char>(c + 64));
+    else if (static_cast<unsigned char>(c) < 0x20) out.append(1, '^').append(1, static_cast<char>(c + 64));
     else out += c;
   }
   return out;

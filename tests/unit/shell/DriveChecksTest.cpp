@@ -165,3 +165,22 @@ TEST_F(DriveChecksTest, TestDriveReadyRetryFindsTheDisketteInserted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriveChecksTest, AFailingChangeBackHomeInsideTheTrapIsNotAskedAgain) {
+  // HomePath on the drive with no diskette: the trap's own change back home fails too.
+  ui::HomePath = "A:\\HOME";
+  Keys("a!");
+  shell::ErrorTrap(71);
+  EXPECT_EQ(ui::OpStatus, 0);
+  platform::PcKey left;
+  ASSERT_TRUE(platform::keyboard::Poll(left));
+  EXPECT_EQ(left.ascii, '!') << "a second box took the key";
+  // The trap is still the handler and still answers.
+  Keys("r");
+  rt::ChangeDir("A:\\");
+  EXPECT_EQ(ui::OpStatus, 2);
+}
+
+}  // namespace
