@@ -45,8 +45,6 @@ wait_gone() {
 
 mkdir -p "$work/c/docs"
 printf 'MARKER-CONTENT-42\nsecond line\n' >"$work/c/docs/long notes; x.txt"
-: >"$work/c/docs/PWNED-NOT"  # a name a shell would have run; must stay alone
-rm "$work/c/docs/PWNED-NOT"
 
 cat >"$work/run.sh" <<SCRIPT
 export PAGER=less LESS= ARGV_RECORDER_FILE="$work/record"
