@@ -31,17 +31,12 @@ class CriticalErrorsFail {
   dos::CriticalHandler previous_;
 };
 
-bool IsDriveRoot(std::string_view word) {
-  if (word == "\\") return true;
-  return word.size() == 3 && word[1] == ':' && word[2] == '\\';
-}
-
 // A host program gets the host path of each argument that names an existing file or
 // directory through the 8.3 view; switches and anything else stay as they are.
 std::string ForHostProgram(const std::string& word) {
   if (word.empty() || word.front() == kSwitchMark) return word;
   std::uint8_t attributes = 0;
-  if (!IsDriveRoot(word) && dos::GetAttributes(word, attributes) != dos::kOk) return word;
+  if (dos::GetAttributes(word, attributes) != dos::kOk) return word;
   std::string hostPath;
   if (dos::ToHostPath(word, hostPath) != dos::kOk) return word;
   return hostPath;

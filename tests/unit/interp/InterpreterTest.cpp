@@ -205,7 +205,15 @@ TEST_F(Interpreter, ProjectProgramsGetTheirArgumentsAsTypedAndTheDriveMap) {
   const Record record = Recorded();
   EXPECT_EQ(record.args, (Words{root / "bin/dosformat", "A:/4", "C:\\DOCS\\README.TXT", "README.TXT"}));
   EXPECT_EQ(record.cwd, root / "C/DOCS");
-  EXPECT_FALSE(record.env.empty());
+  auto has = [&](const std::string& prefix) {
+    for (const auto& e : record.env) {
+      if (e.starts_with(prefix)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("DOSUTIL_DRIVES=")) << ::testing::PrintToString(record.env);
+  EXPECT_TRUE(has("DOSUTIL_CWD=C:\\DOCS")) << ::testing::PrintToString(record.env);
+  EXPECT_TRUE(has("DOSUTIL_CURDIRS=")) << ::testing::PrintToString(record.env);
 }
 
 }  // namespace
