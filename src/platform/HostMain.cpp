@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Backend.h"
+#include "platform/DriveOptions.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/HostOptions.h"
 #include "platform/KeyCheck.h"
@@ -50,6 +51,13 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
     std::printf("dosutil %s\n", DOSUTIL_VERSION);
     return 0;
   }
+
+  DriveSetupRequest drives;
+  drives.drives = options.drives;
+  drives.configFile = options.config;
+  drives.configGiven = options.configGiven;
+  drives.cwd = options.cwd;
+  if (std::string error = SetUpDrives(drives); !error.empty()) return Fail(error);
 
   std::unique_ptr<Backend> backend;
   std::string error;

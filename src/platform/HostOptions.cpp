@@ -13,9 +13,40 @@ std::string HostUsage() {
          "  --no-mouse    run without the mouse\n"
          "  --keys        key and mouse check: shows each key in the PC's form and the\n"
          "                mouse position and buttons; Esc twice ends it\n"
+         "  --drive L=DIR[,ro][,size=SIZE]\n"
+         "                drive letter L is the host directory DIR (repeatable); ro makes\n"
+         "                it write-protected; SIZE (160K 180K 320K 360K 720K 1.2M 1.44M\n"
+         "                2.88M) gives it a diskette's capacity\n"
+         "  --config FILE the drive and program map (default\n"
+         "                $XDG_CONFIG_HOME/dosutil/dosutil.conf or\n"
+         "                ~/.config/dosutil/dosutil.conf, when it exists)\n"
+         "  --cwd L:\\PATH the start directory (default: the host's current directory\n"
+         "                when it lies inside a drive, else the root of C:)\n"
+         "\n"
+         "Drives also come from DOSUTIL_DRIVES (mappings separated by ;). Options win\n"
+         "over the environment, which wins over the config file. With no drive\n"
+         "configured at all, C: is your home directory.\n"
          "\n"
          "The words after -- are the module's command line.\n";
 }
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE"; true when arg is that option (value empty when missing).
+bool TakeValue(std::string_view arg, std::string_view name, int argc, const char* const* argv, int& i,
+               std::string& value) {
+  if (arg == name) {
+    value = i + 1 < argc ? argv[++i] : "";
+    return true;
+  }
+  if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+    value = std::string(arg.substr(name.size() + 1));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& options) {
   for (int i = 1; i < argc; ++i) {
@@ -32,6 +63,16 @@ std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& opt
       options.noMouse = true;
     } else if (arg == "--keys") {
       options.keys = true;
+    } else if (std::string value; TakeValue(arg, "--drive", argc, argv, i, value)) {
+      if (value.empty()) return "--drive needs L=DIR[,ro][,size=SIZE]";
+      options.drives.push_back(std::move(value));
+    } else if (TakeValue(arg, "--config", argc, argv, i, value)) {
+      if (value.empty()) return "--config needs a file";
+      options.config = std::move(value);
+      options.configGiven = true;
+    } else if (TakeValue(arg, "--cwd", argc, argv, i, value)) {
+      if (value.empty()) return "--cwd needs L:\\PATH";
+      options.cwd = std::move(value);
     } else {
       return "unknown option '" + std::string(arg) + "' (try --help)";
     }

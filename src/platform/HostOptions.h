@@ -12,6 +12,10 @@ struct HostOptions {
   bool version = false;
   bool noMouse = false;
   bool keys = false;
+  std::vector<std::string> drives;  // --drive L=DIR[,ro][,size=SIZE], in order
+  std::string config;               // --config FILE
+  bool configGiven = false;
+  std::string cwd;                  // --cwd L:\PATH
   std::vector<std::string> moduleWords;
 };
 

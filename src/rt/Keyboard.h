@@ -8,6 +8,9 @@ namespace rt {
 
 std::string Inkey();
 std::string WaitKey();
-std::string LineInput();  // echoes at the cursor, ended by Enter (not included)
+// A typed line: echoed from the position in the current colour with the cursor shown,
+// Backspace takes back the last character, Enter (not included) ends it and the line.
+// Other control keys and extended keys are ignored.
+std::string LineInput();
 
 }  // namespace rt

@@ -50,21 +50,6 @@ std::string ScratchDir::Read(const std::string& relative) const {
 
 void ScratchDir::MakeDir(const std::string& relative) const { fs::create_directories(fs::path(path_) / relative); }
 
-namespace {
-
-std::string Slurp(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-}  // namespace
-
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workingDir) {
   ScratchDir io;
   const std::string outPath = io / "out", errPath = io / "err";
@@ -135,18 +120,43 @@ void EncodeUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 bool Snapshot::Load(const std::string& dir, const std::string& name) {
-  std::ifstream text(dir + "/" + name + ".txt"), attr(dir + "/" + name + ".attr");
-  if (!text || !attr) return false;
+  auto slurp = [](const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    content = text.str();
+    return true;
+  };
+  std::string text, attr, infoText;
+  if (!slurp(dir + "/" + name + ".txt", text) || !slurp(dir + "/" + name + ".attr", attr)) return false;
+  slurp(dir + "/" + name + ".info", infoText);
+  return Parse(text, attr, infoText);
+}
+
+bool Snapshot::Parse(const std::string& textContent, const std::string& attrContent, const std::string& infoText) {
   rows.clear();
   attrs.clear();
+  info.clear();
+  std::istringstream text(textContent), attr(attrContent), infoLines(infoText);
   std::string line;
   while (std::getline(text, line)) rows.push_back(line);
   while (std::getline(attr, line)) {
     std::vector<int> row;
     for (std::size_t i = 0; i + 1 < line.size(); i += 2) row.push_back(std::stoi(line.substr(i, 2), nullptr, 16));
+    if (row.size() != 80) return false;
     attrs.push_back(row);
   }
+  while (std::getline(infoLines, line)) info.push_back(line);
   return rows.size() == 25 && attrs.size() == 25;
+}
+
+std::string Snapshot::Info(const std::string& key) const {
+  for (const auto& line : info) {
+    if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+    if (line == key) return {};
+  }
+  return {};
 }
 
 std::string Snapshot::Text(int row, int col, int length) const {

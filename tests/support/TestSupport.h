@@ -35,11 +35,17 @@ struct RunResult {
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
               const std::string& workingDir = {});
 
-// A snapshot of the headless screen: 25 rows of text (UTF-8) and of attributes.
+// A snapshot of the headless screen: 25 rows of text (UTF-8) and of attributes, and the
+// lines of NAME.info ("cursor 23 5 hidden", "pointer 13 41 shown", "beeps 0").
 struct Snapshot {
   std::vector<std::string> rows;  // UTF-8, one per screen row
   std::vector<std::vector<int>> attrs;  // 25 x 80
+  std::vector<std::string> info;
   bool Load(const std::string& dir, const std::string& name);
+  // Loads from the texts of the three files (as an in-process headless run keeps them).
+  bool Parse(const std::string& text, const std::string& attr, const std::string& infoText = {});
+  // What follows "key " on its NAME.info line ("cursor" -> "23 5 hidden"); empty when missing.
+  std::string Info(const std::string& key) const;
   // The text at (row, col), 1-based, as UTF-8, `length` cells long.
   std::string Text(int row, int col, int length) const;
   int Attr(int row, int col) const { return attrs[row - 1][col - 1]; }

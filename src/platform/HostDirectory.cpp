@@ -1,0 +1,107 @@
+#include "platform/HostDirectory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/DosAttribXattr.h"
+#include "platform/DosKernel.h"
+#include "platform/DosTime.h"
+#include "platform/SafePath.h"
+
+namespace platform::dos {
+
+namespace {
+
+constexpr std::uint8_t kXattrBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+// A symlink is shown when it resolves beneath the root to a file or a directory.
+bool LinkShown(int rootFd, const std::string& rel, struct stat* target) {
+  const int fd = OpenBeneath(rootFd, rel, O_PATH);
+  if (fd < 0) return false;
+  struct stat local;
+  struct stat& info = target ? *target : local;
+  const bool ok = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int& error) {
+  std::vector<std::string> names;
+  error = 0;
+  const int fd = OpenBeneath(rootFd, rel, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) {
+    error = -fd;
+    return names;
+  }
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    error = errno;
+    close(fd);
+    return names;
+  }
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat info;
+      if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+    }
+    if (type == DT_REG || type == DT_DIR || (type == DT_LNK && LinkShown(rootFd, JoinHost(rel, name), nullptr)))
+      names.emplace_back(name);
+    errno = 0;
+  }
+  if (errno != 0) error = errno;
+  closedir(dir);
+  return names;
+}
+
+EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, const std::string& hostPath, bool link) {
+  EntryInfo info;
+  info.directory = S_ISDIR(status.st_mode);
+  info.ownerWritable = (status.st_mode & S_IWUSR) != 0;
+  info.hostSize = info.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
+  info.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.hostSize, kLargestShownSize));
+  std::uint8_t attributes = info.directory ? kAttrDirectory : kAttrArchive;
+  if (!info.ownerWritable) attributes |= kAttrReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
+  std::uint8_t stored = 0;
+  if (!hostPath.empty() && ReadDosAttrib(hostPath, link, stored)) {
+    const std::uint8_t hidden = attributes & kAttrHidden;
+    attributes = static_cast<std::uint8_t>((attributes & ~kXattrBits) | (stored & kXattrBits) | hidden);
+    if (info.directory) attributes &= ~kAttrArchive;
+  }
+  info.attributes = attributes;
+  ToDosDateTime(status.st_mtim.tv_sec, info.date, info.time);
+  return info;
+}
+
+bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std::string& dirRel,
+                  const std::string& name, EntryInfo& info) {
+  struct stat status;
+  const std::string rel = name.empty() ? dirRel : JoinHost(dirRel, name);
+  if (name.empty() ? fstat(dirFd, &status) != 0 : fstatat(dirFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  bool link = false;
+  if (S_ISLNK(status.st_mode)) {
+    if (!LinkShown(rootFd, rel, &status)) return false;
+    link = true;
+  } else if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return false;
+  }
+  const std::string shownName = name.empty() ? rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1) : name;
+  info = DescribeEntry(status, shownName, rel.empty() ? drivePath : drivePath + "/" + rel, link);
+  return true;
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,30 @@
+#pragma once
+// Taking the terminal and giving it back: its settings as found, raw mode, the alternate
+// screen, the cursor, autowrap and mouse reporting. Leave and Enter are async-signal-safe
+// (only tcsetattr and write on data prepared beforehand), so the signal handlers use them.
+
+namespace platform::terminal {
+
+struct ModeOptions {
+  bool alternateScreen = true;  // otherwise the screen is cleared when left
+};
+
+// Remembers the settings of the terminal on inFd/outFd as they are now. False when they
+// cannot be read (not a terminal).
+bool SaveSettings(int inFd, int outFd, ModeOptions options);
+// Raw input (no echo, no line editing, no Ctrl-C or Ctrl-\ signals; Ctrl-Z still suspends),
+// the alternate screen, the cursor hidden, autowrap off, mouse reporting if set.
+void Enter();
+// Everything as found: mouse and key modes off, colours reset, cursor shown, the alternate
+// screen left, the saved settings back.
+void Leave();
+bool Taken();
+
+// Mouse reporting (1000, 1002, 1003 with 1006) while the terminal is taken.
+void SetMouseReporting(bool on);
+bool MouseReporting();
+
+// Writes all of data to the terminal; async-signal-safe.
+void WriteAll(const char* data, unsigned long size);
+
+}  // namespace platform::terminal

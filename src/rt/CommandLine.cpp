@@ -1,0 +1,19 @@
+#include <string>
+
+#include "platform/HostMain.h"
+#include "rt/Process.h"
+
+namespace rt {
+
+std::string CommandLine() {
+  const std::string& line = platform::ModuleCommandLine();
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  std::string text = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace rt
