@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +25,16 @@ constexpr std::uint16_t kTime = (10 << 11) | (20 << 5) | (30 / 2);
 
 class CopySupport : public dostest::ScratchDrives {
  protected:
+  // Whatever a copy did, it left no file open: the next open gets the first file handle.
+  void TearDown() override {
+    WriteC("PROBE.TXT", "");
+    int handle = -1;
+    EXPECT_EQ(kernel::Open("C:\\PROBE.TXT", kernel::kOpenRead, handle), kernel::kOk);
+    EXPECT_EQ(handle, 5) << "a file was left open";
+    kernel::Close(handle);
+    ScratchDrives::TearDown();
+  }
+
   // Copies with a buffer of the given size; the error number afterwards.
   static int Copy(const std::string& from, const std::string& to, std::size_t bufferSize = kCopyBuffer) {
     std::string buffer(bufferSize, '\0');
@@ -221,6 +232,73 @@ TEST_F(CopySupport, HiddenSourceIsFoundAndCopiedAsANormalFile) {
   ASSERT_EQ(kernel::GetAttributes("C:\\SHOWN.TXT", attributes), kernel::kOk);
   EXPECT_EQ(attributes & kernel::kAttrHidden, 0);
   EXPECT_EQ(ReadC("SHOWN.TXT"), "hidden");
+}
+
+}  // namespace
+
+namespace {
+
+// A file of 2 GiB and more is copied whole, whatever size its directory entry shows.
+TEST_F(CopySupport, FilesOfTwoGibibytesAndMoreAreCopiedWhole) {
+  constexpr std::uintmax_t kSize = (std::uintmax_t{2} << 30) + 4096;
+  const std::string tail = "the end of a large file";
+  {
+    std::FILE* out = std::fopen(C("HUGE.BIN").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("the start", out);
+    std::fclose(out);
+  }
+  fs::resize_file(C("HUGE.BIN"), kSize - tail.size());  // sparse: no disk space for the hole
+  {
+    std::FILE* out = std::fopen(C("HUGE.BIN").c_str(), "ab");
+    std::fputs(tail.c_str(), out);
+    std::fclose(out);
+  }
+  ASSERT_EQ(fs::file_size(C("HUGE.BIN")), kSize);
+  EXPECT_EQ(dos::FileSize("C:\\HUGE.BIN"), 2147483647);
+
+  EXPECT_EQ(Copy("C:\\HUGE.BIN", "C:\\HUGECOPY.BIN"), 0);
+  ASSERT_EQ(fs::file_size(C("HUGECOPY.BIN")), kSize);
+  std::FILE* in = std::fopen(C("HUGECOPY.BIN").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  char start[10] = {};
+  ASSERT_EQ(std::fread(start, 1, 9, in), 9u);
+  EXPECT_STREQ(start, "the start");
+  ASSERT_EQ(fseeko(in, static_cast<off_t>(kSize - tail.size()), SEEK_SET), 0);
+  std::string end(tail.size(), '\0');
+  ASSERT_EQ(std::fread(end.data(), 1, end.size(), in), end.size());
+  EXPECT_EQ(end, tail);
+  std::fclose(in);
+  fs::remove(C("HUGECOPY.BIN"));
+}
+
+}  // namespace
+
+namespace {
+
+// A read fault from the host in the middle of a copy: the memory file of a process cannot be
+// read at offset 0 (EIO). The destination has been created by then and remains; nothing asks
+// the user anything, and the previous handler is back afterwards.
+TEST_F(CopySupport, DeviceErrorDuringTheCopyLeavesThePartialCopy) {
+  kernel::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
+  kernel::SetCurrentDrive(dostest::kDriveC);
+  ASSERT_EQ(dos::FileExists("P:\\MEM"), -1);
+  const kernel::CriticalHandler original = kernel::GetCriticalHandler();
+  static int prompted = 0;
+  kernel::SetCriticalHandler([](int, int) {
+    ++prompted;
+    return kernel::CriticalAction::kFail;
+  });
+  EXPECT_EQ(Copy("P:\\MEM", "C:\\PARTIAL.BIN"), 57);
+  EXPECT_TRUE(fs::exists(C("PARTIAL.BIN")));
+  EXPECT_EQ(prompted, 0);
+  kernel::SetCriticalHandler(original);
+
+  // Both files were closed: the next open gets the first file handle again.
+  int handle = -1;
+  EXPECT_EQ(kernel::Open("C:\\PARTIAL.BIN", kernel::kOpenRead, handle), kernel::kOk);
+  EXPECT_EQ(handle, 5);
+  kernel::Close(handle);
 }
 
 }  // namespace
