@@ -1,8 +1,11 @@
 // CopyFile of a 1 GiB file with the copy command's 15,360-byte buffer, against cp in the
-// same run, on the local disk. Usage: bench_copyfile [directory] [MiB]
+// same run, on the local disk; and, for reference, a plain read/write loop over the host
+// file with the same buffer. Usage: bench_copyfile [directory] [MiB]
 // The files are made in a scratch folder inside the directory (default: the current one)
-// and removed at the end.
+// and removed at the end. Dirty pages are written back (sync) before each timed copy, so
+// one copy's write-back does not land in the next one's time.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +32,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kCopyBuffer = 15360;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 void MakeSource(const fs::path& path, std::uint64_t bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -78,6 +81,29 @@ double TimeCp(const fs::path& from, const fs::path& to) {
   return seconds;
 }
 
+// The same copy as a plain host loop: read and write with the same buffer size.
+double TimeReadWriteLoop(const fs::path& from, const fs::path& to) {
+  std::vector<char> buffer(kCopyBuffer);
+  const auto start = Clock::now();
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0 || out < 0) {
+    std::perror("open");
+    std::exit(1);
+  }
+  for (;;) {
+    const ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got <= 0) break;
+    if (write(out, buffer.data(), static_cast<std::size_t>(got)) != got) {
+      std::perror("write");
+      std::exit(1);
+    }
+  }
+  close(in);
+  close(out);
+  return Seconds(start);
+}
+
 bool SameContent(const fs::path& a, const fs::path& b) {
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
   std::vector<char> p(1 << 20), q(1 << 20);
@@ -100,15 +126,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path dir = pattern;
-  const fs::path source = dir / "SOURCE.BIN", copy = dir / "COPY.BIN", cpCopy = dir / "CP.BIN";
+  const fs::path source = dir / "SOURCE.BIN", copy = dir / "COPY.BIN", cpCopy = dir / "CP.BIN",
+                 loopCopy = dir / "LOOP.BIN";
   const std::uint64_t bytes = mib << 20;
   MakeSource(source, bytes);
   platform::dos::ConfigureDrives({{2, dir.string(), false, ""}});
 
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, loop;
   for (int round = 0; round < kRounds; ++round) {
+    sync();
     ours.push_back(TimeCopyFile());
+    sync();
     theirs.push_back(TimeCp(source, cpCopy));
+    sync();
+    loop.push_back(TimeReadWriteLoop(source, loopCopy));
     if (round == 0 && (!SameContent(source, copy) || fs::file_size(copy) != bytes)) {
       std::fprintf(stderr, "the copy differs from its source\n");
       fs::remove_all(dir);
@@ -116,16 +147,21 @@ int main(int argc, char** argv) {
     }
     fs::remove(copy);
     fs::remove(cpCopy);
+    fs::remove(loopCopy);
   }
   fs::remove_all(dir);
 
   std::sort(ours.begin(), ours.end());
   std::sort(theirs.begin(), theirs.end());
+  std::sort(loop.begin(), loop.end());
   const double mb = static_cast<double>(bytes) / 1e6;
   const double oursRate = mb / ours[kRounds / 2], theirsRate = mb / theirs[kRounds / 2];
   std::printf("file            %llu MiB, %d rounds, medians\n", static_cast<unsigned long long>(mib), kRounds);
   std::printf("CopyFile        %.3f s  %.0f MB/s  (buffer %zu bytes)\n", ours[kRounds / 2], oursRate, kCopyBuffer);
   std::printf("cp              %.3f s  %.0f MB/s\n", theirs[kRounds / 2], theirsRate);
-  std::printf("ratio           %.2f of cp's throughput (goal 0.70)\n", oursRate / theirsRate);
+  const double loopRate = mb / loop[kRounds / 2];
+  std::printf("read/write loop %.3f s  %.0f MB/s  (buffer %zu bytes)\n", loop[kRounds / 2], loopRate, kCopyBuffer);
+  std::printf("ratio           %.2f of cp's throughput (goal 0.70), %.2f of the loop's\n", oursRate / theirsRate,
+              oursRate / loopRate);
   return 0;
 }
