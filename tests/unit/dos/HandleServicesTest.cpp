@@ -72,6 +72,13 @@ TEST_F(HandleServices, OpenRefusals) {
   EXPECT_EQ(dos::GetDosError(), 71);
 }
 
+TEST_F(HandleServices, WriteProtectedDiskIsRecordedWithoutAPrompt) {
+  scratch_.Write("r/DATA.TXT", "data");
+  EXPECT_EQ(Open("R:\\DATA.TXT"), -1);
+  EXPECT_EQ(dos::GetDosError(), 70);
+  EXPECT_EQ(scratch_.Read("r/DATA.TXT"), "data");
+}
+
 TEST_F(HandleServices, ShortReadFillsWhatThereIsAndKeepsTheRest) {
   WriteC("TEN.BIN", "0123456789");
   int handle = Open("C:\\TEN.BIN");
