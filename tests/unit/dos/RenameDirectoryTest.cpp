@@ -100,6 +100,14 @@ TEST_F(RenameDirectory, Refusals) {
   }
 }
 
+TEST_F(RenameDirectory, TheCurrentDirectoryItselfIsRenamedButCannotBePutBack) {
+  ASSERT_EQ(kernel::ChangeDirectory("C:\\WORK\\OLD"), kernel::kOk);
+  dos::RenameDirectory("C:\\WORK\\OLD", "NEW");
+  EXPECT_EQ(dos::GetDosError(), 84);
+  EXPECT_TRUE(HostDir("WORK/NEW/INNER"));
+  EXPECT_EQ(dos::CurrentDirectory("C:"), "\\WORK");
+}
+
 TEST_F(RenameDirectory, NotReadyDriveIsAnsweredWithoutAPrompt) {
   dos::RenameDirectory("B:\\OLD", "NEW");
   EXPECT_EQ(dos::GetDosError(), 71);
