@@ -3,7 +3,7 @@
 // file with the same buffer. Usage: bench_copyfile [directory] [MiB]
 // The files are made in a scratch folder inside the directory (default: the current one)
 // and removed at the end. Dirty pages are written back (sync) before each timed copy, so
-// one copy's write-back does not land in the next one's time.
+// one copy's write-back does not land in the next one's time; the order turns each round.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -134,12 +134,15 @@ int main(int argc, char** argv) {
 
   std::vector<double> ours, theirs, loop;
   for (int round = 0; round < kRounds; ++round) {
-    sync();
-    ours.push_back(TimeCopyFile());
-    sync();
-    theirs.push_back(TimeCp(source, cpCopy));
-    sync();
-    loop.push_back(TimeReadWriteLoop(source, loopCopy));
+    // The order turns with each round, so that no contender always follows the same one.
+    for (int turn = 0; turn < 3; ++turn) {
+      sync();
+      switch ((round + turn) % 3) {
+        case 0: ours.push_back(TimeCopyFile()); break;
+        case 1: theirs.push_back(TimeCp(source, cpCopy)); break;
+        default: loop.push_back(TimeReadWriteLoop(source, loopCopy)); break;
+      }
+    }
     if (round == 0 && (!SameContent(source, copy) || fs::file_size(copy) != bytes)) {
       std::fprintf(stderr, "the copy differs from its source\n");
       fs::remove_all(dir);
