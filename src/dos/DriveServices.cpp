@@ -52,6 +52,14 @@ int DriveReadable(const std::string& text) {
       RecordDosError(code);
       return;
     }
+    // The current directory is answered from memory, as DOS keeps it, without touching the
+    // disk; the allocation figures read the drive's directory, so they are what fails (with
+    // an intercepted critical error) on a drive that cannot be read.
+    kernel::DiskFigures figures;
+    if (!guard.Call([&] { return kernel::GetDiskFigures(drive, figures); })) {
+      RecordDosError(kernel::LastError());
+      return;
+    }
     result = -1;
   });
   return result;

@@ -120,7 +120,7 @@ class Editing {
     if (field.numbersOnly && kNumberCharacters.find(static_cast<char>(c)) == std::string_view::npos) return {};
     if (field.insert) MoveCells(CellAt(cursor_), CellAt(cursor_ + 1), field.width - 1 - cursor_);
     PutCellByte(CellAt(cursor_), Stored(c));
-    if (OnLast()) return c;
+    if (OnLast()) return Stored(c);
     ++cursor_;
     return {};
   }
