@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -153,6 +154,22 @@ TEST(TerminalBackend, FatalSignalsGiveTheTerminalBack) {
     EXPECT_NE(run.output.find(kLeave), std::string::npos) << strsignal(sig);
     EXPECT_TRUE(SameSettings(run.before, run.after)) << strsignal(sig);
   }
+}
+
+// A real fault: the terminal comes back, then the fault takes its course (the default
+// action, or a sanitizer's report).
+TEST(TerminalBackend, MemoryFaultGivesTheTerminalBack) {
+  const PtyRun run = RunOnPty([] {
+    if (int failed = StartTerminal()) return failed;
+    TakeTerminal();
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return 21;
+    *static_cast<volatile int*>(page) = 1;
+    return 20;
+  });
+  EXPECT_FALSE(WIFEXITED(run.status) && (WEXITSTATUS(run.status) == 0 || WEXITSTATUS(run.status) >= 20));
+  EXPECT_NE(run.output.find(kLeave), std::string::npos);
+  EXPECT_TRUE(SameSettings(run.before, run.after));
 }
 
 TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
