@@ -63,7 +63,10 @@ class TerminalBackend final : public Backend {
   bool Pump(int timeoutMs, Reader) override {
     if (stopped_) return false;
     if (!everTaken_) TakeOver();
-    if (!terminal::Taken()) return false;  // handed over to a child
+    if (!terminal::Taken()) {  // handed over to a child: its input is not ours to read
+      ::poll(nullptr, 0, std::max(timeoutMs, 0));
+      return false;
+    }
     SyncMouseReporting();
     TakeSignals();
     if (decoder_.Holding()) timeoutMs = std::min(timeoutMs, decoder_.MsUntilExpiry(idle::NowMs()));
@@ -113,7 +116,8 @@ class TerminalBackend final : public Backend {
  private:
   void TakeOver() {
     everTaken_ = true;
-    terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes});
+    if (!terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes}))
+      HungUp();
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
     terminal::Enter();
