@@ -53,23 +53,29 @@ class TerminalBackend final : public Backend {
     if (tooSmall_) return;
     if (!forced_ && video.generation() == shownGeneration_) return;
     forced_ = false;
-    shownGeneration_ = video.generation();
     Send(painter_.Paint(Compose(video)));
+    shownGeneration_ = video.generation();
+    // The diff against the last-sent copy decides what goes out; the screen's own changed
+    // ranges only tell the idle logic that something is waiting to be shown.
+    if (&video == &Video()) Video().MarkShown();
   }
 
   bool Pump(int timeoutMs, Reader) override {
     if (stopped_) return false;
     if (!everTaken_) TakeOver();
-    if (!terminal::Taken()) return false;  // handed over to a child
+    if (!terminal::Taken()) {  // handed over to a child: its input is not ours to read
+      ::poll(nullptr, 0, std::max(timeoutMs, 0));
+      return false;
+    }
     SyncMouseReporting();
     TakeSignals();
     if (decoder_.Holding()) timeoutMs = std::min(timeoutMs, decoder_.MsUntilExpiry(idle::NowMs()));
     pollfd fd{kInFd, POLLIN, 0};
     const int ready = ::poll(&fd, 1, std::max(timeoutMs, 0));
-    if (ready > 0 && (fd.revents & POLLIN)) {
-      ReadAvailable();
-    } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-      std::raise(SIGHUP);  // the terminal went away
+    if (ready > 0) {
+      // Readable with nothing to read, or a hang-up: the terminal is gone.
+      const bool gotBytes = (fd.revents & POLLIN) && ReadAvailable() > 0;
+      if (!gotBytes && (fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) HungUp();
     }
     decoder_.Expire(idle::NowMs());
     TakeSignals();
@@ -110,7 +116,8 @@ class TerminalBackend final : public Backend {
  private:
   void TakeOver() {
     everTaken_ = true;
-    terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes});
+    if (!terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes}))
+      HungUp();
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
     terminal::Enter();
@@ -143,15 +150,26 @@ class TerminalBackend final : public Backend {
 
   void SyncMouseReporting() { terminal::SetMouseReporting(mouse::Present()); }
 
-  void ReadAvailable() {
+  // Reads all that is there; returns the number of bytes.
+  std::size_t ReadAvailable() {
     char buffer[4096];
+    std::size_t total = 0;
     for (;;) {
       const ssize_t n = ::read(kInFd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
+      total += static_cast<std::size_t>(n);
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), idle::NowMs());
       if (n < static_cast<ssize_t>(sizeof buffer)) break;
     }
+    return total;
+  }
+
+  // Without its terminal the program cannot go on: end as a hang-up ends it, also when
+  // hang-ups are ignored (nohup), rather than poll a dead terminal for ever.
+  [[noreturn]] void HungUp() {
+    std::raise(SIGHUP);
+    std::exit(128 + SIGHUP);
   }
 
   bool Deliver() {

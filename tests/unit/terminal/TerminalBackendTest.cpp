@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -155,6 +156,22 @@ TEST(TerminalBackend, FatalSignalsGiveTheTerminalBack) {
   }
 }
 
+// A real fault: the terminal comes back, then the fault takes its course (the default
+// action, or a sanitizer's report).
+TEST(TerminalBackend, MemoryFaultGivesTheTerminalBack) {
+  const PtyRun run = RunOnPty([] {
+    if (int failed = StartTerminal()) return failed;
+    TakeTerminal();
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return 21;
+    *static_cast<volatile int*>(page) = 1;
+    return 20;
+  });
+  EXPECT_FALSE(WIFEXITED(run.status) && (WEXITSTATUS(run.status) == 0 || WEXITSTATUS(run.status) >= 20));
+  EXPECT_NE(run.output.find(kLeave), std::string::npos);
+  EXPECT_TRUE(SameSettings(run.before, run.after));
+}
+
 TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
   const PtyRun run = RunOnPty([] {
     termios found{};
@@ -195,6 +212,54 @@ TEST(TerminalBackend, KeysTypedArriveInPcForm) {
       "x\x1b[A\x1b");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "exit " << WEXITSTATUS(run.status);
   EXPECT_TRUE(SameSettings(run.before, run.after));
+}
+
+// The terminal goes away while the program waits for a key: it ends, also when it was
+// told to ignore hang-ups, instead of polling a dead terminal.
+TEST(TerminalBackend, EndsWhenTheTerminalGoesAway) {
+  for (bool ignoreHangUp : {false, true}) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(master);
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      close(slave);
+      setenv("TERM", "xterm-256color", 1);
+      if (ignoreHangUp) signal(SIGHUP, SIG_IGN);
+      if (StartTerminal() != 0) std::_Exit(10);
+      platform::keyboard::Wait();
+      std::_Exit(0);
+    }
+    close(slave);
+    std::string output;
+    while (output.find(kEnter) == std::string::npos) {  // until it has taken the terminal
+      pollfd fd{master, POLLIN, 0};
+      if (poll(&fd, 1, 3000) <= 0) break;
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(master);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(10000);
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "ignoring hang-ups: " << ignoreHangUp;
+    const bool byHangUp = (WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) ||
+                          (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP);
+    EXPECT_TRUE(byHangUp) << "status " << status << ", ignoring hang-ups: " << ignoreHangUp;
+  }
 }
 
 TEST(TerminalBackend, RefusesWithoutATerminal) {
