@@ -216,8 +216,8 @@ TEST_F(DriveOptions, BadMappingStopsTheProgramWithOneLineAndStatusTwo) {
   const auto env = testsupport::Run({DOSUTIL_BINARY}, {script, "DOSUTIL_DRIVES=C=" + (scratch / "file.txt")});
   EXPECT_EQ(env.status, 2);
   EXPECT_NE(env.err.find("DOSUTIL_DRIVES"), std::string::npos) << env.err;
-  // A good mapping starts the program (here it runs to the end of its empty script).
-  const auto good = testsupport::Run({DOSUTIL_BINARY, "--drive", "C=" + scratch.path()}, {script});
+  // A good mapping starts the program (the key check, which runs to the end of its empty script).
+  const auto good = testsupport::Run({DOSUTIL_BINARY, "--drive", "C=" + scratch.path(), "--keys"}, {script});
   EXPECT_EQ(good.status, platform::kHeadlessScriptEndStatus) << good.err;
 }
 
