@@ -37,8 +37,7 @@ void TellNotLaunched() {
 
 void PrepareMouse() {
   ui::MouseReset(ui::MousePresent);
-  int foreground = kInvertingPointer, background = kInvertingPointer;
-  ui::MouseSetTextPointer(foreground, background);
+  ui::MouseSetTextPointer(kInvertingPointer, kInvertingPointer);
 }
 
 }  // namespace

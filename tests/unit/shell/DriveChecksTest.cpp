@@ -184,3 +184,19 @@ TEST_F(DriveChecksTest, AFailingChangeBackHomeInsideTheTrapIsNotAskedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriveChecksTest, AfterAbortOrRetryTheCurrentDirectoryIsHome) {
+  for (const char key : {'r', 'A'}) {
+    for (const int number : {71, 57}) {
+      platform::dos::SetCurrentDirectoryOf(kC, "OTHER");
+      Keys(std::string(1, key));
+      shell::ErrorTrap(number);
+      EXPECT_EQ(CurrentDirOfC(), "HOME") << key << " " << number;
+      EXPECT_EQ(ui::OpStatus, key == 'r' ? 2 : 0);
+    }
+  }
+}
+
+}  // namespace
