@@ -13,7 +13,8 @@ namespace ui {
 // texts start one column to its right). Out: menuCount = the choice (1-N, 0 for Esc; a
 // click on another row of the box gives that row's offset from item 1, plus one), menuRow =
 // the row last highlighted. The box stays on the screen without highlight; the mouse
-// pointer is hidden.
+// pointer is hidden. With fewer items than menuCount (or none) nothing is drawn and the
+// choice is 0.
 void ChooseFromMenu(const std::vector<std::string>& menuItems, const std::string& menuTitle, int& menuCount,
                     int& menuRow, const int& menuColumn);
 
