@@ -80,7 +80,8 @@ std::uint32_t DiskBytes(const std::string& drive, Clusters which) {
       RecordDosError(reason::kDriveRejected);
       return;
     }
-    const auto clusterBytes = static_cast<std::uint16_t>(figures.sectorsPerCluster * figures.bytesPerSector);
+    const auto clusterBytes =
+        static_cast<std::uint16_t>(std::uint32_t{figures.sectorsPerCluster} * figures.bytesPerSector);
     const std::uint16_t clusters = which == Clusters::kFree ? figures.freeClusters : figures.totalClusters;
     result = static_cast<std::uint32_t>(clusterBytes) * clusters;
   });
