@@ -24,6 +24,118 @@
 
 namespace {
 
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A child process whose standard input and output are a fresh pseudo-terminal of 80 x 25,
+// running body. The test reads what it writes, types to it and resizes its window.
+class PtyChild {
+ public:
+  explicit PtyChild(const std::function<int()>& body) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    tcgetattr(slave_, &before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      close(slave_);
+      setenv("TERM", "xterm-256color", 1);
+      std::_Exit(body());
+    }
+  }
+  ~PtyChild() {
+    if (!ended_ && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // Reads until text has come after what earlier calls found (at most a few seconds).
+  bool ReadUntil(const std::string& text) {
+    for (int rounds = 0; rounds < 300; ++rounds) {
+      const std::size_t at = output_.find(text, mark_);
+      if (at != std::string::npos) {
+        mark_ = at + text.size();
+        return true;
+      }
+      ReadFor(10);
+    }
+    ADD_FAILURE() << "never came: " << testing::PrintToString(text);
+    return false;
+  }
+  void Type(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  void Resize(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  // Closes the terminal's far end, as when the window is closed.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  // Waits for the end, reading all that is written; false when it does not end.
+  bool Wait() {
+    for (int rounds = 0; rounds < 400 && !ended_; ++rounds) {
+      if (ReadFor(10)) continue;
+      ended_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+    }
+    while (ReadFor(10)) {
+    }
+    if (!ended_) ADD_FAILURE() << "the child did not end";
+    return ended_;
+  }
+
+  const std::string& output() const { return output_; }
+  int status() const { return status_; }
+  const termios& before() const { return before_; }
+  termios Settings() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+
+ private:
+  bool ReadFor(int ms) {
+    if (master_ < 0) {
+      usleep(static_cast<useconds_t>(ms) * 1000);
+      return false;
+    }
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+  termios before_{};
+  std::string output_;
+  std::size_t mark_ = 0;
+};
+
 struct PtyRun {
   std::string output;
   int status = 0;
@@ -31,57 +143,12 @@ struct PtyRun {
   termios after{};
 };
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// Runs body in a child whose standard input and output are a fresh pseudo-terminal of
-// 80 x 25; returns all it wrote and its exit status.
+// Runs body on a pseudo-terminal to its end, with input typed at the start.
 PtyRun RunOnPty(const std::function<int()>& body, const std::string& input = {}) {
-  PtyRun run;
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "openpty failed";
-    return run;
-  }
-  tcgetattr(slave, &run.before);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    close(slave);
-    setenv("TERM", "xterm-256color", 1);
-    std::_Exit(body());
-  }
-  if (!input.empty()) (void)!write(master, input.data(), input.size());
-  bool exited = false;
-  for (int rounds = 0; rounds < 400; ++rounds) {  // at most some seconds
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 10) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) run.output.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (exited) break;
-    exited = waitpid(pid, &run.status, WNOHANG) == pid;
-  }
-  if (!exited) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &run.status, 0);
-    ADD_FAILURE() << "the child did not end";
-  }
-  tcgetattr(slave, &run.after);
-  close(slave);
-  close(master);
-  return run;
+  PtyChild child(body);
+  if (!input.empty()) child.Type(input);
+  child.Wait();
+  return PtyRun{child.output(), child.status(), child.before(), child.Settings()};
 }
 
 void Print(int row, const std::string& text) {
@@ -218,48 +285,65 @@ TEST(TerminalBackend, KeysTypedArriveInPcForm) {
 // told to ignore hang-ups, instead of polling a dead terminal.
 TEST(TerminalBackend, EndsWhenTheTerminalGoesAway) {
   for (bool ignoreHangUp : {false, true}) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(master);
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      close(slave);
-      setenv("TERM", "xterm-256color", 1);
+    PtyChild child([ignoreHangUp] {
       if (ignoreHangUp) signal(SIGHUP, SIG_IGN);
-      if (StartTerminal() != 0) std::_Exit(10);
+      if (int failed = StartTerminal()) return failed;
       platform::keyboard::Wait();
-      std::_Exit(0);
-    }
-    close(slave);
-    std::string output;
-    while (output.find(kEnter) == std::string::npos) {  // until it has taken the terminal
-      pollfd fd{master, POLLIN, 0};
-      if (poll(&fd, 1, 3000) <= 0) break;
-      char buffer[4096];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(master);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 300 && !ended; ++i) {
-      ended = waitpid(pid, &status, WNOHANG) == pid;
-      if (!ended) usleep(10000);
-    }
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    EXPECT_TRUE(ended) << "ignoring hang-ups: " << ignoreHangUp;
+      return 0;
+    });
+    ASSERT_TRUE(child.ReadUntil(kEnter));
+    child.HangUp();
+    ASSERT_TRUE(child.Wait()) << "ignoring hang-ups: " << ignoreHangUp;
+    const int status = child.status();
     const bool byHangUp = (WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) ||
                           (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP);
     EXPECT_TRUE(byHangUp) << "status " << status << ", ignoring hang-ups: " << ignoreHangUp;
   }
+}
+
+// Shows "Hello", then reads keys until q.
+int HelloUntilQ() {
+  if (int failed = StartTerminal()) return failed;
+  TakeTerminal();
+  while (platform::keyboard::Wait() != platform::PcKey{'q', 0}) {
+  }
+  platform::ShutdownBackend();
+  return 0;
+}
+
+TEST(TerminalBackend, SmallWindowShowsANoticeUntilLargeEnough) {
+  PtyChild child(HelloUntilQ);
+  ASSERT_TRUE(child.ReadUntil("Hello"));
+  child.Resize(20, 60);
+  ASSERT_TRUE(child.ReadUntil("80 x 25"));
+  EXPECT_TRUE(child.ReadUntil("60 x 20"));
+  child.Resize(25, 80);
+  EXPECT_TRUE(child.ReadUntil("\x1b[2J"));
+  EXPECT_TRUE(child.ReadUntil("Hello"));
+  child.Type("q");
+  ASSERT_TRUE(child.Wait());
+  EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0);
+  EXPECT_TRUE(SameSettings(child.before(), child.Settings()));
+}
+
+// Ctrl-Z gives the terminal back; when the program goes on it takes it again and repaints.
+// (This child leads its own session, so the system drops the stop itself and the program
+// goes on at once, as after a suspend and resume.)
+TEST(TerminalBackend, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  PtyChild child(HelloUntilQ);
+  ASSERT_TRUE(child.ReadUntil("Hello"));
+  child.Signal(SIGTSTP);
+  ASSERT_TRUE(child.ReadUntil(kLeave));
+  EXPECT_TRUE(child.ReadUntil(kEnter));
+  EXPECT_TRUE(child.ReadUntil("\x1b[2J"));
+  EXPECT_TRUE(child.ReadUntil("Hello"));
+  child.Signal(SIGCONT);
+  EXPECT_TRUE(child.ReadUntil("\x1b[2J"));
+  EXPECT_TRUE(child.ReadUntil("Hello"));
+  child.Type("q");  // raw again: a single key arrives without Enter
+  ASSERT_TRUE(child.Wait());
+  EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0);
+  EXPECT_TRUE(SameSettings(child.before(), child.Settings()));
 }
 
 TEST(TerminalBackend, RefusesWithoutATerminal) {
