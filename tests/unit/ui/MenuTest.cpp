@@ -109,6 +109,16 @@ TEST_F(ChooserTest, OneItemStaysPutBothWays) {
   EXPECT_EQ(row_, 10);
 }
 
+TEST_F(ChooserTest, FewerItemsThanTheCountDrawNothingAndChooseNothing) {
+  count_ = 4;  // only three items
+  row_ = 5;
+  Key('\r');
+  ui::ChooseFromMenu(items_, title_, count_, row_, 27);
+  EXPECT_EQ(count_, 0);
+  EXPECT_EQ(Chars(2, 24, 32), std::string(32, '\xB0'));
+  EXPECT_EQ(Attr(3, 26), 0x09) << "no shadow either";
+}
+
 TEST_F(ChooserTest, LeavesTheBoxWithoutHighlight) {
   ExtendedKey(kDown);
   Key('\r');
