@@ -463,13 +463,8 @@ bool DriveMapped(int drive) { return DriveAt(drive).mapped; }
 int GetCurrentDirectory(int drive, std::string& path) {
   const int index = drive == 0 ? CurrentDriveIndex() : drive - 1;
   if (!DriveAt(index).mapped) return Finish(kInvalidDrive);
-  // The answer needs the disk: a diskette drive with no diskette is not ready.
-  return Guarded(index, [&]() -> Outcome {
-    Fd root;
-    if (Outcome opened = OpenRoot(index, root); Failed(opened)) return opened;
-    path = CurrentDirectoryOf(index);
-    return Ok();
-  });
+  path = CurrentDirectoryOf(index);
+  return kOk;
 }
 
 int ChangeDirectory(const std::string& path) {
