@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <memory>
+
+#include "platform/MouseDriver.h"
 #include "rt/Console.h"
 #include "ui/Frames.h"
+#include "ui/Mouse.h"
 #include "unit/ui/ScreenProbe.h"
 
 namespace {
@@ -66,6 +71,27 @@ TEST(ShadeRect, ClipsAtTheScreenEdge) {
   EXPECT_EQ(Attr(25, 80), 0x01);
   EXPECT_EQ(Attr(23, 80), 0x07);
   EXPECT_EQ(Chars(25, 79, 2), "aa");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShadeRect, LeavesThePointerShownOrHiddenAsItFoundIt) {
+  platform::InstallBackend(std::make_unique<uitest::ScriptedInput>(std::deque<uitest::Step>{}));
+  ui::MouseReset(ui::MousePresent);
+  ASSERT_NE(ui::MousePresent, 0);
+  int row = 0, col = 0;
+  ui::MouseShow();
+  ui::ShadeRect(3, 3, 5, 9, 1);
+  EXPECT_TRUE(platform::mouse::PointerShown(row, col));
+  ui::MouseHide();
+  ui::ShadeRect(3, 3, 5, 9, 1);
+  EXPECT_FALSE(platform::mouse::PointerShown(row, col));
+  ui::MouseShow();  // one show catches up with the one hide: shade kept the count even
+  EXPECT_TRUE(platform::mouse::PointerShown(row, col));
+  platform::ShutdownBackend();
+  ui::MousePresent = 0;
 }
 
 }  // namespace
