@@ -17,6 +17,9 @@ constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr char kResetModes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr char kDefaultCursorShape[] = "\x1b[0 q";
+// xterm's own settings for Meta and Alt are saved, set to send Esc, and put back.
+constexpr char kMetaSendsEscape[] = "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h";
+constexpr char kMetaAsFound[] = "\x1b[?1036;1039r";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
@@ -28,6 +31,7 @@ struct Saved {
   termios raw{};
   bool alternateScreen = true;
   bool cursorShapes = false;
+  bool metaSendsEscape = false;
 };
 Saved saved;
 volatile sig_atomic_t taken = 0;
@@ -57,6 +61,7 @@ bool SaveSettings(int inFd, int outFd, ModeOptions options) {
   saved.found = found;
   saved.alternateScreen = options.alternateScreen;
   saved.cursorShapes = options.cursorShapes;
+  saved.metaSendsEscape = options.metaSendsEscape;
   termios raw = found;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -77,6 +82,7 @@ void Enter() {
   tcsetattr(saved.in, TCSANOW, &saved.raw);
   if (saved.alternateScreen) Write(kEnterScreen);
   Write(kEnterModes);
+  if (saved.metaSendsEscape) Write(kMetaSendsEscape);
   if (mouseOn) Write(kMouseOn);
   taken = 1;
 }
@@ -87,6 +93,7 @@ void Leave() {
   Write(kMouseOff);
   Write(kResetModes);
   if (saved.cursorShapes) Write(kDefaultCursorShape);
+  if (saved.metaSendsEscape) Write(kMetaAsFound);
   Write(saved.alternateScreen ? kLeaveScreen : kClearScreen);
   tcsetattr(saved.in, TCSADRAIN, &saved.found);
 }
