@@ -1,11 +1,12 @@
 #include "platform/TerminalModes.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 namespace platform::terminal {
 
@@ -38,6 +39,25 @@ volatile sig_atomic_t taken = 0;
 volatile sig_atomic_t mouseOn = 0;
 
 void Write(const char* text) { WriteAll(text, std::strlen(text)); }
+
+// Holds back the signals whose handlers give the terminal back or take it again, so that
+// they cannot cut into a change of modes half done. (Not SIGTTOU: a program in the
+// background is to be stopped by it rather than take the terminal.)
+class ModeSignalsHeld {
+ public:
+  ModeSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &old_);
+  }
+  ~ModeSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  ModeSignalsHeld(const ModeSignalsHeld&) = delete;
+  ModeSignalsHeld& operator=(const ModeSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 }  // namespace
 
@@ -79,6 +99,7 @@ bool SaveSettings(int inFd, int outFd, ModeOptions options) {
 
 void Enter() {
   if (saved.in < 0) return;
+  const ModeSignalsHeld held;
   tcsetattr(saved.in, TCSANOW, &saved.raw);
   if (saved.alternateScreen) Write(kEnterScreen);
   Write(kEnterModes);
@@ -89,6 +110,7 @@ void Enter() {
 
 void Leave() {
   if (!taken) return;
+  const ModeSignalsHeld held;
   taken = 0;
   Write(kMouseOff);
   Write(kResetModes);
@@ -102,6 +124,7 @@ bool Taken() { return taken != 0; }
 
 void SetMouseReporting(bool on) {
   if (on == (mouseOn != 0)) return;
+  const ModeSignalsHeld held;
   mouseOn = on ? 1 : 0;
   if (taken) Write(on ? kMouseOn : kMouseOff);
 }
