@@ -118,7 +118,6 @@ int XtermMods(int param) { return param > 1 ? param - 1 : 0; }
 PcKey PlainKey(unsigned char b) {
   if (b == 0x7F) return PcKey{8, 0};  // Backspace sends DEL on most terminals
   if (b == 0) return PcKey{0, 3};     // Ctrl-@ / Ctrl-Space
-  if (b == '\n') return PcKey{13, 0};
   return PcKey{b, 0};
 }
 

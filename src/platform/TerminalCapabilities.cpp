@@ -45,6 +45,7 @@ TerminalCapabilities QueryTerminalCapabilities(const std::string& term) {
     caps.xtermMouse = NameReportsMouse(term, false);
   }
   caps.linuxConsole = StartsWith(term, "linux");
+  caps.xtermMeta = StartsWith(term, "xterm");
   return caps;
 }
 

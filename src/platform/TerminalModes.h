@@ -8,6 +8,7 @@ namespace platform::terminal {
 struct ModeOptions {
   bool alternateScreen = true;  // otherwise the screen is cleared when left
   bool cursorShapes = false;    // the cursor's shape was set: back to the terminal's own
+  bool metaSendsEscape = false; // xterm's Meta and Alt send Esc and the key meanwhile
 };
 
 // Remembers the settings of the terminal on inFd/outFd as they are now. False when they

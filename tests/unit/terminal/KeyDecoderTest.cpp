@@ -35,7 +35,7 @@ const Case kCases[] = {
     {"Backspace as DEL", {"\x7f"}, 0, {K(8)}},
     {"Backspace as BS", {"\b"}, 0, {K(8)}},
     {"Tab", {"\t"}, 0, {K(9)}},
-    {"Ctrl-letters", {"\x01\x03\x1a"}, 0, {K(1), K(3), K(26)}},
+    {"Ctrl-letters", {"\x01\x03\n\x1a"}, 0, {K(1), K(3), K(10), K(26)}},
     {"Ctrl-Space", {std::string(1, '\0')}, 0, {X(3)}},
     // xterm and tmux cursor and editing keys.
     {"xterm arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, 0, {X(72), X(80), X(77), X(75)}},

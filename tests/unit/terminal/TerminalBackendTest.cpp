@@ -199,6 +199,7 @@ TEST(TerminalBackend, TakesTheTerminalOnInputAndGivesItBackOnStop) {
   EXPECT_EQ(run.output.rfind(kEnter, 0), 0u) << "nothing before the alternate screen";
   EXPECT_NE(run.output.find("Hello"), std::string::npos);
   EXPECT_NE(run.output.find("\x1b[?1006h"), std::string::npos) << "mouse reporting on";
+  EXPECT_NE(run.output.find("\x1b[?1036h"), std::string::npos) << "xterm's Meta sends Esc";
   const std::size_t leave = run.output.rfind(kLeave);
   ASSERT_NE(leave, std::string::npos);
   EXPECT_EQ(leave + std::strlen(kLeave), run.output.size()) << "leaving the screen is the last thing";
@@ -206,6 +207,7 @@ TEST(TerminalBackend, TakesTheTerminalOnInputAndGivesItBackOnStop) {
   EXPECT_NE(tail.find("\x1b[?1000l"), std::string::npos) << "mouse reporting off";
   EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << "cursor shown";
   EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << "colours reset";
+  EXPECT_NE(tail.find("\x1b[?1036;1039r"), std::string::npos) << "xterm's Meta as found";
   EXPECT_TRUE(SameSettings(run.before, run.after));
 }
 
