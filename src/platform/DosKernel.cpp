@@ -428,8 +428,9 @@ Outcome Collect(const Target& target, const std::string& dirRel, bool isRoot, co
       if (const auto* entry = view.FindShort(name)) consider(entry->host, entry->shortName);
     return Ok();
   }
+  const EntryForm form = ToEntryForm(pattern);
   view.ForEach([&](const DirectoryView::Entry& entry) {
-    if (WildcardMatches(pattern, entry.shortName)) consider(entry.host, entry.shortName);
+    if (EntryFormMatches(form, entry.shortName)) consider(entry.host, entry.shortName);
   });
   return Ok();
 }
