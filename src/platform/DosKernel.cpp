@@ -404,7 +404,19 @@ Outcome Collect(const Target& target, const std::string& dirRel, bool isRoot, co
   const int root = target.root.get();
   const int drive = target.where.drive;
   if (mask == kAttrVolume) return Ok();  // a label search: host directories have none
-  if (Outcome refreshed = RefreshView(root, drive, dirRel); Failed(refreshed)) return refreshed;
+  // One name: looked up, so the directory is read again only when the table does not
+  // know it; a pattern reads the directory again and merges what changed.
+  const bool oneName = !HasWildcards(pattern);
+  std::string oneHost;
+  bool oneFound = false;
+  if (oneName) {
+    std::string name;
+    if (NormalizeDosName(pattern, name)) {
+      if (Outcome looked = LookUp(root, drive, dirRel, name, oneHost, oneFound); Failed(looked)) return looked;
+    }
+  } else if (Outcome refreshed = RefreshView(root, drive, dirRel); Failed(refreshed)) {
+    return refreshed;
+  }
   Fd dir(OpenBeneath(root, dirRel, O_PATH | O_DIRECTORY));
   if (dir.get() < 0) return FromErrno(-dir.get(), false, true);
   const std::string& drivePath = DriveAt(drive).directory;
@@ -422,10 +434,9 @@ Outcome Collect(const Target& target, const std::string& dirRel, bool isRoot, co
     }
   }
   const DirectoryView& view = CachedView(drive, dirRel);
-  if (!HasWildcards(pattern)) {
-    std::string name;
-    if (NormalizeDosName(pattern, name))
-      if (const auto* entry = view.FindShort(name)) consider(entry->host, entry->shortName);
+  if (oneName) {
+    if (oneFound)
+      if (const auto* entry = view.FindHost(oneHost)) consider(entry->host, entry->shortName);
     return Ok();
   }
   const EntryForm form = ToEntryForm(pattern);

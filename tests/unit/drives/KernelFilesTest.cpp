@@ -206,6 +206,9 @@ TEST_F(KernelFiles, OutsideChangesAreSeenAndAliasesStay) {
   unlink((scratch / "c/long name one.txt").c_str());
   scratch.Write("c/long name three.txt", "3");
   // Not yet read again: a look-up of a new name reads the directory.
+  FindData found;
+  EXPECT_EQ(FindFirst("C:\\LONGNA~3.TXT", 0, found), kOk);
+  EXPECT_EQ(FindFirst("C:\\LONGNA~1.TXT", 0, found), kFileNotFound);
   EXPECT_EQ(ReadFile("C:\\LONGNA~3.TXT"), "3");
   EXPECT_EQ(ReadFile("C:\\LONGNA~2.TXT"), "2");
   EXPECT_EQ(ReadFile("C:\\LONGNA~1.TXT"), "<unopened>");
