@@ -7,7 +7,9 @@
 #include "platform/Backend.h"
 #include "platform/DriveOptions.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/CommandInterpreter.h"
 #include "platform/HostOptions.h"
+#include "platform/InterpreterCheck.h"
 #include "platform/KeyCheck.h"
 #include "platform/MouseDriver.h"
 #include "platform/TerminalBackend.h"
@@ -68,12 +70,20 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   }
   if (!backend) return Fail(error);
 
+  // The program table: the config file's lines, then --program, which wins.
+  for (const auto& [name, command] : ConfiguredPrograms()) SetProgram(name, command);
+  for (const auto& [name, command] : options.programs) SetProgram(name, command);
   mouse::SetEnabled(!options.noMouse);
   SetModuleCommandLine(JoinWords(options.moduleWords));
   InstallBackend(std::move(backend));
   std::atexit(ShutdownBackend);
 
-  const int status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  int status = 0;
+  if (!options.interpreterCheck.empty()) {
+    status = RunInterpreterCheck(options.interpreterCheck);
+  } else {
+    status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  }
   ShutdownBackend();
   return status;
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/CommandLineWords.h"
+
 namespace platform {
 
 std::string HostUsage() {
@@ -22,6 +24,14 @@ std::string HostUsage() {
          "                ~/.config/dosutil/dosutil.conf, when it exists)\n"
          "  --cwd L:\\PATH the start directory (default: the host's current directory\n"
          "                when it lies inside a drive, else the root of C:)\n"
+         "  --program NAME=COMMAND\n"
+         "                run COMMAND (a host program and its arguments, split at blanks,\n"
+         "                'quotes' and \"quotes\" kept together; no shell) for the name\n"
+         "                NAME the module runs, e.g. --program POVILARN='less -R';\n"
+         "                repeatable\n"
+         "  --interpreter-check LINE\n"
+         "                diagnostic: runs one command line through the command\n"
+         "                interpreter between two screens; a key ends it\n"
          "\n"
          "Drives also come from DOSUTIL_DRIVES (mappings separated by ;). Options win\n"
          "over the environment, which wins over the config file. With no drive\n"
@@ -31,6 +41,26 @@ std::string HostUsage() {
 }
 
 namespace {
+
+// NAME=COMMAND, with a name of letters and digits (no blanks, no path) and a command.
+std::string ParseProgram(std::string_view text, HostOptions& options) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
+    return "--program needs NAME=COMMAND, got '" + std::string(text) + "'";
+  }
+  const std::string_view name = text.substr(0, equals);
+  for (const char c : name) {
+    const bool fits = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == '.';
+    if (!fits) return "--program: '" + std::string(name) + "' is not a program name";
+  }
+  const std::string_view command = text.substr(equals + 1);
+  if (!SplitHostCommand(command)) {
+    return "--program " + std::string(name) + ": the command has an open quote or no word";
+  }
+  options.programs.emplace_back(std::string(name), std::string(command));
+  return {};
+}
 
 // "--name VALUE" or "--name=VALUE"; true when arg is that option (value empty when missing).
 bool TakeValue(std::string_view arg, std::string_view name, int argc, const char* const* argv, int& i,
@@ -73,6 +103,11 @@ std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& opt
     } else if (TakeValue(arg, "--cwd", argc, argv, i, value)) {
       if (value.empty()) return "--cwd needs L:\\PATH";
       options.cwd = std::move(value);
+    } else if (TakeValue(arg, "--program", argc, argv, i, value)) {
+      if (std::string error = ParseProgram(value, options); !error.empty()) return error;
+    } else if (TakeValue(arg, "--interpreter-check", argc, argv, i, value)) {
+      if (value.empty()) return "--interpreter-check needs a command line";
+      options.interpreterCheck = std::move(value);
     } else {
       return "unknown option '" + std::string(arg) + "' (try --help)";
     }

@@ -3,6 +3,7 @@
 // sees anything; the words after "--" are the module's own command line.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -16,6 +17,10 @@ struct HostOptions {
   std::string config;               // --config FILE
   bool configGiven = false;
   std::string cwd;                  // --cwd L:\PATH
+  // --program NAME=COMMAND: program-table entries, in the order given.
+  std::vector<std::pair<std::string, std::string>> programs;
+  // --interpreter-check LINE: a diagnostic that runs one command line between two screens.
+  std::string interpreterCheck;
   std::vector<std::string> moduleWords;
 };
 

@@ -22,7 +22,7 @@ constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 // Shared with the signal handlers: written before they are installed, read by them.
 struct Saved {
   int in = -1;
-  int out = -1;
+  int out = STDOUT_FILENO;  // also before the terminal is taken
   termios found{};
   termios raw{};
   bool alternateScreen = true;

@@ -1,5 +1,6 @@
 #pragma once
-// Text files by channel number. Lines end with CR LF when written; LF or CR LF when read.
+// Text files by channel number. Lines end with CR LF when written; CR LF, LF or CR when read;
+// a Ctrl-Z ends the data of a file read.
 // Every failure raises a run-time error (Errors.h) and returns false.
 
 #include <string>

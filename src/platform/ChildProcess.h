@@ -1,0 +1,24 @@
+#pragma once
+// Runs a host program and waits for it: exec'd with an argument vector (never through a
+// shell), in a given folder, with extra environment variables, the terminal handed over to
+// it and taken back afterwards, and Ctrl-C and Ctrl-\ left to the child while it runs.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ChildCommand {
+  std::string program;             // the file to exec
+  std::vector<std::string> argv;   // argv[0] first
+  std::string workingDir;          // empty: the current folder
+  std::vector<std::string> environment;  // "NAME=value", replacing variables of that name
+};
+
+// The exit status, 128 + the signal that ended the child, or -1 when it could not be started.
+int RunChild(const ChildCommand& command);
+
+// The environment a child gets: this process's, with the given variables set.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& settings);
+
+}  // namespace platform

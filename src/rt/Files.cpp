@@ -1,0 +1,50 @@
+#include "rt/Files.h"
+
+#include "platform/DosKernel.h"
+#include "rt/DosErrors.h"
+#include "rt/Errors.h"
+
+namespace rt {
+
+namespace {
+
+namespace dos = platform::dos;
+
+using KernelCall = int (*)(const std::string&);
+
+// One kernel call on one path, with the path checked first and critical errors failed.
+bool Run(KernelCall call, const std::string& path, Target target) {
+  if (!IsAcceptablePath(path)) {
+    RaiseError(kBadFileName);
+    return false;
+  }
+  CriticalErrorsFail guard;
+  return Check(call(path), target);
+}
+
+}  // namespace
+
+// With a drive letter this changes that drive's current directory and leaves the current
+// drive alone, as CHDIR does.
+bool ChangeDir(const std::string& path) {
+  return Run(dos::ChangeDirectory, path, Target::kDirectory);
+}
+
+bool MakeDir(const std::string& path) { return Run(dos::MakeDirectory, path, Target::kDirectory); }
+
+bool RemoveDir(const std::string& path) {
+  return Run(dos::RemoveDirectory, path, Target::kDirectory);
+}
+
+bool RenameEntry(const std::string& from, const std::string& to) {
+  if (!IsAcceptablePath(from) || !IsAcceptablePath(to)) {
+    RaiseError(kBadFileName);
+    return false;
+  }
+  CriticalErrorsFail guard;
+  return Check(dos::Rename(from, to), Target::kFile);
+}
+
+bool DeleteFile(const std::string& path) { return Run(dos::Delete, path, Target::kFile); }
+
+}  // namespace rt

@@ -1,0 +1,21 @@
+#pragma once
+// Reads the next list item of a text file, the way list data is read back:
+// - leading blanks are skipped;
+// - an item that begins with a double quote runs to the closing quote and may hold commas;
+//   anything after the closing quote up to the comma or line end is passed over; a missing
+//   closing quote ends the item at the line end, so one broken line cannot swallow the rest
+//   of the file;
+// - any other item runs to the next comma or line end, trailing blanks removed;
+// - the comma or line end that ends an item is taken, so one item per line and several
+//   items on a line separated by commas read alike; an empty line is an empty item.
+
+#include <string>
+
+#include "rt/CharSource.h"
+
+namespace rt {
+
+// kPastEnd when nothing is left to read; item is changed only on kOk.
+ReadStatus ReadItemFrom(CharSource& in, std::string& item);
+
+}  // namespace rt

@@ -1,0 +1,20 @@
+#include "rt/LineReader.h"
+
+namespace rt {
+
+ReadStatus ReadLineFrom(CharSource& in, std::string& line) {
+  int c = in.Peek();
+  if (c == CharSource::kFailed) return ReadStatus::kFailed;
+  if (c == CharSource::kEnd) return ReadStatus::kPastEnd;
+  std::string text;
+  while ((c = in.Peek()) >= 0 && !IsLineEnd(c)) {
+    text += static_cast<char>(c);
+    in.Take();
+  }
+  if (c == CharSource::kFailed) return ReadStatus::kFailed;
+  TakeLineEnd(in);
+  line = std::move(text);
+  return ReadStatus::kOk;
+}
+
+}  // namespace rt

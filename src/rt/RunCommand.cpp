@@ -1,0 +1,8 @@
+#include "platform/CommandInterpreter.h"
+#include "rt/Process.h"
+
+namespace rt {
+
+void RunCommand(const std::string& commandLine) { platform::RunCommandLine(commandLine); }
+
+}  // namespace rt

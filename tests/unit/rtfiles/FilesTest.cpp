@@ -1,0 +1,118 @@
+// Directory and file operations over the drives: what they change, and each failure
+// raising its number with nothing changed.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "RtFixture.h"
+#include "platform/DosKernel.h"
+#include "rt/Files.h"
+
+namespace {
+
+using rtfixture::RtDrives;
+using Numbers = std::vector<int>;
+namespace dos = platform::dos;
+
+class Files : public RtDrives {
+ protected:
+  bool Exists(const std::string& relative) { return access(Host(relative).c_str(), F_OK) == 0; }
+  std::string CurrentDir(int drive) {
+    std::string path;
+    dos::GetCurrentDirectory(drive, path);
+    return path;
+  }
+};
+
+TEST_F(Files, ChangeDirWithADriveLetterKeepsTheCurrentDrive) {
+  cDir.MakeDir("C/DOCS/SUB");
+  cDir.MakeDir("D/TOOLS");
+  ASSERT_EQ(dos::GetCurrentDrive(), 2);
+  EXPECT_TRUE(rt::ChangeDir("C:\\DOCS"));
+  EXPECT_EQ(CurrentDir(0), "DOCS");
+  EXPECT_TRUE(rt::ChangeDir("SUB"));
+  EXPECT_EQ(CurrentDir(0), "DOCS\\SUB");
+  EXPECT_TRUE(rt::ChangeDir("D:\\TOOLS"));
+  EXPECT_EQ(dos::GetCurrentDrive(), 2);
+  EXPECT_EQ(CurrentDir(4), "TOOLS");
+  EXPECT_EQ(CurrentDir(0), "DOCS\\SUB");
+  EXPECT_TRUE(rt::ChangeDir("\\"));
+  EXPECT_EQ(CurrentDir(0), "");
+  EXPECT_EQ(TakeRaised(), Numbers{});
+}
+
+TEST_F(Files, MakeRenameDeleteAndRemoveChangeTheDisk) {
+  EXPECT_TRUE(rt::MakeDir("C:\\NEW"));
+  EXPECT_TRUE(Exists("NEW"));
+  Write("NEW/A.TXT", "a");
+  EXPECT_TRUE(rt::RenameEntry("C:\\NEW\\A.TXT", "C:\\NEW\\B.TXT"));
+  EXPECT_TRUE(Exists("NEW/B.TXT"));
+  EXPECT_FALSE(Exists("NEW/A.TXT"));
+  EXPECT_TRUE(rt::DeleteFile("C:\\NEW\\B.TXT"));
+  EXPECT_FALSE(Exists("NEW/B.TXT"));
+  EXPECT_TRUE(rt::RemoveDir("C:\\NEW"));
+  EXPECT_FALSE(Exists("NEW"));
+  EXPECT_EQ(TakeRaised(), Numbers{});
+}
+
+TEST_F(Files, FailuresRaiseTheirNumbersAndChangeNothing) {
+  cDir.MakeDir("C/FULL");
+  Write("FULL/KEEP.TXT", "k");
+  Write("ONE.TXT", "1");
+  Write("TWO.TXT", "2");
+  Write("LOCKED.TXT", "l");
+  chmod(Host("LOCKED.TXT").c_str(), 0444);
+  cDir.MakeDir("D/OLD");
+  struct Case {
+    const char* what;
+    bool (*run)();
+    int number;
+  } cases[] = {
+      {"cd to a missing directory", [] { return rt::ChangeDir("C:\\NOSUCH"); }, rt::kPathNotFound},
+      {"cd below a missing one", [] { return rt::ChangeDir("C:\\NO\\SUCH"); }, rt::kPathNotFound},
+      {"cd on a drive with no diskette", [] { return rt::ChangeDir("A:\\"); }, rt::kDiskNotReady},
+      {"md of an existing directory", [] { return rt::MakeDir("C:\\FULL"); }, rt::kPathFileAccessError},
+      {"md below a missing one", [] { return rt::MakeDir("C:\\NO\\NEW"); }, rt::kPathNotFound},
+      {"md on a write-protected disk", [] { return rt::MakeDir("D:\\NEW"); }, rt::kPermissionDenied},
+      {"rd of a directory with files", [] { return rt::RemoveDir("C:\\FULL"); }, rt::kPathFileAccessError},
+      {"rd of a missing directory", [] { return rt::RemoveDir("C:\\NOSUCH"); }, rt::kPathNotFound},
+      {"rd on a write-protected disk", [] { return rt::RemoveDir("D:\\OLD"); }, rt::kPermissionDenied},
+      {"rename of a missing file", [] { return rt::RenameEntry("C:\\NONE.TXT", "C:\\X.TXT"); }, rt::kFileNotFound},
+      {"rename onto an existing file", [] { return rt::RenameEntry("C:\\ONE.TXT", "C:\\TWO.TXT"); }, rt::kPathFileAccessError},
+      {"rename to a wildcard", [] { return rt::RenameEntry("C:\\ONE.TXT", "C:\\*.TXT"); }, rt::kBadFileName},
+      {"delete of a missing file", [] { return rt::DeleteFile("C:\\NONE.TXT"); }, rt::kFileNotFound},
+      {"delete of a read-only file", [] { return rt::DeleteFile("C:\\LOCKED.TXT"); }, rt::kPathFileAccessError},
+      {"delete with an empty name", [] { return rt::DeleteFile(""); }, rt::kBadFileName},
+      {"delete on a drive with no diskette", [] { return rt::DeleteFile("A:\\X.TXT"); }, rt::kDiskNotReady},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.run()) << c.what;
+    EXPECT_EQ(TakeRaised(), Numbers{c.number}) << c.what;
+  }
+  EXPECT_EQ(CurrentDir(0), "");
+  EXPECT_EQ(Read("FULL/KEEP.TXT"), "k");
+  EXPECT_EQ(Read("ONE.TXT"), "1");
+  EXPECT_EQ(Read("TWO.TXT"), "2");
+  EXPECT_EQ(Read("LOCKED.TXT"), "l");
+  EXPECT_TRUE(access((cDir / "D/OLD").c_str(), F_OK) == 0);
+  EXPECT_FALSE(access((cDir / "D/NEW").c_str(), F_OK) == 0);
+  EXPECT_FALSE(Exists("NO"));
+}
+
+TEST_F(Files, OperationsLeaveTheCallersCriticalHandlerInPlace) {
+  static int asked = 0;
+  asked = 0;
+  const dos::CriticalHandler original = dos::GetCriticalHandler();
+  dos::SetCriticalHandler([](int, int) {
+    ++asked;
+    return dos::CriticalAction::kFail;
+  });
+  EXPECT_FALSE(rt::ChangeDir("A:\\"));
+  EXPECT_EQ(asked, 0);  // the run-time operation did not ask; the error trap will
+  EXPECT_NE(dos::ChangeDirectory("A:\\"), dos::kOk);
+  EXPECT_GT(asked, 0);  // the caller's own handler is back
+  dos::SetCriticalHandler(original);
+  EXPECT_EQ(TakeRaised(), Numbers{rt::kDiskNotReady});
+}
+
+}  // namespace

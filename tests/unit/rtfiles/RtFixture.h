@@ -1,0 +1,60 @@
+#pragma once
+// Drives over scratch folders for the run-time file tests, and a record of the run-time
+// errors raised: C: a plain drive, A: a diskette drive with no diskette (its folder is
+// missing), D: a write-protected disk, F: a 160K diskette.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/DriveMap.h"
+#include "rt/Errors.h"
+#include "rt/TextFiles.h"
+#include "support/TestSupport.h"
+
+namespace rtfixture {
+
+inline std::vector<int>& Raised() {
+  static std::vector<int> raised;
+  return raised;
+}
+
+inline void Record(int number) { Raised().push_back(number); }
+
+class RtDrives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cDir.MakeDir("C");
+    cDir.MakeDir("D");
+    cDir.MakeDir("F");
+    platform::dos::ConfigureDrives({
+        {0, cDir / "A-missing", false, ""},
+        {2, cDir / "C", false, ""},
+        {3, cDir / "D", true, ""},
+        {5, cDir / "F", false, "160K"},
+    });
+    Raised().clear();
+    rt::SetErrorHandler(Record);
+  }
+  void TearDown() override {
+    rt::CloseAllText();
+    rt::SetErrorHandler(nullptr);
+    platform::dos::ConfigureDrives({});
+  }
+  // The errors raised since the last call.
+  std::vector<int> TakeRaised() {
+    std::vector<int> raised;
+    raised.swap(Raised());
+    return raised;
+  }
+  // A file on C: (relative to the drive's folder).
+  void Write(const std::string& relative, const std::string& content) {
+    cDir.Write("C/" + relative, content);
+  }
+  std::string Read(const std::string& relative) { return cDir.Read("C/" + relative); }
+  std::string Host(const std::string& relative) { return cDir / ("C/" + relative); }
+
+  testsupport::ScratchDir cDir;
+};
+
+}  // namespace rtfixture
