@@ -182,4 +182,9 @@ int ResolveHostPath(const std::string& dosPath, std::string& hostPath, bool& exi
 // drive with the longest such directory); 3 when it lies in none or is not shown.
 int FromHostPath(const std::string& hostPath, std::string& dosPath);
 
+// Whether two DOS paths name one and the same host file (same device and inode: the same
+// name, another spelling or alias of it, or a hard link). False when either does not
+// resolve to an existing file. The copy service asks it before it creates its destination.
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace platform::dos

@@ -1,0 +1,154 @@
+#include "dos/CopyFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "dos/DosError.h"
+#include "dos/ErrorMaps.h"
+#include "dos/PathArea.h"
+#include "dos/ServiceGuard.h"
+#include "platform/DosKernel.h"
+
+namespace dos {
+
+namespace kernel = platform::dos;
+
+namespace {
+
+constexpr std::uint8_t kNormalFile = 0;
+
+// Ctrl-Break checking is off while a copy runs and back as it was afterwards.
+class BreakCheckingOff {
+ public:
+  BreakCheckingOff() : saved_(kernel::GetBreakChecking()) { kernel::SetBreakChecking(false); }
+  ~BreakCheckingOff() { kernel::SetBreakChecking(saved_); }
+  BreakCheckingOff(const BreakCheckingOff&) = delete;
+  BreakCheckingOff& operator=(const BreakCheckingOff&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// Converts a path into the path area and places it, with its NUL, at the start of the
+// buffer as well; the path as the kernel takes it, or nothing (64 recorded).
+bool PathIntoBuffer(const std::string& path, std::string& buffer, std::string& converted) {
+  if (!PathToAsciiz(path)) return false;
+  converted = AsciizPath();
+  std::copy(converted.begin(), converted.end(), buffer.begin());
+  buffer[converted.size()] = '\0';
+  return true;
+}
+
+// Why a create that was refused with "access denied" failed, by looking the name up.
+int WhyCreateWasDenied(ServiceGuard& guard, const std::string& path) {
+  std::uint8_t attributes = 0;
+  if (guard.Call([&] { return kernel::GetAttributes(path, attributes); }) != kernel::kOk)
+    return reason::kDirectoryFull;
+  if ((attributes & kernel::kAttrReadOnly) != 0 && (attributes & kernel::kAttrDirectory) == 0)
+    return reason::kReadOnlyTarget;
+  return reason::kAccessDenied;
+}
+
+class Copy {
+ public:
+  explicit Copy(std::string& buffer) : buffer_(buffer) {}
+
+  void Run(ServiceGuard& guard, const std::string& source, const std::string& destination) {
+    if (buffer_.size() < kMinCopyBuffer) {
+      RecordDosError(reason::kEmptyBuffer);
+      return;
+    }
+    std::string sourcePath;
+    if (!PathIntoBuffer(source, buffer_, sourcePath)) return;
+    int handle = -1;
+    int code = guard.Call([&] { return kernel::Open(sourcePath, kernel::kOpenRead, handle); });
+    if (code != kernel::kOk) {
+      RecordDosError(code);
+      return;
+    }
+    source_ = handle;
+
+    std::uint16_t date = 0, time = 0;
+    code = guard.Call([&] { return kernel::GetFileDateTime(source_, date, time); });
+    if (code != kernel::kOk) return Fail(guard, code);
+
+    if (!PathIntoBuffer(destination, buffer_, destinationPath_)) return CleanUp(guard);
+    // Creating the destination would empty the source when both are one file.
+    if (guard.Call([&] { return kernel::SameFile(sourcePath, destinationPath_); }))
+      return Fail(guard, reason::kAccessDenied);
+    code = guard.Call([&] { return kernel::Create(destinationPath_, kNormalFile, handle); });
+    if (code == kernel::kAccessDenied) return Fail(guard, WhyCreateWasDenied(guard, destinationPath_));
+    if (code != kernel::kOk) return Fail(guard, code);
+    destination_ = handle;
+
+    CopyData(guard, date, time);
+    CleanUp(guard);
+  }
+
+  // Closes what is open; a copy that ran out of space is deleted, any other partial copy
+  // remains.
+  void CleanUp(ServiceGuard& guard) {
+    if (source_ < 0) return;
+    if (destination_ >= 0) {
+      const int destination = std::exchange(destination_, -1);
+      const int code = guard.Call([&] { return kernel::Close(destination); });
+      if (code != kernel::kOk && DosErrorNumber == 0) RecordDosError(code);
+      if (ranOutOfSpace_) guard.Call([&] { return kernel::Delete(destinationPath_); });
+    }
+    const int source = std::exchange(source_, -1);
+    guard.Call([&] { return kernel::Close(source); });
+  }
+
+ private:
+  void Fail(ServiceGuard& guard, int reasonOrCode) {
+    RecordDosError(reasonOrCode);
+    CleanUp(guard);
+  }
+
+  // Reads and writes until the source is exhausted, then dates the copy like its source.
+  // Positions are the kernel's, so a file of any size is copied whole.
+  void CopyData(ServiceGuard& guard, std::uint16_t date, std::uint16_t time) {
+    for (;;) {
+      std::size_t got = 0;
+      int code = guard.Call([&] { return kernel::Read(source_, buffer_.data(), buffer_.size(), got); });
+      if (code != kernel::kOk) {  // a refused read is a failure, not the end of the file
+        RecordDosError(code);
+        return;
+      }
+      if (got == 0) {
+        code = guard.Call([&] { return kernel::SetFileDateTime(destination_, date, time); });
+        if (code != kernel::kOk) RecordDosError(code);
+        return;
+      }
+      std::size_t written = 0;
+      code = guard.Call([&] { return kernel::Write(destination_, buffer_.data(), got, written); });
+      if (code != kernel::kOk) {
+        RecordDosError(code);
+        return;
+      }
+      if (written != got) {
+        RecordDosError(reason::kShortWrite);
+        ranOutOfSpace_ = true;
+        return;
+      }
+    }
+  }
+
+  std::string& buffer_;
+  int source_ = -1;
+  int destination_ = -1;
+  std::string destinationPath_;
+  bool ranOutOfSpace_ = false;
+};
+
+}  // namespace
+
+void CopyFile(const std::string& source, const std::string& destination, std::string& buffer) {
+  BreakCheckingOff breakCheckingOff;
+  Copy copy(buffer);
+  RunService([&](ServiceGuard& guard) { copy.Run(guard, source, destination); },
+             [&](ServiceGuard& guard) { copy.CleanUp(guard); });
+}
+
+}  // namespace dos
