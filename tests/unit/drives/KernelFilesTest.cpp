@@ -247,6 +247,19 @@ TEST_F(KernelFiles, HostPathsBothWays) {
   EXPECT_EQ(FromHostPath(scratch.path(), dos), kPathNotFound);
 }
 
+TEST_F(KernelFiles, HandlesRunOutAsTooManyOpenFiles) {
+  scratch.Write("c/one.txt", "1");
+  std::vector<int> handles;
+  int handle = 0, error = kOk;
+  while ((error = Open("C:\\ONE.TXT", kOpenRead, handle)) == kOk && handles.size() < 1000) handles.push_back(handle);
+  EXPECT_EQ(error, kTooManyOpenFiles);
+  EXPECT_EQ(handles.size(), 250u);
+  EXPECT_EQ(handles.front(), 5);
+  ASSERT_EQ(Close(handles[10]), kOk);
+  ASSERT_EQ(Open("C:\\ONE.TXT", kOpenRead, handle), kOk);
+  EXPECT_EQ(handle, handles[10]);  // the lowest free handle comes back
+}
+
 TEST_F(KernelFiles, VersionBreakAndDrives) {
   EXPECT_EQ(Version(), 5);
   SetBreakChecking(true);
