@@ -1,6 +1,9 @@
 #include "platform/DosAttribXattr.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +14,11 @@ namespace platform::dos {
 namespace {
 
 constexpr std::size_t kMaxValue = 256;
+#ifdef SYS_getxattrat
+constexpr long kGetxattratCall = SYS_getxattrat;
+#else
+constexpr long kGetxattratCall = 464;  // the same number on every architecture since 6.13
+#endif
 
 std::uint32_t Little(std::string_view bytes, std::size_t at, std::size_t width) {
   std::uint32_t value = 0;
@@ -69,6 +77,29 @@ bool ReadDosAttrib(const std::string& hostPath, bool follow, std::uint8_t& attri
                                 : lgetxattr(hostPath.c_str(), kDosAttribName, buffer, sizeof buffer);
   if (length <= 0) return false;
   return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
+}
+
+bool ReadDosAttribAt(int dirFd, const std::string& name, bool follow, const std::string& hostPath,
+                     std::uint8_t& attributes) {
+  // getxattrat (Linux 6.13) looks the name up in the open directory, sparing the walk of
+  // the whole path; older kernels answer ENOSYS once and the path is used from then on.
+  static bool haveAt = true;
+  if (haveAt && dirFd >= 0 && !name.empty()) {
+    struct {
+      std::uint64_t value;
+      std::uint32_t size;
+      std::uint32_t flags;
+    } args{};
+    char buffer[kMaxValue];
+    args.value = reinterpret_cast<std::uintptr_t>(buffer);
+    args.size = sizeof buffer;
+    const long length = syscall(kGetxattratCall, dirFd, name.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW,
+                                kDosAttribName, &args, sizeof args);
+    if (length > 0) return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
+    if (length < 0 && errno != ENOSYS && errno != EINVAL) return false;
+    haveAt = false;
+  }
+  return ReadDosAttrib(hostPath, follow, attributes);
 }
 
 int WriteDosAttrib(int fd, std::uint8_t attributes) {

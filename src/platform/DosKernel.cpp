@@ -359,7 +359,10 @@ Outcome ApplyAttributes(int fd, std::uint8_t attributes, const std::string& host
   const std::uint8_t wanted = attributes & (kAttrHidden | kAttrSystem | kAttrArchive);
   const std::uint8_t plain = static_cast<std::uint8_t>((dotName ? kAttrHidden : 0) | (directory ? 0 : kAttrArchive));
   if (dotName && !(wanted & kAttrHidden)) return Fail(kAccessDenied);  // a leading dot is always hidden
-  const int error = wanted == (plain & (directory ? ~kAttrArchive : 0xFF)) ? RemoveDosAttrib(fd) : WriteDosAttrib(fd, wanted);
+  // Bits the host shows by itself need no stored attribute; anything else is stored.
+  const std::uint8_t shownAnyway = directory ? (plain & ~kAttrArchive) : plain;
+  const std::uint8_t stored = directory ? (wanted & ~kAttrArchive) : wanted;
+  const int error = stored == shownAnyway ? RemoveDosAttrib(fd) : WriteDosAttrib(fd, stored);
   if (error == 0) return Ok();
   if (error == ENOTSUP && !(wanted & (kAttrHidden | kAttrSystem) & ~plain)) return Ok();  // archive only
   return FromErrno(error, true);
@@ -404,7 +407,19 @@ Outcome Collect(const Target& target, const std::string& dirRel, bool isRoot, co
   const int root = target.root.get();
   const int drive = target.where.drive;
   if (mask == kAttrVolume) return Ok();  // a label search: host directories have none
-  if (Outcome refreshed = RefreshView(root, drive, dirRel); Failed(refreshed)) return refreshed;
+  // One name: looked up, so the directory is read again only when the table does not
+  // know it; a pattern reads the directory again and merges what changed.
+  const bool oneName = !HasWildcards(pattern);
+  std::string oneHost;
+  bool oneFound = false;
+  if (oneName) {
+    std::string name;
+    if (NormalizeDosName(pattern, name)) {
+      if (Outcome looked = LookUp(root, drive, dirRel, name, oneHost, oneFound); Failed(looked)) return looked;
+    }
+  } else if (Outcome refreshed = RefreshView(root, drive, dirRel); Failed(refreshed)) {
+    return refreshed;
+  }
   Fd dir(OpenBeneath(root, dirRel, O_PATH | O_DIRECTORY));
   if (dir.get() < 0) return FromErrno(-dir.get(), false, true);
   const std::string& drivePath = DriveAt(drive).directory;
@@ -422,14 +437,14 @@ Outcome Collect(const Target& target, const std::string& dirRel, bool isRoot, co
     }
   }
   const DirectoryView& view = CachedView(drive, dirRel);
-  if (!HasWildcards(pattern)) {
-    std::string name;
-    if (NormalizeDosName(pattern, name))
-      if (const auto* entry = view.FindShort(name)) consider(entry->host, entry->shortName);
+  if (oneName) {
+    if (oneFound)
+      if (const auto* entry = view.FindHost(oneHost)) consider(entry->host, entry->shortName);
     return Ok();
   }
+  const EntryForm form = ToEntryForm(pattern);
   view.ForEach([&](const DirectoryView::Entry& entry) {
-    if (WildcardMatches(pattern, entry.shortName)) consider(entry.host, entry.shortName);
+    if (EntryFormMatches(form, entry.shortName)) consider(entry.host, entry.shortName);
   });
   return Ok();
 }
@@ -628,8 +643,7 @@ int SetAttributes(const std::string& path, std::uint8_t attributes) {
     EntryInfo info;
     if (Outcome inspected = Inspect(target, info); Failed(inspected)) return inspected;
     if (attributes & kAttrVolume) return Fail(kAccessDenied);
-    if (((attributes & kAttrDirectory) != 0) != info.directory && (attributes & kAttrDirectory))
-      return Fail(kAccessDenied);
+    if ((attributes & kAttrDirectory) && !info.directory) return Fail(kAccessDenied);
     Fd fd(OpenBeneath(target.root.get(), where.Rel(),
                       (info.directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return FromErrno(-fd.get(), true);

@@ -193,7 +193,8 @@ std::vector<dos::DriveMapping> MergeMappings(const std::vector<std::vector<dos::
 
 std::string FormatDriveMapping(const dos::DriveMapping& mapping) {
   std::string text(1, static_cast<char>('A' + mapping.drive));
-  text += "=" + Escape(mapping.directory);
+  text += '=';
+  text += Escape(mapping.directory);
   if (mapping.readOnly) text += ",ro";
   if (!mapping.size.empty()) text += ",size=" + mapping.size;
   return text;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "platform/DosAttribXattr.h"
 #include "platform/DosKernel.h"
@@ -29,6 +31,47 @@ bool LinkShown(int rootFd, const std::string& rel, struct stat* target) {
   const bool ok = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
   close(fd);
   return ok;
+}
+
+// The user.DOSATTRIB bits last read per file, kept while the file's change time stays the
+// same (setting an extended attribute changes it), so a directory read again costs no
+// more than its stats.
+struct StoredBits {
+  std::int64_t ctimeSeconds;
+  long ctimeNanoseconds;
+  bool present;
+  std::uint8_t bits;
+};
+
+struct FileKey {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileKey& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct FileKeyHash {
+  std::size_t operator()(const FileKey& key) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(key.inode) * 31 + static_cast<std::uint64_t>(key.device));
+  }
+};
+
+constexpr std::size_t kMaxStoredBits = 1 << 20;
+
+bool StoredDosAttrib(const struct ::stat& status, int dirFd, const std::string& name, const std::string& hostPath,
+                     bool link, std::uint8_t& bits) {
+  static std::unordered_map<FileKey, StoredBits, FileKeyHash> stored;
+  const FileKey key{status.st_dev, status.st_ino};
+  const auto it = stored.find(key);
+  if (it != stored.end() && it->second.ctimeSeconds == status.st_ctim.tv_sec &&
+      it->second.ctimeNanoseconds == status.st_ctim.tv_nsec) {
+    bits = it->second.bits;
+    return it->second.present;
+  }
+  bits = 0;
+  const bool present = ReadDosAttribAt(dirFd, name, link, hostPath, bits);
+  if (stored.size() >= kMaxStoredBits) stored.clear();
+  stored[key] = StoredBits{status.st_ctim.tv_sec, status.st_ctim.tv_nsec, present, bits};
+  return present;
 }
 
 }  // namespace
@@ -66,7 +109,8 @@ std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int&
   return names;
 }
 
-EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, const std::string& hostPath, bool link) {
+EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, int dirFd, const std::string& leaf,
+                        const std::string& hostPath, bool link) {
   EntryInfo info;
   info.directory = S_ISDIR(status.st_mode);
   info.ownerWritable = (status.st_mode & S_IWUSR) != 0;
@@ -76,7 +120,7 @@ EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName
   if (!info.ownerWritable) attributes |= kAttrReadOnly;
   if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
   std::uint8_t stored = 0;
-  if (!hostPath.empty() && ReadDosAttrib(hostPath, link, stored)) {
+  if (!hostPath.empty() && StoredDosAttrib(status, dirFd, leaf, hostPath, link, stored)) {
     const std::uint8_t hidden = attributes & kAttrHidden;
     attributes = static_cast<std::uint8_t>((attributes & ~kXattrBits) | (stored & kXattrBits) | hidden);
     if (info.directory) attributes &= ~kAttrArchive;
@@ -100,7 +144,7 @@ bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std
     return false;
   }
   const std::string shownName = name.empty() ? rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1) : name;
-  info = DescribeEntry(status, shownName, rel.empty() ? drivePath : drivePath + "/" + rel, link);
+  info = DescribeEntry(status, shownName, dirFd, name, rel.empty() ? drivePath : drivePath + "/" + rel, link);
   return true;
 }
 

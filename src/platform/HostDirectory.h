@@ -36,6 +36,8 @@ bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std
 // The DOS view of a host stat: attributes (read-only from the owner's write bit, hidden
 // for a leading dot, archive for files, hidden/system/archive from user.DOSATTRIB when
 // present), date and time, size.
-EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, const std::string& hostPath, bool link);
+// dirFd and leaf: the entry in its open directory ("" for the directory itself).
+EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, int dirFd, const std::string& leaf,
+                        const std::string& hostPath, bool link);
 
 }  // namespace platform::dos

@@ -68,9 +68,14 @@ std::uint8_t DosByte(char32_t cp) {
 }
 
 std::string WithTail(const std::string& base, unsigned number, const std::string& extension) {
-  const std::string tail = "~" + std::to_string(number);
-  std::string name = base.substr(0, kBaseLength - std::min(tail.size(), kBaseLength - 1)) + tail;
-  if (!extension.empty()) name += "." + extension;
+  std::string tail(1, '~');
+  tail += std::to_string(number);
+  std::string name = base.substr(0, kBaseLength - std::min(tail.size(), kBaseLength - 1));
+  name += tail;
+  if (!extension.empty()) {
+    name += '.';
+    name += extension;
+  }
   return name;
 }
 
@@ -155,7 +160,7 @@ void AliasParts(std::string_view hostName, std::string& base, std::string& exten
     base = convert(all.substr(0, lastDot), kBaseLength);
     extension = convert(all.substr(lastDot + 1), kExtensionLength);
   }
-  if (base.empty()) base = "_";
+  if (base.empty()) base.assign(1, '_');
 }
 
 std::string HostNameForDosName(std::string_view cp437) { return Cp437ToUtf8(UpperDosName(cp437)); }
@@ -210,7 +215,10 @@ bool DirectoryView::Taken(const std::string& name) const { return byShort_.count
 std::string DirectoryView::NextAlias(std::string_view hostName) {
   std::string base, extension;
   AliasParts(hostName, base, extension);
-  unsigned& next = nextTail_[base + "." + extension];
+  std::string key = base;
+  key += '.';
+  key += extension;
+  unsigned& next = nextTail_[key];
   if (next == 0) next = 1;
   std::string name = WithTail(base, next, extension);
   while (Taken(name)) name = WithTail(base, ++next, extension);

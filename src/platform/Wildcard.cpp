@@ -40,7 +40,10 @@ EntryForm ToEntryForm(std::string_view name) {
 bool HasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 bool WildcardMatches(std::string_view pattern, std::string_view name) {
-  const EntryForm p = ToEntryForm(pattern);
+  return EntryFormMatches(ToEntryForm(pattern), name);
+}
+
+bool EntryFormMatches(const EntryForm& p, std::string_view name) {
   const EntryForm n = ToEntryForm(name);
   for (std::size_t i = 0; i < p.size(); ++i) {
     if (p[i] != '?' && p[i] != n[i]) return false;

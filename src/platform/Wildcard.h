@@ -19,6 +19,8 @@ EntryForm ToEntryForm(std::string_view name);
 
 bool HasWildcards(std::string_view pattern);
 bool WildcardMatches(std::string_view pattern, std::string_view name);
+// The same with the pattern already in entry form (for one pattern against many names).
+bool EntryFormMatches(const EntryForm& pattern, std::string_view name);
 
 // The attribute mask rule of a search: normal files (also read-only and archive) always
 // match; an entry with the hidden, system or directory bit matches only when each of

@@ -120,6 +120,13 @@ TEST_F(CriticalErrors, CapacityDriveFillsUpWithAShortWrite) {
   EXPECT_EQ(figures.freeClusters, 0);
   int handle = 0;
   EXPECT_EQ(MakeDirectory("A:\\FULL"), kAccessDenied);  // no cluster for it
+  // What is left of a file's last cluster can still be written.
+  ASSERT_EQ(Open("A:\\ONE.BIN", kOpenReadWrite, handle), kOk);
+  std::int64_t position = 0;
+  ASSERT_EQ(Seek(handle, 0, 2, position), kOk);
+  ASSERT_EQ(Write(handle, big.data(), 100, written), kOk);
+  EXPECT_EQ(written, 293u * 1024 - 300000);
+  Close(handle);
   // Emptied again, it is a fresh diskette.
   ASSERT_EQ(Delete("A:\\ONE.BIN"), kOk);
   ASSERT_EQ(Delete("A:\\TWO.BIN"), kOk);

@@ -206,6 +206,9 @@ TEST_F(KernelFiles, OutsideChangesAreSeenAndAliasesStay) {
   unlink((scratch / "c/long name one.txt").c_str());
   scratch.Write("c/long name three.txt", "3");
   // Not yet read again: a look-up of a new name reads the directory.
+  FindData found;
+  EXPECT_EQ(FindFirst("C:\\LONGNA~3.TXT", 0, found), kOk);
+  EXPECT_EQ(FindFirst("C:\\LONGNA~1.TXT", 0, found), kFileNotFound);
   EXPECT_EQ(ReadFile("C:\\LONGNA~3.TXT"), "3");
   EXPECT_EQ(ReadFile("C:\\LONGNA~2.TXT"), "2");
   EXPECT_EQ(ReadFile("C:\\LONGNA~1.TXT"), "<unopened>");
@@ -242,6 +245,19 @@ TEST_F(KernelFiles, HostPathsBothWays) {
   ASSERT_EQ(FromHostPath(scratch / "c/My Documents", dos), kOk);
   EXPECT_EQ(dos, "C:\\MYDOCU~1");
   EXPECT_EQ(FromHostPath(scratch.path(), dos), kPathNotFound);
+}
+
+TEST_F(KernelFiles, HandlesRunOutAsTooManyOpenFiles) {
+  scratch.Write("c/one.txt", "1");
+  std::vector<int> handles;
+  int handle = 0, error = kOk;
+  while ((error = Open("C:\\ONE.TXT", kOpenRead, handle)) == kOk && handles.size() < 1000) handles.push_back(handle);
+  EXPECT_EQ(error, kTooManyOpenFiles);
+  EXPECT_EQ(handles.size(), 250u);
+  EXPECT_EQ(handles.front(), 5);
+  ASSERT_EQ(Close(handles[10]), kOk);
+  ASSERT_EQ(Open("C:\\ONE.TXT", kOpenRead, handle), kOk);
+  EXPECT_EQ(handle, handles[10]);  // the lowest free handle comes back
 }
 
 TEST_F(KernelFiles, VersionBreakAndDrives) {
