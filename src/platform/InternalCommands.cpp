@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kInvalidDrive = "Invalid drive specification";
+constexpr std::string_view kInvalidDrive = "Invalid drive";
 constexpr std::string_view kInvalidDirectory = "Invalid directory";
 constexpr std::string_view kTooManyParameters = "Too many parameters";
 constexpr std::array<std::string_view, 2> kChangeDirectoryNames{"CHDIR", "CD"};

@@ -128,7 +128,7 @@ TEST_F(Interpreter, CdAloneShowsTheDirectoryAndFailuresSayWhy) {
   EXPECT_EQ(ScreenRow(12), "Invalid directory");
   EXPECT_EQ(CurrentDir(0), "DOCS");
   EXPECT_NE(RunCommandLine("Q:"), 0);
-  EXPECT_EQ(ScreenRow(13), "Invalid drive specification");
+  EXPECT_EQ(ScreenRow(13), "Invalid drive");
   EXPECT_EQ(dos::GetCurrentDrive(), 2);
   EXPECT_EQ(platform::Video().cursor().row, 14);
 }
