@@ -359,7 +359,10 @@ Outcome ApplyAttributes(int fd, std::uint8_t attributes, const std::string& host
   const std::uint8_t wanted = attributes & (kAttrHidden | kAttrSystem | kAttrArchive);
   const std::uint8_t plain = static_cast<std::uint8_t>((dotName ? kAttrHidden : 0) | (directory ? 0 : kAttrArchive));
   if (dotName && !(wanted & kAttrHidden)) return Fail(kAccessDenied);  // a leading dot is always hidden
-  const int error = wanted == (plain & (directory ? ~kAttrArchive : 0xFF)) ? RemoveDosAttrib(fd) : WriteDosAttrib(fd, wanted);
+  // Bits the host shows by itself need no stored attribute; anything else is stored.
+  const std::uint8_t shownAnyway = directory ? (plain & ~kAttrArchive) : plain;
+  const std::uint8_t stored = directory ? (wanted & ~kAttrArchive) : wanted;
+  const int error = stored == shownAnyway ? RemoveDosAttrib(fd) : WriteDosAttrib(fd, stored);
   if (error == 0) return Ok();
   if (error == ENOTSUP && !(wanted & (kAttrHidden | kAttrSystem) & ~plain)) return Ok();  // archive only
   return FromErrno(error, true);
@@ -640,8 +643,7 @@ int SetAttributes(const std::string& path, std::uint8_t attributes) {
     EntryInfo info;
     if (Outcome inspected = Inspect(target, info); Failed(inspected)) return inspected;
     if (attributes & kAttrVolume) return Fail(kAccessDenied);
-    if (((attributes & kAttrDirectory) != 0) != info.directory && (attributes & kAttrDirectory))
-      return Fail(kAccessDenied);
+    if ((attributes & kAttrDirectory) && !info.directory) return Fail(kAccessDenied);
     Fd fd(OpenBeneath(target.root.get(), where.Rel(),
                       (info.directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return FromErrno(-fd.get(), true);

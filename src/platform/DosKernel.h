@@ -19,7 +19,10 @@
 // EACCES/EPERM/EEXIST/ENOTEMPTY/EBUSY 5, EMFILE 4.
 // Read-only files (owner write bit clear) are enforced here, whatever the host would
 // allow: no open for writing, no create over them, no delete, no removal of a read-only
-// directory.
+// directory (and no rename ever replaces an existing entry).
+// The 8.3 tables live for the run: a look-up reads a directory again only when the table
+// does not know the name or the entry it knows has gone; a wildcard search reads it again
+// and merges what changed outside.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,8 @@
 
 namespace platform::dos {
 
-// Set up by the kernel: forgets views, searches and handles of the previous map.
+// In DosKernel.cpp: closes the handles and forgets the searches and 8.3 tables of the
+// previous map (no caller outside the platform's drives needs it).
 void ResetKernelState();
 
 namespace {
