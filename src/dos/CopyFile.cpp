@@ -74,7 +74,9 @@ class Copy {
     if (code != kernel::kOk) return Fail(guard, code);
 
     if (!PathIntoBuffer(destination, buffer_, destinationPath_)) return CleanUp(guard);
-    // Creating the destination would empty the source when both are one file.
+    // Creating the destination would empty the source when both are one file (under any
+    // name, alias or link): refused with 75, a path/file access error, before anything is
+    // created or changed.
     if (guard.Call([&] { return kernel::SameFile(sourcePath, destinationPath_); }))
       return Fail(guard, reason::kAccessDenied);
     code = guard.Call([&] { return kernel::Create(destinationPath_, kNormalFile, handle); });

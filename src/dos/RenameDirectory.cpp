@@ -55,99 +55,105 @@ bool FcbRename(ServiceGuard& guard, const RenameFcb& block) {
   return guard.Call([&] { return kernel::Rename(drive + oldName, drive + newName); }) == kernel::kOk;
 }
 
+// One rename, step by step. Once the drive's directory has been changed to enter the old
+// directory, every path out goes through Finish, which puts it back.
+class DirectoryRename {
+ public:
+  DirectoryRename(const std::string& oldName, const std::string& newName) : oldName_(oldName), newName_(newName) {}
+
+  void Run(ServiceGuard& guard) {
+    if (oldName_.empty()) return RecordDosError(reason::kBadPath);
+    if (!TakeDrive(guard)) return;
+    if (oldPath_.size() > kMaxOldPath) return RecordDosError(reason::kBadPath);
+    if (!NoteCurrentDirectory(guard)) return;
+    const int code = guard.Call([&] { return kernel::ChangeDirectory(letter_ + oldPath_); });
+    if (code != kernel::kOk) return RecordDosError(code);  // also an old name that is a file
+    changed_ = true;
+    pending_ = RenameInParent(guard);
+    Finish(guard);
+  }
+
+  // After a critical error: the directory is put back; the hook's number stays.
+  void Resume(ServiceGuard& guard) {
+    pending_.reset();
+    Finish(guard);
+  }
+
+ private:
+  // The drive from "L:" before the old path, else the current drive.
+  bool TakeDrive(ServiceGuard& guard) {
+    oldPath_ = oldName_;
+    int drive = 0;
+    if (oldName_.size() >= 2 && oldName_[1] == ':') {
+      drive = (static_cast<unsigned char>(oldName_[0]) & ~0x20) - 'A' + 1;
+      oldPath_ = oldName_.substr(2);
+    } else {
+      drive = guard.Call([] { return kernel::GetCurrentDrive(); }) + 1;
+    }
+    if (drive == 0 || !QueryableDrive(drive)) {
+      RecordDosError(kernel::kInvalidDrive);
+      return false;
+    }
+    drive_ = drive;
+    block_[fcb::kDrive] = static_cast<std::uint8_t>(drive);
+    letter_ = {static_cast<char>('A' + drive - 1), ':'};
+    return true;
+  }
+
+  bool NoteCurrentDirectory(ServiceGuard& guard) {
+    std::string current;
+    const int code = guard.Call([&] { return kernel::GetCurrentDirectory(drive_, current); });
+    if (code != kernel::kOk) {
+      RecordDosError(code);
+      return false;
+    }
+    noted_ = letter_ + "\\" + current;
+    return true;
+  }
+
+  // From inside the old directory: up to its parent, and the rename there through the
+  // block. The reason to record, if any.
+  std::optional<int> RenameInParent(ServiceGuard& guard) {
+    if (guard.Call([&] { return kernel::ChangeDirectory(letter_ + ".."); }) != kernel::kOk)
+      return reason::kAccessDenied;
+    const std::string lastPart = oldPath_.substr(static_cast<std::size_t>(FindLast(-1, oldPath_, "\\")));
+    if (!FitsBlock(lastPart)) return reason::kBadPath;
+    NameToBlock(lastPart, &block_[fcb::kOldName]);
+    if (newName_.empty() || newName_.size() > kMaxNewName) return reason::kBadPath;
+    NameToBlock(newName_, &block_[fcb::kNewName]);
+    if (FcbRename(guard, block_)) return std::nullopt;
+
+    std::uint8_t attributes = 0;
+    if (NameContainsPath(newName_)) return reason::kBadPath;
+    if (Exists(guard, letter_ + newName_, attributes)) return reason::kTargetExists;
+    return reason::kAccessDenied;
+  }
+
+  // Puts the noted directory back and records the pending reason.
+  void Finish(ServiceGuard& guard) {
+    if (changed_ && guard.Call([&] { return kernel::ChangeDirectory(noted_); }) != kernel::kOk && !pending_ &&
+        DosErrorNumber == 0) {
+      pending_ = reason::kDirectoryNotRestored;
+    }
+    if (pending_) RecordDosError(*pending_);
+  }
+
+  const std::string& oldName_;
+  const std::string& newName_;
+  RenameFcb block_ = NewRenameFcb();
+  std::string oldPath_;
+  int drive_ = 0;
+  std::string letter_;  // the drive letter and colon
+  std::string noted_;   // the drive's directory before the rename
+  bool changed_ = false;
+  std::optional<int> pending_;
+};
+
 }  // namespace
 
 void RenameDirectory(const std::string& oldName, const std::string& newName) {
-  std::optional<int> pending;  // the reason recorded at the end
-  bool changed = false;        // the drive's directory was changed and must be put back
-  std::string noted;           // the drive's directory before the service
-  std::string letter;          // the drive letter and colon
-
-  // Puts the noted directory back, records the pending reason; the last step on every path.
-  const auto finish = [&](ServiceGuard& guard) {
-    if (changed && guard.Call([&] { return kernel::ChangeDirectory(noted); }) != kernel::kOk && !pending &&
-        DosErrorNumber == 0) {
-      pending = reason::kDirectoryNotRestored;
-    }
-    if (pending) RecordDosError(*pending);
-  };
-
-  RunService(
-      [&](ServiceGuard& guard) {
-        RenameFcb block = NewRenameFcb();
-        if (oldName.empty()) {
-          RecordDosError(reason::kBadPath);
-          return;
-        }
-        std::string oldPath = oldName;
-        int drive = 0;
-        if (oldName.size() >= 2 && oldName[1] == ':') {
-          drive = (static_cast<unsigned char>(oldName[0]) & ~0x20) - 'A' + 1;
-          oldPath = oldName.substr(2);
-        } else {
-          drive = guard.Call([] { return kernel::GetCurrentDrive(); }) + 1;
-        }
-        if (!QueryableDrive(drive) || drive == 0) {
-          RecordDosError(kernel::kInvalidDrive);
-          return;
-        }
-        block[fcb::kDrive] = static_cast<std::uint8_t>(drive);
-        letter = {static_cast<char>('A' + drive - 1), ':'};
-        if (oldPath.size() > kMaxOldPath) {
-          RecordDosError(reason::kBadPath);
-          return;
-        }
-
-        std::string current;
-        int code = guard.Call([&] { return kernel::GetCurrentDirectory(drive, current); });
-        if (code != kernel::kOk) {
-          RecordDosError(code);
-          return;
-        }
-        noted = letter + "\\" + current;
-
-        code = guard.Call([&] { return kernel::ChangeDirectory(letter + oldPath); });
-        if (code != kernel::kOk) {  // also an old name that is a file, not a directory
-          RecordDosError(code);
-          return;
-        }
-        changed = true;
-
-        if (guard.Call([&] { return kernel::ChangeDirectory(letter + ".."); }) != kernel::kOk) {
-          pending = reason::kAccessDenied;
-          return finish(guard);
-        }
-
-        const std::string lastPart = oldPath.substr(static_cast<std::size_t>(FindLast(-1, oldPath, "\\")));
-        if (!FitsBlock(lastPart)) {
-          pending = reason::kBadPath;
-          return finish(guard);
-        }
-        NameToBlock(lastPart, &block[fcb::kOldName]);
-
-        if (newName.empty() || newName.size() > kMaxNewName) {
-          pending = reason::kBadPath;
-          return finish(guard);
-        }
-        NameToBlock(newName, &block[fcb::kNewName]);
-
-        if (!FcbRename(guard, block)) {
-          std::uint8_t attributes = 0;
-          if (NameContainsPath(newName)) {
-            pending = reason::kBadPath;
-          } else if (Exists(guard, letter + newName, attributes)) {
-            pending = reason::kTargetExists;
-          } else {
-            pending = reason::kAccessDenied;
-          }
-        }
-        finish(guard);
-      },
-      // After a critical error: put the directory back; the hook's number stays.
-      [&](ServiceGuard& guard) {
-        pending.reset();
-        finish(guard);
-      });
+  DirectoryRename rename(oldName, newName);
+  RunService([&](ServiceGuard& guard) { rename.Run(guard); }, [&](ServiceGuard& guard) { rename.Resume(guard); });
 }
 
 }  // namespace dos
