@@ -13,35 +13,8 @@ command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 command -v less >/dev/null || { echo "less is missing"; exit 1; }
 [ -x "$bindir/argv_recorder" ] || { echo "argv_recorder is missing in $bindir"; exit 1; }
 
-socket="dosutil-interp-$$-$RANDOM"
-work=$(mktemp -d)
-tmx() { tmux -L "$socket" "$@"; }
-cleanup() { tmx kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"; tmx capture-pane -p -t check 2>/dev/null
-  exit 1
-}
-
-wait_for() {
-  local text=$1 deadline=$((SECONDS + 10))
-  while [ $SECONDS -lt $deadline ]; do
-    tmx capture-pane -p -t check 2>/dev/null | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "the screen never showed '$text'"
-}
-
-wait_gone() {
-  local text=$1 deadline=$((SECONDS + 10))
-  while [ $SECONDS -lt $deadline ]; do
-    tmx capture-pane -p -t check 2>/dev/null | grep -qF -- "$text" || return 0
-    sleep 0.05
-  done
-  fail "the screen still shows '$text'"
-}
+source "$(dirname "$0")/lib/tmux.sh"
+tmux_start interp
 
 mkdir -p "$work/c/docs"
 printf 'MARKER-CONTENT-42\nsecond line\n' >"$work/c/docs/long notes; x.txt"
@@ -57,8 +30,7 @@ echo \$? >"$work/status2"
 exec sleep 600
 SCRIPT
 
-tmx -f /dev/null new-session -d -s check -x 80 -y 25 "bash $work/run.sh" \; \
-  set -s escape-time 10 || fail "tmux did not start"
+tmux_session "bash $work/run.sh"
 
 # The viewer shows the file: it got the host path of C:\DOCS\LONGNO~1.TXT.
 wait_for "MARKER-CONTENT-42"
@@ -70,21 +42,13 @@ wait_for 'Running: POVILARN C:\DOCS\LONGNO~1.TXT'
 wait_for "Exit status: 0"
 wait_gone "MARKER-CONTENT-42"
 tmx send-keys -t check Enter
-deadline=$((SECONDS + 10))
-until [ -s "$work/status1" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the check did not end on a key"
-  sleep 0.05
-done
+wait_file "$work/status1" "the check did not end on a key"
 [ "$(cat "$work/status1")" = 0 ] || fail "exit status $(cat "$work/status1")"
 
 wait_for 'Running: LISTER LONGNO~1.TXT'
 wait_for "Exit status: 0"
 tmx send-keys -t check Enter
-deadline=$((SECONDS + 10))
-until [ -s "$work/status2" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the second check did not end on a key"
-  sleep 0.05
-done
+wait_file "$work/status2" "the second check did not end on a key"
 
 expected="cwd $work/c/docs
 arg $bindir/argv_recorder

@@ -6,27 +6,8 @@ set -u
 dosutil=$1
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 
-socket="dosutil-keycheck-$$-$RANDOM"
-work=$(mktemp -d)
-tmx() { tmux -L "$socket" "$@"; }
-cleanup() { tmx kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"; tmx capture-pane -p -t check 2>/dev/null
-  exit 1
-}
-
-# Waits until the pane shows the text (fixed string), up to a few seconds.
-wait_for() {
-  local text=$1 deadline=$((SECONDS + 10))
-  while [ $SECONDS -lt $deadline ]; do
-    tmx capture-pane -p -t check 2>/dev/null | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "the screen never showed '$text'"
-}
+source "$(dirname "$0")/lib/tmux.sh"
+tmux_start keycheck
 
 # The program runs between two readings of the terminal's settings; the pane then stays
 # open (writing nothing) so that its state can be read.
@@ -38,8 +19,7 @@ stty -g >"$work/after.tmp" && mv "$work/after.tmp" "$work/after"
 exec sleep 600
 SCRIPT
 
-tmx -f /dev/null new-session -d -s check -x 80 -y 25 "bash $work/run.sh" \; \
-  set -s escape-time 10 || fail "tmux did not start"
+tmux_session "bash $work/run.sh"
 
 wait_for "Key and mouse check"
 wait_for "Press Esc twice to end."
@@ -69,15 +49,10 @@ tmx send-keys -t check Escape
 wait_for "ASCII 27"
 tmx send-keys -t check Escape
 
-deadline=$((SECONDS + 10))
-until [ -s "$work/after" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the program did not end on Esc Esc"
-  sleep 0.05
-done
+wait_file "$work/after" "the program did not end on Esc Esc"
 
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 cmp -s "$work/before" "$work/after" || fail "terminal settings changed: $(cat "$work/before") -> $(cat "$work/after")"
-state=$(tmx display -p -t check '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}')
-[ "$state" = "0 0 0 1" ] || fail "terminal left in state '$state' (alternate, mouse, sgr, cursor)"
+check_terminal_given_back
 tmx capture-pane -p -t check | grep -qF "Key and mouse check" && fail "the program's screen was left behind"
 echo "PASS"
