@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/Cp437.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -99,24 +101,6 @@ std::vector<char32_t> DecodeUtf8(const std::string& text) {
   return out;
 }
 
-void EncodeUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 bool Snapshot::Load(const std::string& dir, const std::string& name) {
@@ -162,7 +146,7 @@ std::string Snapshot::Info(const std::string& key) const {
 std::string Snapshot::Text(int row, int col, int length) const {
   const std::vector<char32_t> cells = DecodeUtf8(rows.at(row - 1));
   std::string out;
-  for (int c = col; c < col + length && c - 1 < static_cast<int>(cells.size()); ++c) EncodeUtf8(out, cells[c - 1]);
+  for (int c = col; c < col + length && c - 1 < static_cast<int>(cells.size()); ++c) platform::AppendUtf8(out, cells[c - 1]);
   return out;
 }
 
