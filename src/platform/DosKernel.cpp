@@ -289,6 +289,27 @@ Outcome Inspect(const Target& target, EntryInfo& info) {
   return Ok();
 }
 
+// Locates the path of a request that changes the drive, once the drive takes writes.
+Outcome LocateForChange(int drive, const std::string& rest, Target& target) {
+  if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
+  return Locate(drive, rest, target);
+}
+
+// The entry a request acts on: one that exists and is not the root.
+Outcome InspectNamedEntry(const Target& target, EntryInfo& info) {
+  const Location& where = target.where;
+  if (!where.leafValid || !where.exists) return Fail(kFileNotFound);
+  if (where.IsRoot()) return Fail(kAccessDenied);
+  return Inspect(target, info);
+}
+
+// Opens the directory that holds the last part of rel, to change an entry in it.
+Outcome OpenParentForChange(int root, const std::string& rel, Fd& parent, std::string& leaf) {
+  parent = OpenParentBeneath(root, rel, leaf);
+  if (parent.get() < 0) return FromErrno(-parent.get(), true, true);
+  return Ok();
+}
+
 // For a drive of fixed capacity: whether one more entry fits in the directory dirRel
 // (the root has its fixed entries; a subdirectory grows by whole clusters) and, for a
 // new directory, its first cluster.
@@ -449,6 +470,15 @@ Outcome Collect(const Target& target, const std::string& dirRel, bool isRoot, co
   return Ok();
 }
 
+// Splits the drive off a path and runs the request on it, guarded; a path without a
+// mapped drive fails at once.
+int OnPath(const std::string& path, const std::function<Outcome(int drive, const std::string& rest)>& attempt) {
+  int drive = 0;
+  std::string rest;
+  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
+  return Guarded(drive, [&] { return attempt(drive, rest); });
+}
+
 }  // namespace
 
 void ResetKernelState() {
@@ -483,10 +513,7 @@ int GetCurrentDirectory(int drive, std::string& path) {
 }
 
 int ChangeDirectory(const std::string& path) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
-  return Guarded(drive, [&]() -> Outcome {
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
     Target target;
     if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
     const Location& where = target.where;
@@ -499,20 +526,16 @@ int ChangeDirectory(const std::string& path) {
 }
 
 int MakeDirectory(const std::string& path) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
-  return Guarded(drive, [&]() -> Outcome {
-    if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
     Target target;
-    if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
+    if (Outcome located = LocateForChange(drive, rest, target); Failed(located)) return located;
     const Location& where = target.where;
     if (!where.leafValid) return Fail(kPathNotFound);
     if (where.IsRoot() || where.exists) return Fail(kAccessDenied);
     if (Outcome room = RoomForEntry(target.root.get(), drive, where.dirRel, true); Failed(room)) return room;
     std::string leaf;
-    Fd parent(OpenParentBeneath(target.root.get(), where.Rel(), leaf));
-    if (parent.get() < 0) return FromErrno(-parent.get(), true, true);
+    Fd parent;
+    if (Outcome opened = OpenParentForChange(target.root.get(), where.Rel(), parent, leaf); Failed(opened)) return opened;
     if (mkdirat(parent.get(), leaf.c_str(), 0777) != 0) return FromErrno(errno, true, true);
     CachedView(drive, where.dirRel).Add(leaf);
     return Ok();
@@ -520,13 +543,9 @@ int MakeDirectory(const std::string& path) {
 }
 
 int RemoveDirectory(const std::string& path) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
-  return Guarded(drive, [&]() -> Outcome {
-    if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
     Target target;
-    if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
+    if (Outcome located = LocateForChange(drive, rest, target); Failed(located)) return located;
     const Location& where = target.where;
     if (!where.leafValid || !where.exists) return Fail(kPathNotFound);
     if (where.IsRoot()) return Fail(kAccessDenied);
@@ -536,8 +555,8 @@ int RemoveDirectory(const std::string& path) {
     if (!info.directory) return Fail(kPathNotFound);
     if (info.attributes & kAttrReadOnly) return Fail(kAccessDenied);
     std::string leaf;
-    Fd parent(OpenParentBeneath(target.root.get(), where.Rel(), leaf));
-    if (parent.get() < 0) return FromErrno(-parent.get(), true, true);
+    Fd parent;
+    if (Outcome opened = OpenParentForChange(target.root.get(), where.Rel(), parent, leaf); Failed(opened)) return opened;
     if (unlinkat(parent.get(), leaf.c_str(), AT_REMOVEDIR) != 0) return FromErrno(errno, true);
     CachedView(drive, where.dirRel).Remove(leaf);
     ForgetViews(drive, where.Rel());
@@ -552,9 +571,8 @@ int Rename(const std::string& from, const std::string& to) {
   if (const int error = SplitDrive(to, toDrive, toRest)) return Finish(error);
   if (toDrive != drive) return Finish(kNotSameDevice);
   return Guarded(drive, [&]() -> Outcome {
-    if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
     Target source;
-    if (Outcome located = Locate(drive, rest, source); Failed(located)) return located;
+    if (Outcome located = LocateForChange(drive, rest, source); Failed(located)) return located;
     Location dest;
     if (Outcome located = Resolve(source.root.get(), drive, toRest, dest); Failed(located)) return located;
     const Location& old = source.where;
@@ -569,10 +587,11 @@ int Rename(const std::string& from, const std::string& to) {
       if (Outcome room = RoomForEntry(source.root.get(), drive, dest.dirRel, false); Failed(room)) return room;
     }
     std::string oldLeaf, newLeaf;
-    Fd oldParent(OpenParentBeneath(source.root.get(), old.Rel(), oldLeaf));
-    if (oldParent.get() < 0) return FromErrno(-oldParent.get(), true, true);
-    Fd newParent(OpenParentBeneath(source.root.get(), dest.Rel(), newLeaf));
-    if (newParent.get() < 0) return FromErrno(-newParent.get(), true, true);
+    Fd oldParent, newParent;
+    if (Outcome opened = OpenParentForChange(source.root.get(), old.Rel(), oldParent, oldLeaf); Failed(opened))
+      return opened;
+    if (Outcome opened = OpenParentForChange(source.root.get(), dest.Rel(), newParent, newLeaf); Failed(opened))
+      return opened;
     if (renameat2(oldParent.get(), oldLeaf.c_str(), newParent.get(), newLeaf.c_str(), RENAME_NOREPLACE) != 0) {
       if (errno == EXDEV) return Fail(kNotSameDevice);
       if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno, true);
@@ -592,22 +611,16 @@ int Rename(const std::string& from, const std::string& to) {
 }
 
 int Delete(const std::string& path) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
-  return Guarded(drive, [&]() -> Outcome {
-    if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
     Target target;
-    if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
+    if (Outcome located = LocateForChange(drive, rest, target); Failed(located)) return located;
     const Location& where = target.where;
-    if (!where.leafValid || !where.exists) return Fail(kFileNotFound);
-    if (where.IsRoot()) return Fail(kAccessDenied);
     EntryInfo info;
-    if (Outcome inspected = Inspect(target, info); Failed(inspected)) return inspected;
+    if (Outcome inspected = InspectNamedEntry(target, info); Failed(inspected)) return inspected;
     if (info.directory || (info.attributes & kAttrReadOnly)) return Fail(kAccessDenied);
     std::string leaf;
-    Fd parent(OpenParentBeneath(target.root.get(), where.Rel(), leaf));
-    if (parent.get() < 0) return FromErrno(-parent.get(), true, true);
+    Fd parent;
+    if (Outcome opened = OpenParentForChange(target.root.get(), where.Rel(), parent, leaf); Failed(opened)) return opened;
     if (unlinkat(parent.get(), leaf.c_str(), 0) != 0) return FromErrno(errno, true);
     CachedView(drive, where.dirRel).Remove(leaf);
     return Ok();
@@ -615,10 +628,7 @@ int Delete(const std::string& path) {
 }
 
 int GetAttributes(const std::string& path, std::uint8_t& attributes) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
-  return Guarded(drive, [&]() -> Outcome {
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
     Target target;
     if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
     if (!target.where.leafValid || !target.where.exists) return Fail(kFileNotFound);
@@ -630,18 +640,12 @@ int GetAttributes(const std::string& path, std::uint8_t& attributes) {
 }
 
 int SetAttributes(const std::string& path, std::uint8_t attributes) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
-  return Guarded(drive, [&]() -> Outcome {
-    if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
     Target target;
-    if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
+    if (Outcome located = LocateForChange(drive, rest, target); Failed(located)) return located;
     const Location& where = target.where;
-    if (!where.leafValid || !where.exists) return Fail(kFileNotFound);
-    if (where.IsRoot()) return Fail(kAccessDenied);
     EntryInfo info;
-    if (Outcome inspected = Inspect(target, info); Failed(inspected)) return inspected;
+    if (Outcome inspected = InspectNamedEntry(target, info); Failed(inspected)) return inspected;
     if (attributes & kAttrVolume) return Fail(kAccessDenied);
     if ((attributes & kAttrDirectory) && !info.directory) return Fail(kAccessDenied);
     Fd fd(OpenBeneath(target.root.get(), where.Rel(),
@@ -652,14 +656,11 @@ int SetAttributes(const std::string& path, std::uint8_t attributes) {
 }
 
 int FindFirst(const std::string& spec, std::uint8_t attributeMask, FindData& found) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(spec, drive, rest)) return Finish(error);
-  const std::size_t cut = rest.find_last_of("\\/");
-  const std::string dirPart = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
-  const std::string pattern = cut == std::string::npos ? rest : rest.substr(cut + 1);
   std::uint64_t id = 0;
-  const int result = Guarded(drive, [&]() -> Outcome {
+  const int result = OnPath(spec, [&](int drive, const std::string& rest) -> Outcome {
+    const std::size_t cut = rest.find_last_of("\\/");
+    const std::string dirPart = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
+    const std::string pattern = cut == std::string::npos ? rest : rest.substr(cut + 1);
     Target target;
     const std::string dirPath = dirPart.empty() ? std::string(".") : dirPart + ".";
     if (Outcome located = Locate(drive, dirPath, target); Failed(located)) return located;
@@ -683,23 +684,15 @@ int FindFirst(const std::string& spec, std::uint8_t attributeMask, FindData& fou
 int FindNext(FindData& found) { return Finish(TakeNext(found.search, found)); }
 
 int Open(const std::string& path, int mode, int& handle) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
   const int access = mode & 0x07;
-  if (access > kOpenReadWrite) return Finish(kInvalidFunction);
   const bool writing = access != kOpenRead;
-  return Guarded(drive, [&]() -> Outcome {
-    if (writing) {
-      if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
-    }
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
+    if (access > kOpenReadWrite) return Fail(kInvalidFunction);
     Target target;
-    if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
-    const Location& where = target.where;
-    if (!where.leafValid || !where.exists) return Fail(kFileNotFound);
-    if (where.IsRoot()) return Fail(kAccessDenied);
+    if (Outcome located = writing ? LocateForChange(drive, rest, target) : Locate(drive, rest, target); Failed(located))
+      return located;
     EntryInfo info;
-    if (Outcome inspected = Inspect(target, info); Failed(inspected)) return inspected;
+    if (Outcome inspected = InspectNamedEntry(target, info); Failed(inspected)) return inspected;
     if (info.directory || (writing && (info.attributes & kAttrReadOnly))) return Fail(kAccessDenied);
     const int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
     Fd fd;
@@ -713,13 +706,9 @@ int Open(const std::string& path, int mode, int& handle) {
 }
 
 int Create(const std::string& path, std::uint8_t attributes, int& handle) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(path, drive, rest)) return Finish(error);
-  return Guarded(drive, [&]() -> Outcome {
-    if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
     Target target;
-    if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
+    if (Outcome located = LocateForChange(drive, rest, target); Failed(located)) return located;
     const Location& where = target.where;
     if (!where.leafValid) return Fail(kPathNotFound);
     if (where.IsRoot()) return Fail(kAccessDenied);
@@ -734,8 +723,9 @@ int Create(const std::string& path, std::uint8_t attributes, int& handle) {
     } else {
       if (Outcome room = RoomForEntry(target.root.get(), drive, where.dirRel, false); Failed(room)) return room;
       std::string leaf;
-      Fd parent(OpenParentBeneath(target.root.get(), where.Rel(), leaf));
-      if (parent.get() < 0) return FromErrno(-parent.get(), true, true);
+      Fd parent;
+      if (Outcome opened = OpenParentForChange(target.root.get(), where.Rel(), parent, leaf); Failed(opened))
+        return opened;
       fd = openat(parent.get(), leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
       if (fd.get() < 0) return FromErrno(errno, true, true);
       CachedView(drive, where.dirRel).Add(leaf);
