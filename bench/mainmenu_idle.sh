@@ -4,6 +4,7 @@
 # (VmHWM) at the main menu.
 # Usage: bash bench/mainmenu_idle.sh <path-to-dosutil> [seconds]
 set -eu
+source "$(dirname "$0")/lib/idle_cpu.sh"
 dosutil=$(realpath "$1")
 seconds=${2:-10}
 socket="dosutil-menu-idle-$$"
@@ -14,18 +15,7 @@ mkdir -p "$scratch/C/HOME"
 printf '"C:","HOME","COLOR","0"\r\n' >"$scratch/C/HOME/CONFIG.IFO"
 tmx new-session -d -s idle -x 80 -y 25 \
   "cd $scratch/C/HOME && exec $dosutil --drive C=$scratch/C --cwd 'C:\\HOME' -- ZU" \; set -s escape-time 10
-for _ in $(seq 200); do
-  tmx capture-pane -p -t idle | grep -q "(ESC)   Quit" && break
-  sleep 0.05
-done
-tmx capture-pane -p -t idle | grep -q "(ESC)   Quit" || { echo "main menu not shown" >&2; exit 1; }
-pid=$(tmx display -p -t idle '#{pane_pid}')
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep "$seconds"
-after=$(ticks)
-used=$((after - before))
-awk -v t="$used" -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "idle main menu %d s: %d CPU ticks (%.0f per s), %.2f %% of one core\n", s, t, hz, 100 * t / hz / s }'
+idle_wait_for "(ESC)   Quit" 201 || { echo "main menu not shown" >&2; exit 1; }
+pid=$(idle_pid)
+idle_cpu "idle main menu" "$pid" "$seconds"
 grep -E 'VmHWM|VmRSS' "/proc/$pid/status" | tr -s ' \t' ' ' | sed 's/^/main menu: /'
