@@ -10,16 +10,10 @@
 #include "platform/DriveMap.h"
 #include "rt/Errors.h"
 #include "rt/TextFiles.h"
+#include "support/RaisedErrors.h"
 #include "support/TestSupport.h"
 
 namespace rtfixture {
-
-inline std::vector<int>& Raised() {
-  static std::vector<int> raised;
-  return raised;
-}
-
-inline void Record(int number) { Raised().push_back(number); }
 
 class RtDrives : public ::testing::Test {
  protected:
@@ -33,8 +27,7 @@ class RtDrives : public ::testing::Test {
         {3, cDir / "D", true, ""},
         {5, cDir / "F", false, "160K"},
     });
-    Raised().clear();
-    rt::SetErrorHandler(Record);
+    testsupport::RecordRaisedErrors();
   }
   void TearDown() override {
     rt::CloseAllText();
@@ -42,11 +35,7 @@ class RtDrives : public ::testing::Test {
     platform::dos::ConfigureDrives({});
   }
   // The errors raised since the last call.
-  std::vector<int> TakeRaised() {
-    std::vector<int> raised;
-    raised.swap(Raised());
-    return raised;
-  }
+  std::vector<int> TakeRaised() { return testsupport::TakeRaised(); }
   // A file on C: (relative to the drive's folder).
   void Write(const std::string& relative, const std::string& content) {
     cDir.Write("C/" + relative, content);

@@ -6,16 +6,13 @@
 #include "platform/DriveMap.h"
 #include "rt/Errors.h"
 #include "shell/Startup.h"
+#include "support/RaisedErrors.h"
 #include "support/TestSupport.h"
 #include "ui/Configuration.h"
 
 namespace {
 
-std::vector<int>& Raised() {
-  static std::vector<int> raised;
-  return raised;
-}
-void Record(int number) { Raised().push_back(number); }
+using testsupport::Raised;
 
 struct ConfigCase {
   const char* what;
@@ -33,7 +30,7 @@ class ReadConfigurationTest : public ::testing::Test {
     scratch_.MakeDir("C/HOME");
     platform::dos::ConfigureDrives({{2, scratch_ / "C", false, ""}});
     platform::dos::SetCurrentDirectoryOf(2, "HOME");
-    rt::SetErrorHandler(Record);
+    testsupport::RecordRaisedErrors();
   }
   void TearDown() override {
     rt::SetErrorHandler(nullptr);

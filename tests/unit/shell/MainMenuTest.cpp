@@ -8,17 +8,14 @@
 #include "rt/TextFiles.h"
 #include "shell/ColorSchemeSelect.h"
 #include "shell/MainMenu.h"
+#include "support/RaisedErrors.h"
 #include "support/TestSupport.h"
 #include "ui/Configuration.h"
 #include "unit/ui/ScreenProbe.h"
 
 namespace {
 
-std::vector<int>& Raised() {
-  static std::vector<int> raised;
-  return raised;
-}
-void Record(int number) { Raised().push_back(number); }
+using testsupport::Raised;
 
 class MainMenuTest : public ::testing::Test {
  protected:
@@ -30,8 +27,7 @@ class MainMenuTest : public ::testing::Test {
     ui::ScreenMode = "COLOR";
     shell::SelectColorScheme();
     uitest::ClearScreen();
-    Raised().clear();
-    rt::SetErrorHandler(Record);
+    testsupport::RecordRaisedErrors();
   }
   void TearDown() override {
     rt::CloseAllText();
