@@ -655,9 +655,9 @@ int SetAttributes(const std::string& path, std::uint8_t attributes) {
   });
 }
 
-int FindFirst(const std::string& spec, std::uint8_t attributeMask, FindData& found) {
+int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& found) {
   std::uint64_t id = 0;
-  const int result = OnPath(spec, [&](int drive, const std::string& rest) -> Outcome {
+  const int result = OnPath(pattern, [&](int drive, const std::string& rest) -> Outcome {
     const std::size_t cut = rest.find_last_of("\\/");
     const std::string dirPart = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
     const std::string pattern = cut == std::string::npos ? rest : rest.substr(cut + 1);

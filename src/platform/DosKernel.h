@@ -122,7 +122,7 @@ struct FindData {
   std::string name;        // the 8.3 name
   std::uint64_t search = 0;  // the search this entry belongs to (opaque)
 };
-int FindFirst(const std::string& spec, std::uint8_t attributeMask, FindData& found);
+int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& found);
 int FindNext(FindData& found);
 
 // Handles. 0-4 are the standard devices (the calls below answer 6 for them); files get 5
