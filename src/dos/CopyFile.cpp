@@ -17,6 +17,8 @@ namespace kernel = platform::dos;
 namespace {
 
 constexpr std::uint8_t kNormalFile = 0;
+// What one kernel copy step asks for; between steps nothing else happens, so it may be large.
+constexpr std::uint64_t kCopyStep = std::uint64_t{64} << 20;
 
 // Ctrl-Break checking is off while a copy runs and back as it was afterwards.
 class BreakCheckingOff {
@@ -108,28 +110,25 @@ class Copy {
     CleanUp(guard);
   }
 
-  // Reads and writes until the source is exhausted, then dates the copy like its source.
+  // Moves the data until the source is exhausted, then dates the copy like its source.
+  // The data goes from handle to handle inside the kernel in large steps (the caller's
+  // buffer holds the paths); a step that stops short of the source's end is a full disk.
   // Positions are the kernel's, so a file of any size is copied whole.
   void CopyData(ServiceGuard& guard, std::uint16_t date, std::uint16_t time) {
     for (;;) {
-      std::size_t got = 0;
-      int code = guard.Call([&] { return kernel::Read(source_, buffer_.data(), buffer_.size(), got); });
-      if (code != kernel::kOk) {  // a refused read is a failure, not the end of the file
+      std::uint64_t copied = 0;
+      bool sourceEnded = false;
+      int code = guard.Call([&] { return kernel::CopyBetween(source_, destination_, kCopyStep, copied, sourceEnded); });
+      if (code != kernel::kOk) {  // a refused read or write is a failure, not the end of the file
         RecordDosError(code);
         return;
       }
-      if (got == 0) {
+      if (sourceEnded) {
         code = guard.Call([&] { return kernel::SetFileDateTime(destination_, date, time); });
         if (code != kernel::kOk) RecordDosError(code);
         return;
       }
-      std::size_t written = 0;
-      code = guard.Call([&] { return kernel::Write(destination_, buffer_.data(), got, written); });
-      if (code != kernel::kOk) {
-        RecordDosError(code);
-        return;
-      }
-      if (written != got) {
+      if (copied < kCopyStep) {
         RecordDosError(reason::kShortWrite);
         ranOutOfSpace_ = true;
         return;

@@ -828,6 +828,77 @@ int Write(int handle, const void* buffer, std::size_t count, std::size_t& writte
   });
 }
 
+namespace {
+
+constexpr std::size_t kCopyRangeStep = std::size_t{1} << 30;  // one host call moves at most this
+constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
+
+// copy_file_range refuses pairs of files it cannot copy between (other file systems on old
+// kernels, special files); those go through memory instead.
+bool CopyRangeUnsupported(int hostErrno) {
+  return hostErrno == EXDEV || hostErrno == EINVAL || hostErrno == ENOSYS || hostErrno == EOPNOTSUPP ||
+         hostErrno == EBADF || hostErrno == EPERM;
+}
+
+int CopyThroughMemory(int from, int to, std::uint64_t count, std::uint64_t& copied, bool& sourceEnded) {
+  static std::vector<char> buffer(kCopyBufferSize);
+  while (copied < count) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
+    std::size_t got = 0, written = 0;
+    if (const int error = Read(from, buffer.data(), want, got)) return error;
+    if (got == 0) {
+      sourceEnded = true;
+      return kOk;
+    }
+    if (const int error = Write(to, buffer.data(), got, written)) return error;
+    copied += written;
+    if (written < got) return kOk;  // the disk is full
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int CopyBetween(int from, int to, std::uint64_t count, std::uint64_t& copied, bool& sourceEnded) {
+  copied = 0;
+  sourceEnded = false;
+  OpenFile* in = FileOf(from);
+  OpenFile* out = FileOf(to);
+  if (!in || !out) return Finish(kInvalidHandle);
+  if (!in->canRead || !out->canWrite) return Finish(kAccessDenied);
+  // A drive of fixed capacity counts every write against its clusters: through memory.
+  if (DriveAt(out->drive).format) return CopyThroughMemory(from, to, count, copied, sourceEnded);
+  const int inFd = in->fd, outFd = out->fd, drive = out->drive;
+  bool unsupported = false;
+  const int result = Guarded(drive, [&]() -> Outcome {
+    if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
+    while (copied < count) {
+      const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyRangeStep));
+      const ssize_t n = copy_file_range(inFd, nullptr, outFd, nullptr, step, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return Ok();  // a full disk
+        if (CopyRangeUnsupported(errno)) {
+          unsupported = true;
+          return Ok();
+        }
+        return FromErrno(errno, true);
+      }
+      if (n == 0) {
+        sourceEnded = true;
+        return Ok();
+      }
+      copied += static_cast<std::uint64_t>(n);
+    }
+    return Ok();
+  });
+  if (result != kOk || !unsupported) return result;
+  std::uint64_t rest = 0;
+  const int error = CopyThroughMemory(from, to, count - copied, rest, sourceEnded);
+  copied += rest;
+  return error;
+}
+
 int Seek(int handle, std::int64_t offset, int whence, std::int64_t& position) {
   OpenFile* file = FileOf(handle);
   if (!file) return Finish(kInvalidHandle);

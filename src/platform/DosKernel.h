@@ -146,6 +146,12 @@ int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
 // run out. A count of 0 sets the file's length to the current position, as DOS does.
 // 5 for a handle opened for reading only.
 int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);
+// Copies up to count bytes from one handle's position to the other's, inside the host
+// where it can (no trip through the caller's memory), else through a buffer of the
+// kernel's own; both positions move on. sourceEnded is set when the source's end was
+// reached; copied < count without it is a full disk, as with a short write. The same
+// checks as Read and Write (5 for a handle not open for reading or writing).
+int CopyBetween(int from, int to, std::uint64_t count, std::uint64_t& copied, bool& sourceEnded);
 // whence 0 start, 1 current, 2 end; positions are 64-bit. 1 for a position before the
 // start or another whence.
 int Seek(int handle, std::int64_t offset, int whence, std::int64_t& position);
