@@ -256,6 +256,9 @@ TEST_F(CopySupport, FilesOfTwoGibibytesAndMoreAreCopiedWhole) {
   }
   ASSERT_EQ(fs::file_size(C("HUGE.BIN")), kSize);
   EXPECT_EQ(dos::FileSize("C:\\HUGE.BIN"), 2147483647);
+  // The copy is written out in full; a machine without the room cannot show anything here.
+  if (fs::space(C()).available < kSize + (std::uintmax_t{512} << 20))
+    GTEST_SKIP() << "less than 2.5 GiB free where the test's drive lies";
 
   EXPECT_EQ(Copy("C:\\HUGE.BIN", "C:\\HUGECOPY.BIN"), 0);
   ASSERT_EQ(fs::file_size(C("HUGECOPY.BIN")), kSize);
