@@ -833,13 +833,6 @@ namespace {
 constexpr std::size_t kCopyRangeStep = std::size_t{1} << 30;  // one host call moves at most this
 constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
 
-// copy_file_range refuses pairs of files it cannot copy between (other file systems on old
-// kernels, special files); those go through memory instead.
-bool CopyRangeUnsupported(int hostErrno) {
-  return hostErrno == EXDEV || hostErrno == EINVAL || hostErrno == ENOSYS || hostErrno == EOPNOTSUPP ||
-         hostErrno == EBADF || hostErrno == EPERM;
-}
-
 int CopyThroughMemory(int from, int to, std::uint64_t count, std::uint64_t& copied, bool& sourceEnded) {
   static std::vector<char> buffer(kCopyBufferSize);
   while (copied < count) {
@@ -869,30 +862,27 @@ int CopyBetween(int from, int to, std::uint64_t count, std::uint64_t& copied, bo
   // A drive of fixed capacity counts every write against its clusters: through memory.
   if (DriveAt(out->drive).format) return CopyThroughMemory(from, to, count, copied, sourceEnded);
   const int inFd = in->fd, outFd = out->fd, drive = out->drive;
-  bool unsupported = false;
+  bool throughMemory = false;
   const int result = Guarded(drive, [&]() -> Outcome {
     if (Outcome protect = WriteProtectCheck(drive); Failed(protect)) return protect;
     while (copied < count) {
       const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyRangeStep));
       const ssize_t n = copy_file_range(inFd, nullptr, outFd, nullptr, step, 0);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return Ok();  // a full disk
-        if (CopyRangeUnsupported(errno)) {
-          unsupported = true;
-          return Ok();
-        }
-        return FromErrno(errno, true);
-      }
-      if (n == 0) {
-        sourceEnded = true;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) return Ok();  // a full disk
+      // Anything else goes on through memory, where a read and a write tell apart what
+      // failed (a read fault is not a write fault) and where the end of the source is
+      // what a read finds: copy_file_range answers 0 also for files whose size the host
+      // does not know (virtual and some network files), or refuses pairs it cannot copy.
+      if (n <= 0) {
+        throughMemory = true;
         return Ok();
       }
       copied += static_cast<std::uint64_t>(n);
     }
     return Ok();
   });
-  if (result != kOk || !unsupported) return result;
+  if (result != kOk || !throughMemory) return result;
   std::uint64_t rest = 0;
   const int error = CopyThroughMemory(from, to, count - copied, rest, sourceEnded);
   copied += rest;

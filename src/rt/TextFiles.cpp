@@ -183,8 +183,9 @@ bool AtEnd(int channel) {
 void CloseText(int channel) {
   if (!ValidNumber(channel) || !Channels()[channel]) return;
   CriticalErrorsFail guard;
-  dos::Close(Channels()[channel]->handle());
+  const int code = dos::Close(Channels()[channel]->handle());
   Channels()[channel].reset();
+  Check(code, Target::kFile);  // a write the host could not finish shows at the close
 }
 
 void CloseAllText() {

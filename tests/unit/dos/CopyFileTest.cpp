@@ -279,6 +279,16 @@ TEST_F(CopySupport, FilesOfTwoGibibytesAndMoreAreCopiedWhole) {
 
 namespace {
 
+// A file whose size the host does not know (its directory entry says 0 bytes) is copied
+// as far as it can be read, not cut off where the size says it ends.
+TEST_F(CopySupport, AFileOfUnknownSizeIsCopiedAsFarAsItReads) {
+  kernel::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
+  kernel::SetCurrentDrive(dostest::kDriveC);
+  ASSERT_EQ(dos::FileExists("P:\\STATUS"), -1);
+  EXPECT_EQ(Copy("P:\\STATUS", "C:\\STATUS.TXT"), 0);
+  EXPECT_EQ(scratch_.Read("c/STATUS.TXT").rfind("Name:", 0), 0u);
+}
+
 // A read fault from the host in the middle of a copy: the memory file of a process cannot be
 // read at offset 0 (EIO). The destination has been created by then and remains; nothing asks
 // the user anything, and the previous handler is back afterwards.
