@@ -13,4 +13,13 @@ namespace shell {
 
 inline constexpr std::string_view LaunchTag = DOSUTIL_LAUNCH_TAG;
 
+// The command line arrives in capitals, so a tag with small letters could never match.
+constexpr bool IsUsableTag(std::string_view tag) {
+  if (tag.size() != 2) return false;
+  for (char c : tag)
+    if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+static_assert(IsUsableTag(LaunchTag), "DOSUTIL_LAUNCH_TAG must be two characters without small letters");
+
 }  // namespace shell
