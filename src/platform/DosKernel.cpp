@@ -19,6 +19,7 @@
 #include "platform/DriveMap.h"
 #include "platform/HostDirectory.h"
 #include "platform/HostErrors.h"
+#include "platform/Idle.h"
 #include "platform/SafePath.h"
 #include "platform/ShortNames.h"
 #include "platform/ViewCache.h"
@@ -81,8 +82,10 @@ int Finish(int error) {
 }
 
 // Runs a request, handing device conditions to the critical-error handler; Retry runs
-// it again, every other answer fails it with 19 + the critical code.
+// it again, every other answer fails it with 19 + the critical code. A request is work:
+// the next keyboard poll is not slowed by the idle back-off.
 int Guarded(int drive, const std::function<Outcome()>& attempt) {
+  idle::NoteActivity();
   for (;;) {
     const Outcome outcome = attempt();
     if (outcome.critical < 0) return Finish(outcome.error);
@@ -778,18 +781,19 @@ Outcome RoomForWrite(int drive, int fd, std::size_t count, std::size_t& allowed)
   allowed = count;
   const DiskFormat* format = DriveAt(drive).format;
   if (!format) return Ok();
-  Fd root;
-  if (Outcome opened = OpenRoot(drive, root); Failed(opened)) return opened;
   struct stat info;
   if (fstat(fd, &info) != 0) return FromErrno(errno, true);
   const off_t position = lseek(fd, 0, SEEK_CUR);
   if (position < 0) return FromErrno(errno, true);
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const auto at = static_cast<std::uint64_t>(position);
-  const DiskUsage usage = MeasureUsage(root.get(), *format);
-  const std::uint64_t freeClusters = usage.usedClusters >= format->dataClusters ? 0 : format->dataClusters - usage.usedClusters;
   const std::uint64_t have = FileClusters(size, *format);
   const std::uint64_t need = FileClusters(std::max(size, at + count), *format);
+  if (need <= have) return Ok();  // within the file's own clusters: the disk need not be measured
+  Fd root;
+  if (Outcome opened = OpenRoot(drive, root); Failed(opened)) return opened;
+  const DiskUsage usage = MeasureUsage(root.get(), *format);
+  const std::uint64_t freeClusters = usage.usedClusters >= format->dataClusters ? 0 : format->dataClusters - usage.usedClusters;
   if (need - have <= freeClusters) return Ok();
   const std::uint64_t limit = (have + freeClusters) * format->ClusterBytes();
   allowed = limit > at ? static_cast<std::size_t>(std::min<std::uint64_t>(count, limit - at)) : 0;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "DriveFixture.h"
+#include "platform/Idle.h"
 
 namespace drivetest {
 namespace {
@@ -36,6 +37,15 @@ TEST_F(KernelFiles, CreateWriteSeekReadRoundTrip) {
   EXPECT_EQ(Close(handle), kInvalidHandle);
   EXPECT_EQ(scratch.Read("c/NOTES.TXT"), "hello");  // created as typed, in capitals
   EXPECT_EQ(Close(3), kInvalidHandle);
+}
+
+// A request to the kernel is work: a screen that polls once between two requests (a copy
+// run's Esc check between files) is never slowed by the idle back-off.
+TEST_F(KernelFiles, ARequestEndsTheIdleBackOff) {
+  for (int i = 0; i < 100; ++i) platform::idle::NextWaitMs();
+  std::uint8_t attributes = 0;
+  GetAttributes("C:\\", attributes);
+  EXPECT_EQ(platform::idle::NextWaitMs(), 0);
 }
 
 TEST_F(KernelFiles, OpenModesAreKept) {
