@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "dos/CopyFile.h"
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "platform/DriveMap.h"
 
 extern char** environ;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "dos/DosError.h"
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorState.h"
+#include "dos/ServiceErrorMaps.h"
 #include "dos/PathArea.h"
 #include "dos/ServiceGuard.h"
 #include "platform/DosKernel.h"

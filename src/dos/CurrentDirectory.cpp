@@ -1,6 +1,6 @@
 #include "dos/CurrentDirectory.h"
 
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/DriveText.h"
 #include "dos/ServiceGuard.h"
 #include "platform/DosKernel.h"

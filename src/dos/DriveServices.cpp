@@ -1,8 +1,8 @@
 #include "dos/DriveServices.h"
 
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/DriveText.h"
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorMaps.h"
 #include "dos/ServiceGuard.h"
 #include "platform/DosKernel.h"
 

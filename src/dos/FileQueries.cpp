@@ -1,6 +1,6 @@
 #include "dos/FileQueries.h"
 
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/PathArea.h"
 #include "dos/ServiceGuard.h"
 #include "platform/DosKernel.h"

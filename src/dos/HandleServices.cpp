@@ -1,7 +1,7 @@
 #include "dos/HandleServices.h"
 
-#include "dos/DosError.h"
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorState.h"
+#include "dos/ServiceErrorMaps.h"
 #include "dos/PathArea.h"
 #include "dos/ServiceGuard.h"
 #include "platform/DosKernel.h"

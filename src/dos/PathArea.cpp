@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "dos/DosError.h"
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorState.h"
+#include "dos/ServiceErrorMaps.h"
 
 namespace dos {
 

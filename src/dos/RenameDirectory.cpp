@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/DriveText.h"
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorMaps.h"
 #include "dos/FindLast.h"
 #include "dos/RenameFcb.h"
 #include "dos/ServiceGuard.h"

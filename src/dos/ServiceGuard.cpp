@@ -1,7 +1,7 @@
 #include "dos/ServiceGuard.h"
 
-#include "dos/DosError.h"
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorState.h"
+#include "dos/ServiceErrorMaps.h"
 
 namespace dos {
 

@@ -1,8 +1,8 @@
 #include "rt/Files.h"
 
 #include "platform/DosKernel.h"
-#include "rt/DosErrors.h"
-#include "rt/Errors.h"
+#include "rt/KernelToRunTimeError.h"
+#include "rt/RunTimeErrors.h"
 
 namespace rt {
 

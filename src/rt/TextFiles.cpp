@@ -5,8 +5,8 @@
 
 #include "platform/DosKernel.h"
 #include "rt/CharSource.h"
-#include "rt/DosErrors.h"
-#include "rt/Errors.h"
+#include "rt/KernelToRunTimeError.h"
+#include "rt/RunTimeErrors.h"
 #include "rt/ItemReader.h"
 #include "rt/LineReader.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "rt/Console.h"
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 #include "rt/Files.h"
 #include "rt/Keyboard.h"
 #include "ui/AlertBox.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "rt/Console.h"
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 #include "rt/Process.h"
 #include "rt/TextFiles.h"
 #include "shell/ColorSchemeSelect.h"

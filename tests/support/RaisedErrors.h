@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 
 #include "DosFixture.h"
 #include "dos/CopyFile.h"
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/DriveServices.h"
 #include "dos/FileQueries.h"
 

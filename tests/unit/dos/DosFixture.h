@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "platform/DosKernel.h"
 #include "platform/DriveMap.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 
 #include "DosFixture.h"
 #include "dos/CurrentDirectory.h"
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/DriveServices.h"
 #include "dos/HandleServices.h"
 

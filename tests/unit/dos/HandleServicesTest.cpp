@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DosFixture.h"
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/HandleServices.h"
 
 namespace {

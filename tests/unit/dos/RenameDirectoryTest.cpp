@@ -9,7 +9,7 @@
 
 #include "DosFixture.h"
 #include "dos/CurrentDirectory.h"
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/RenameDirectory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DosFixture.h"
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 #include "dos/ServiceGuard.h"
 
 namespace {

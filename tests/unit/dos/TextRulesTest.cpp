@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorMaps.h"
 #include "dos/FindLast.h"
 #include "dos/RenameFcb.h"
 

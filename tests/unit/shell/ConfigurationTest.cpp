@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/DriveMap.h"
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 #include "shell/Startup.h"
 #include "support/RaisedErrors.h"
 #include "support/TestSupport.h"

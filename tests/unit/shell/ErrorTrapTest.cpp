@@ -10,7 +10,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/Configuration.h"
 #include "ui/DriveChecks.h"
-#include "unit/ui/ScreenProbe.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 

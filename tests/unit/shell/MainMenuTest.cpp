@@ -4,14 +4,14 @@
 
 #include "platform/DriveMap.h"
 #include "platform/Keyboard.h"
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 #include "rt/TextFiles.h"
 #include "shell/ColorSchemeSelect.h"
 #include "shell/MainMenu.h"
 #include "support/RaisedErrors.h"
 #include "support/TestSupport.h"
 #include "ui/Configuration.h"
-#include "unit/ui/ScreenProbe.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 

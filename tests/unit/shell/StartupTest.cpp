@@ -7,7 +7,7 @@
 #include "shell/Startup.h"
 #include "ui/Configuration.h"
 #include "ui/Mouse.h"
-#include "unit/ui/ScreenProbe.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 

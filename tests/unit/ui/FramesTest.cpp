@@ -7,7 +7,7 @@
 #include "rt/Console.h"
 #include "ui/Frames.h"
 #include "ui/Mouse.h"
-#include "unit/ui/ScreenProbe.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "rt/Console.h"
 #include "ui/Menu.h"
 #include "ui/Mouse.h"
-#include "unit/ui/ScreenProbe.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 

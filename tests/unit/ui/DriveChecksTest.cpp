@@ -6,14 +6,14 @@
 #include "platform/DriveMap.h"
 #include "platform/Keyboard.h"
 #include "rt/Console.h"
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 #include "rt/Files.h"
 #include "shell/ColorSchemeSelect.h"
 #include "shell/ErrorTrap.h"
 #include "support/TestSupport.h"
 #include "ui/Configuration.h"
 #include "ui/DriveChecks.h"
-#include "unit/ui/ScreenProbe.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 

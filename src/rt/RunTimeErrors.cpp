@@ -1,4 +1,4 @@
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 
 namespace rt {
 

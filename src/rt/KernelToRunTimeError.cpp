@@ -1,9 +1,9 @@
-#include "rt/DosErrors.h"
+#include "rt/KernelToRunTimeError.h"
 
 #include <array>
 
 #include "platform/DosKernel.h"
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 
 namespace rt {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/DriveMap.h"
-#include "rt/Errors.h"
+#include "rt/RunTimeErrors.h"
 #include "rt/TextFiles.h"
 #include "support/RaisedErrors.h"
 #include "support/TestSupport.h"

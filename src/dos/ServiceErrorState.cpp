@@ -1,6 +1,6 @@
-#include "dos/DosError.h"
+#include "dos/ServiceErrorState.h"
 
-#include "dos/ErrorMaps.h"
+#include "dos/ServiceErrorMaps.h"
 
 namespace dos {
 
