@@ -22,7 +22,7 @@
 
 #include "dos/CopyFile.h"
 #include "dos/ServiceErrorState.h"
-#include "platform/DriveMap.h"
+#include "platform/drives/DriveMap.h"
 
 extern char** environ;
 
@@ -52,10 +52,10 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 double TimeCopyFile() {
   std::string buffer(kCopyBuffer, '\0');
   const auto start = Clock::now();
-  dos::CopyFile("C:\\SOURCE.BIN", "C:\\COPY.BIN", buffer);
+  kernel::CopyFile("C:\\SOURCE.BIN", "C:\\COPY.BIN", buffer);
   const double seconds = Seconds(start);
-  if (dos::DosFailed() != 0) {
-    std::fprintf(stderr, "CopyFile failed with %d\n", dos::GetDosError());
+  if (kernel::DosFailed() != 0) {
+    std::fprintf(stderr, "CopyFile failed with %d\n", kernel::GetDosError());
     std::exit(1);
   }
   return seconds;
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                  loopCopy = dir / "LOOP.BIN";
   const std::uint64_t bytes = mib << 20;
   MakeSource(source, bytes);
-  platform::dos::ConfigureDrives({{2, dir.string(), false, ""}});
+  platform::kernel::ConfigureDrives({{2, dir.string(), false, ""}});
 
   std::vector<double> ours, theirs, loop;
   for (int round = 0; round < kRounds; ++round) {

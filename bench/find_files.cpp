@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DosKernel.h"
-#include "platform/DriveMap.h"
+#include "platform/kernel/DosKernel.h"
+#include "platform/drives/DriveMap.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ long ReaddirStat(const std::string& dir) {
 }
 
 long FindAll() {
-  platform::dos::FindData found;
+  platform::kernel::FindData found;
   long total = 0;
-  for (int e = platform::dos::FindFirst("C:\\*.*", 0x16, found); e == 0; e = platform::dos::FindNext(found))
+  for (int e = platform::kernel::FindFirst("C:\\*.*", 0x16, found); e == 0; e = platform::kernel::FindNext(found))
     total += found.size;
   return total;
 }
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const double plain = BestSeconds(rounds, [&] { return ReaddirStat(dir); });
     double first = 0;
     {
-      platform::dos::ConfigureDrives({{2, dir, false, {}}});
+      platform::kernel::ConfigureDrives({{2, dir, false, {}}});
       const auto start = Clock::now();
       FindAll();  // builds the 8.3 table
       first = std::chrono::duration<double>(Clock::now() - start).count();
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     const double later = BestSeconds(rounds, FindAll);  // reads again and merges
     std::printf("%-9d %10.2fms %10.2fms %10.2fms %7.2fx %8.0f\n", count, plain * 1e3, first * 1e3, later * 1e3,
                 later / plain, later * 1e9 / count);
-    platform::dos::ConfigureDrives({});
+    platform::kernel::ConfigureDrives({});
     if (argc <= 1) std::filesystem::remove_all(dir);
   }
   return 0;

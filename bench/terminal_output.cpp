@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/TerminalOutput.h"
+#include "platform/terminal/TerminalOutput.h"
 
 using platform::BrightColours;
 using platform::Cell;

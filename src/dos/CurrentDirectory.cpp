@@ -3,11 +3,11 @@
 #include "dos/ServiceErrorState.h"
 #include "dos/DriveText.h"
 #include "dos/ServiceGuard.h"
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 
 namespace dos {
 
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 
 std::string CurrentDirectory(const std::string& drive) {
   std::string result;

@@ -4,11 +4,11 @@
 #include "dos/DriveText.h"
 #include "dos/ServiceErrorMaps.h"
 #include "dos/ServiceGuard.h"
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 
 namespace dos {
 
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 
 void SelectDrive(const std::string& drive) {
   RecordDosError(reason::kNone);

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "dos/ScreenCells.h"
-#include "platform/Keyboard.h"
-#include "platform/VideoMemory.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/VideoMemory.h"
 
 namespace dos {
 

@@ -8,11 +8,11 @@
 #include "dos/FindLast.h"
 #include "dos/RenameFcb.h"
 #include "dos/ServiceGuard.h"
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 
 namespace dos {
 
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/VideoMemory.h"
+#include "platform/pc/VideoMemory.h"
 
 namespace dos {
 

@@ -5,7 +5,7 @@
 
 namespace dos {
 
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <utility>
 
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 
 namespace dos {
 
@@ -26,7 +26,7 @@ namespace dos {
 // (85/86 for lock and sharing violations from the extended error, else the number of
 // CriticalErrorMap), sets the critical-error flag and tells the system to ignore the error.
 // It never asks the user anything.
-platform::dos::CriticalAction CriticalErrorHook(int code, int drive);
+platform::kernel::CriticalAction CriticalErrorHook(int code, int drive);
 
 class ServiceGuard {
  public:
@@ -57,7 +57,7 @@ class ServiceGuard {
  private:
   void LeaveOnCriticalError();
 
-  platform::dos::CriticalHandler saved_;
+  platform::kernel::CriticalHandler saved_;
   int majorVersion_ = 0;
   bool resumeArmed_ = true;
 };

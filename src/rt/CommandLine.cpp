@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/HostMain.h"
+#include "platform/host/HostMain.h"
 #include "rt/Process.h"
 
 namespace rt {

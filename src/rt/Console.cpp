@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Backend.h"
-#include "platform/VideoMemory.h"
+#include "platform/pc/Backend.h"
+#include "platform/pc/VideoMemory.h"
 
 namespace rt {
 

@@ -1,6 +1,6 @@
 #include "rt/Files.h"
 
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 #include "rt/KernelToRunTimeError.h"
 #include "rt/RunTimeErrors.h"
 
@@ -8,7 +8,7 @@ namespace rt {
 
 namespace {
 
-namespace dos = platform::dos;
+namespace kernel = platform::kernel;
 
 using KernelCall = int (*)(const std::string&);
 
@@ -27,13 +27,13 @@ bool Run(KernelCall call, const std::string& path, Target target) {
 // With a drive letter this changes that drive's current directory and leaves the current
 // drive alone, as CHDIR does.
 bool ChangeDir(const std::string& path) {
-  return Run(dos::ChangeDirectory, path, Target::kDirectory);
+  return Run(kernel::ChangeDirectory, path, Target::kDirectory);
 }
 
-bool MakeDir(const std::string& path) { return Run(dos::MakeDirectory, path, Target::kDirectory); }
+bool MakeDir(const std::string& path) { return Run(kernel::MakeDirectory, path, Target::kDirectory); }
 
 bool RemoveDir(const std::string& path) {
-  return Run(dos::RemoveDirectory, path, Target::kDirectory);
+  return Run(kernel::RemoveDirectory, path, Target::kDirectory);
 }
 
 bool RenameEntry(const std::string& from, const std::string& to) {
@@ -42,9 +42,9 @@ bool RenameEntry(const std::string& from, const std::string& to) {
     return false;
   }
   CriticalErrorsFail guard;
-  return Check(dos::Rename(from, to), Target::kFile);
+  return Check(kernel::Rename(from, to), Target::kFile);
 }
 
-bool DeleteFile(const std::string& path) { return Run(dos::Delete, path, Target::kFile); }
+bool DeleteFile(const std::string& path) { return Run(kernel::Delete, path, Target::kFile); }
 
 }  // namespace rt

@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 #include "rt/RunTimeErrors.h"
 
 namespace rt {
 
 namespace {
 
-namespace dos = platform::dos;
+namespace kernel = platform::kernel;
 
 constexpr int kTooManyFiles = 67;
 constexpr int kRenameAcrossDisks = 74;
@@ -23,31 +23,31 @@ struct Mapping {
 // DOS error code -> run-time error number. Device conditions arrive as 19 + the critical
 // code when the critical error is failed.
 constexpr std::array<Mapping, 22> kMappings{{
-    {dos::kFileNotFound, kFileNotFound, kPathNotFound},
-    {dos::kPathNotFound, kPathNotFound, kPathNotFound},
-    {dos::kTooManyOpenFiles, kTooManyFiles, kTooManyFiles},
-    {dos::kAccessDenied, kPathFileAccessError, kPathFileAccessError},
-    {dos::kInvalidHandle, kBadFileNameOrNumber, kBadFileNameOrNumber},
-    {dos::kInvalidDrive, kPathNotFound, kPathNotFound},
-    {dos::kCurrentDirectory, kPathFileAccessError, kPathFileAccessError},
-    {dos::kNotSameDevice, kRenameAcrossDisks, kRenameAcrossDisks},
-    {dos::kNoMoreFiles, kFileNotFound, kPathNotFound},
-    {dos::kWriteProtected, kPermissionDenied, kPermissionDenied},
+    {kernel::kFileNotFound, kFileNotFound, kPathNotFound},
+    {kernel::kPathNotFound, kPathNotFound, kPathNotFound},
+    {kernel::kTooManyOpenFiles, kTooManyFiles, kTooManyFiles},
+    {kernel::kAccessDenied, kPathFileAccessError, kPathFileAccessError},
+    {kernel::kInvalidHandle, kBadFileNameOrNumber, kBadFileNameOrNumber},
+    {kernel::kInvalidDrive, kPathNotFound, kPathNotFound},
+    {kernel::kCurrentDirectory, kPathFileAccessError, kPathFileAccessError},
+    {kernel::kNotSameDevice, kRenameAcrossDisks, kRenameAcrossDisks},
+    {kernel::kNoMoreFiles, kFileNotFound, kPathNotFound},
+    {kernel::kWriteProtected, kPermissionDenied, kPermissionDenied},
     {20, kDeviceIoError, kDeviceIoError},  // unknown unit
-    {dos::kNotReady, kDiskNotReady, kDiskNotReady},
+    {kernel::kNotReady, kDiskNotReady, kDiskNotReady},
     {22, kDeviceIoError, kDeviceIoError},  // unknown command
     {23, kDiskMediaError, kDiskMediaError},  // data error (CRC)
     {25, kDiskMediaError, kDiskMediaError},  // seek error
     {26, kDiskMediaError, kDiskMediaError},  // unknown media type
     {27, kDiskMediaError, kDiskMediaError},  // sector not found
-    {dos::kWriteFault, kDeviceIoError, kDeviceIoError},
-    {dos::kReadFault, kDeviceIoError, kDeviceIoError},
-    {dos::kGeneralFailure, kDeviceIoError, kDeviceIoError},
+    {kernel::kWriteFault, kDeviceIoError, kDeviceIoError},
+    {kernel::kReadFault, kDeviceIoError, kDeviceIoError},
+    {kernel::kGeneralFailure, kDeviceIoError, kDeviceIoError},
     {32, kPermissionDenied, kPermissionDenied},  // sharing violation
-    {dos::kFileExists, kPathFileAccessError, kPathFileAccessError},
+    {kernel::kFileExists, kPathFileAccessError, kPathFileAccessError},
 }};
 
-dos::CriticalAction FailAtOnce(int, int) { return dos::CriticalAction::kFail; }
+kernel::CriticalAction FailAtOnce(int, int) { return kernel::CriticalAction::kFail; }
 
 }  // namespace
 
@@ -70,18 +70,18 @@ bool IsAcceptablePath(std::string_view path) {
 }
 
 bool Check(int dosCode, Target target) {
-  if (dosCode == dos::kOk) return true;
+  if (dosCode == kernel::kOk) return true;
   RaiseError(RuntimeErrorFor(dosCode, target));
   return false;
 }
 
 CriticalErrorsFail::CriticalErrorsFail()
-    : previous_(dos::GetCriticalHandler()) {
-  dos::SetCriticalHandler(FailAtOnce);
+    : previous_(kernel::GetCriticalHandler()) {
+  kernel::SetCriticalHandler(FailAtOnce);
 }
 
 CriticalErrorsFail::~CriticalErrorsFail() {
-  dos::SetCriticalHandler(previous_);
+  kernel::SetCriticalHandler(previous_);
 }
 
 }  // namespace rt

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 
 namespace rt {
 
@@ -33,7 +33,7 @@ class CriticalErrorsFail {
   CriticalErrorsFail& operator=(const CriticalErrorsFail&) = delete;
 
  private:
-  platform::dos::CriticalHandler previous_;
+  platform::kernel::CriticalHandler previous_;
 };
 
 }  // namespace rt

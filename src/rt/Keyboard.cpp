@@ -1,7 +1,7 @@
 #include "rt/Keyboard.h"
 
-#include "platform/Keyboard.h"
-#include "platform/VideoMemory.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/VideoMemory.h"
 #include "rt/Console.h"
 
 namespace rt {

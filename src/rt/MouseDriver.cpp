@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/MouseDriver.h"
+#include "platform/pc/MouseDriver.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "platform/CommandInterpreter.h"
+#include "platform/interp/CommandInterpreter.h"
 #include "rt/Process.h"
 
 namespace rt {

@@ -1,6 +1,6 @@
 #include "rt/ScreenMemory.h"
 
-#include "platform/VideoMemory.h"
+#include "platform/pc/VideoMemory.h"
 
 namespace rt {
 

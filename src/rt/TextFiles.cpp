@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 #include "rt/CharSource.h"
 #include "rt/KernelToRunTimeError.h"
 #include "rt/RunTimeErrors.h"
@@ -14,7 +14,7 @@ namespace rt {
 
 namespace {
 
-namespace dos = platform::dos;
+namespace kernel = platform::kernel;
 
 constexpr int kLowestChannel = 1;
 constexpr int kHighestChannel = 255;
@@ -50,7 +50,7 @@ class Channel final : public CharSource {
     ahead_.resize(kReadChunk);
     pos_ = 0;
     std::size_t got = 0;
-    readError_ = dos::Read(handle_, ahead_.data(), ahead_.size(), got);
+    readError_ = kernel::Read(handle_, ahead_.data(), ahead_.size(), got);
     ahead_.resize(readError_ ? 0 : got);
     if (readError_ == 0 && got == 0) atEnd_ = true;
     return !ahead_.empty();
@@ -88,20 +88,20 @@ Channel* OpenChannel(int channel, bool forReading) {
 int OpenHandle(const std::string& path, FileMode mode, int& handle) {
   switch (mode) {
     case FileMode::kInput:
-      return dos::Open(path, dos::kOpenRead, handle);
+      return kernel::Open(path, kernel::kOpenRead, handle);
     case FileMode::kOutput:
-      return dos::Create(path, 0, handle);
+      return kernel::Create(path, 0, handle);
     case FileMode::kAppend: {
-      int code = dos::Open(path, dos::kOpenWrite, handle);
-      if (code == dos::kFileNotFound) return dos::Create(path, 0, handle);
-      if (code != dos::kOk) return code;
+      int code = kernel::Open(path, kernel::kOpenWrite, handle);
+      if (code == kernel::kFileNotFound) return kernel::Create(path, 0, handle);
+      if (code != kernel::kOk) return code;
       std::int64_t position = 0;
-      code = dos::Seek(handle, 0, 2, position);
-      if (code != dos::kOk) dos::Close(handle);
+      code = kernel::Seek(handle, 0, 2, position);
+      if (code != kernel::kOk) kernel::Close(handle);
       return code;
     }
   }
-  return dos::kInvalidFunction;
+  return kernel::kInvalidFunction;
 }
 
 // Ends a read: the answer of the reader, with its errors raised.
@@ -161,7 +161,7 @@ bool WriteLine(int channel, std::string_view text) {
   bytes += kLineEnd;
   CriticalErrorsFail guard;
   std::size_t written = 0;
-  if (!Check(dos::Write(open->handle(), bytes.data(), bytes.size(), written), Target::kFile)) {
+  if (!Check(kernel::Write(open->handle(), bytes.data(), bytes.size(), written), Target::kFile)) {
     return false;
   }
   if (written < bytes.size()) {
@@ -183,7 +183,7 @@ bool AtEnd(int channel) {
 void CloseText(int channel) {
   if (!ValidNumber(channel) || !Channels()[channel]) return;
   CriticalErrorsFail guard;
-  const int code = dos::Close(Channels()[channel]->handle());
+  const int code = kernel::Close(Channels()[channel]->handle());
   Channels()[channel].reset();
   Check(code, Target::kFile);  // a write the host could not finish shows at the close
 }

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/Keyboard.h"
-#include "platform/VideoMemory.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/VideoMemory.h"
 #include "ui/ColorScheme.h"
 
 namespace uitest {
@@ -45,8 +45,8 @@ inline void ClearScreen(std::uint8_t ch = ' ', std::uint8_t attr = 0x07) {
 #include <functional>
 #include <memory>
 
-#include "platform/Backend.h"
-#include "platform/MouseDriver.h"
+#include "platform/pc/Backend.h"
+#include "platform/pc/MouseDriver.h"
 
 namespace uitest {
 

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "platform/Cp437.h"
+#include "platform/pc/Cp437.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 
 constexpr std::size_t kCopyBuffer = 15360;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dos/ServiceErrorState.h"
-#include "platform/DosKernel.h"
-#include "platform/DriveMap.h"
+#include "platform/kernel/DosKernel.h"
+#include "platform/drives/DriveMap.h"
 #include "support/TestSupport.h"
 
 namespace dostest {
@@ -21,15 +21,15 @@ class ScratchDrives : public ::testing::Test {
     scratch_.MakeDir("c");
     scratch_.MakeDir("a");
     scratch_.MakeDir("r");
-    platform::dos::ConfigureDrives({
+    platform::kernel::ConfigureDrives({
         {kDriveC, scratch_ / "c", false, ""},
         {kDriveA, scratch_ / "a", false, "360K"},
         {kDriveB, scratch_ / "no-diskette", false, ""},
         {kDriveR, scratch_ / "r", true, ""},
     });
-    platform::dos::SetCurrentDrive(kDriveC);
+    platform::kernel::SetCurrentDrive(kDriveC);
   }
-  void TearDown() override { platform::dos::ConfigureDrives({}); }
+  void TearDown() override { platform::kernel::ConfigureDrives({}); }
 
   // Host paths of the drives' directories.
   std::string C(const std::string& relative = "") const { return scratch_ / ("c/" + relative); }

@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 using dostest::kDriveA;
 using dostest::kDriveC;
 using dostest::ScratchDrives;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dos/FieldEditor.h"
-#include "platform/Keyboard.h"
-#include "platform/VideoMemory.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/VideoMemory.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 using dostest::kDriveC;
 
 class RenameDirectory : public dostest::ScratchDrives {

@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
 
 class ServiceGuard : public dostest::ScratchDrives {
  protected:

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/HeadlessBackend.h"
-#include "platform/VideoMemory.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/pc/VideoMemory.h"
 #include "rt/Console.h"
 #include "rt/ScreenMemory.h"
 

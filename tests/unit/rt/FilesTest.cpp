@@ -5,21 +5,21 @@
 #include <unistd.h>
 
 #include "RtFixture.h"
-#include "platform/DosKernel.h"
+#include "platform/kernel/DosKernel.h"
 #include "rt/Files.h"
 
 namespace {
 
 using rtfixture::RtDrives;
 using Numbers = std::vector<int>;
-namespace dos = platform::dos;
+namespace kernel = platform::kernel;
 
 class Files : public RtDrives {
  protected:
   bool Exists(const std::string& relative) { return access(Host(relative).c_str(), F_OK) == 0; }
   std::string CurrentDir(int drive) {
     std::string path;
-    dos::GetCurrentDirectory(drive, path);
+    kernel::GetCurrentDirectory(drive, path);
     return path;
   }
 };
@@ -27,13 +27,13 @@ class Files : public RtDrives {
 TEST_F(Files, ChangeDirWithADriveLetterKeepsTheCurrentDrive) {
   cDir.MakeDir("C/DOCS/SUB");
   cDir.MakeDir("D/TOOLS");
-  ASSERT_EQ(dos::GetCurrentDrive(), 2);
+  ASSERT_EQ(kernel::GetCurrentDrive(), 2);
   EXPECT_TRUE(rt::ChangeDir("C:\\DOCS"));
   EXPECT_EQ(CurrentDir(0), "DOCS");
   EXPECT_TRUE(rt::ChangeDir("SUB"));
   EXPECT_EQ(CurrentDir(0), "DOCS\\SUB");
   EXPECT_TRUE(rt::ChangeDir("D:\\TOOLS"));
-  EXPECT_EQ(dos::GetCurrentDrive(), 2);
+  EXPECT_EQ(kernel::GetCurrentDrive(), 2);
   EXPECT_EQ(CurrentDir(4), "TOOLS");
   EXPECT_EQ(CurrentDir(0), "DOCS\\SUB");
   EXPECT_TRUE(rt::ChangeDir("\\"));
@@ -102,16 +102,16 @@ TEST_F(Files, FailuresRaiseTheirNumbersAndChangeNothing) {
 TEST_F(Files, OperationsLeaveTheCallersCriticalHandlerInPlace) {
   static int asked = 0;
   asked = 0;
-  const dos::CriticalHandler original = dos::GetCriticalHandler();
-  dos::SetCriticalHandler([](int, int) {
+  const kernel::CriticalHandler original = kernel::GetCriticalHandler();
+  kernel::SetCriticalHandler([](int, int) {
     ++asked;
-    return dos::CriticalAction::kFail;
+    return kernel::CriticalAction::kFail;
   });
   EXPECT_FALSE(rt::ChangeDir("A:\\"));
   EXPECT_EQ(asked, 0);  // the run-time operation did not ask; the error trap will
-  EXPECT_NE(dos::ChangeDirectory("A:\\"), dos::kOk);
+  EXPECT_NE(kernel::ChangeDirectory("A:\\"), kernel::kOk);
   EXPECT_GT(asked, 0);  // the caller's own handler is back
-  dos::SetCriticalHandler(original);
+  kernel::SetCriticalHandler(original);
   EXPECT_EQ(TakeRaised(), Numbers{rt::kDiskNotReady});
 }
 

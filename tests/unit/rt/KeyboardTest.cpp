@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/HeadlessBackend.h"
-#include "platform/Keyboard.h"
-#include "platform/VideoMemory.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/VideoMemory.h"
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
 #include "rt/ScreenMemory.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/HostMain.h"
+#include "platform/host/HostMain.h"
 #include "rt/Process.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/DriveMap.h"
+#include "platform/drives/DriveMap.h"
 #include "rt/RunTimeErrors.h"
 #include "rt/TextFiles.h"
 #include "support/RaisedErrors.h"
@@ -21,7 +21,7 @@ class RtDrives : public ::testing::Test {
     cDir.MakeDir("C");
     cDir.MakeDir("D");
     cDir.MakeDir("F");
-    platform::dos::ConfigureDrives({
+    platform::kernel::ConfigureDrives({
         {0, cDir / "A-missing", false, ""},
         {2, cDir / "C", false, ""},
         {3, cDir / "D", true, ""},
@@ -32,7 +32,7 @@ class RtDrives : public ::testing::Test {
   void TearDown() override {
     rt::CloseAllText();
     rt::SetErrorHandler(nullptr);
-    platform::dos::ConfigureDrives({});
+    platform::kernel::ConfigureDrives({});
   }
   // The errors raised since the last call.
   std::vector<int> TakeRaised() { return testsupport::TakeRaised(); }

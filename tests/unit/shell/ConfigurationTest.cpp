@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DriveMap.h"
+#include "platform/drives/DriveMap.h"
 #include "rt/RunTimeErrors.h"
 #include "shell/Startup.h"
 #include "support/RaisedErrors.h"
@@ -28,13 +28,13 @@ class ReadConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.MakeDir("C/HOME");
-    platform::dos::ConfigureDrives({{2, scratch_ / "C", false, ""}});
-    platform::dos::SetCurrentDirectoryOf(2, "HOME");
+    platform::kernel::ConfigureDrives({{2, scratch_ / "C", false, ""}});
+    platform::kernel::SetCurrentDirectoryOf(2, "HOME");
     testsupport::RecordRaisedErrors();
   }
   void TearDown() override {
     rt::SetErrorHandler(nullptr);
-    platform::dos::ConfigureDrives({});
+    platform::kernel::ConfigureDrives({});
   }
   testsupport::ScratchDir scratch_;
 };

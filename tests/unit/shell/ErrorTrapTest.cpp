@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keyboard.h"
+#include "platform/pc/KeyboardBuffer.h"
 #include "rt/Console.h"
 #include "shell/ColorSchemeSelect.h"
 #include "shell/ErrorTrap.h"

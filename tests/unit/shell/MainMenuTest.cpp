@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/DriveMap.h"
-#include "platform/Keyboard.h"
+#include "platform/drives/DriveMap.h"
+#include "platform/pc/KeyboardBuffer.h"
 #include "rt/RunTimeErrors.h"
 #include "rt/TextFiles.h"
 #include "shell/ColorSchemeSelect.h"
@@ -22,8 +22,8 @@ class MainMenuTest : public ::testing::Test {
   void SetUp() override {
     scratch_.MakeDir("C/HOME");
     scratch_.Write("C/HOME/NOTES.TXT", "one\r\ntwo\r\n");
-    platform::dos::ConfigureDrives({{2, scratch_ / "C", false, ""}});
-    platform::dos::SetCurrentDirectoryOf(2, "HOME");
+    platform::kernel::ConfigureDrives({{2, scratch_ / "C", false, ""}});
+    platform::kernel::SetCurrentDirectoryOf(2, "HOME");
     ui::ScreenMode = "COLOR";
     shell::SelectColorScheme();
     uitest::ClearScreen();
@@ -32,7 +32,7 @@ class MainMenuTest : public ::testing::Test {
   void TearDown() override {
     rt::CloseAllText();
     rt::SetErrorHandler(nullptr);
-    platform::dos::ConfigureDrives({});
+    platform::kernel::ConfigureDrives({});
     platform::keyboard::Clear();
   }
   testsupport::ScratchDir scratch_;

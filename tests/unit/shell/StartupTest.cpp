@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/HostMain.h"
-#include "platform/VideoMemory.h"
+#include "platform/host/HostMain.h"
+#include "platform/pc/VideoMemory.h"
 #include "shell/Startup.h"
 #include "ui/Configuration.h"
 #include "ui/Mouse.h"

@@ -3,7 +3,7 @@
 #include <deque>
 #include <memory>
 
-#include "platform/MouseDriver.h"
+#include "platform/pc/MouseDriver.h"
 #include "rt/Console.h"
 #include "ui/Frames.h"
 #include "ui/Mouse.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keyboard.h"
+#include "platform/pc/KeyboardBuffer.h"
 #include "rt/Console.h"
 #include "ui/Menu.h"
 #include "ui/Mouse.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/HeadlessBackend.h"
-#include "platform/MouseDriver.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/pc/MouseDriver.h"
 #include "ui/Mouse.h"
 
 namespace {

@@ -1,0 +1,109 @@
+#include "platform/drives/DiskCapacity.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+namespace platform::kernel {
+
+namespace {
+
+// Boot sector, two FATs and the root directory come off the sectors of each format.
+constexpr std::array<DiskFormat, 8> kFormats = {{
+    {"160K", 1, 313, 64},
+    {"180K", 1, 351, 64},
+    {"320K", 2, 315, 112},
+    {"360K", 2, 354, 112},
+    {"720K", 2, 713, 112},
+    {"1.2M", 1, 2371, 224},
+    {"1.44M", 1, 2847, 224},
+    {"2.88M", 2, 2863, 240},
+}};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+constexpr int kMaxDepth = 64;
+
+// Adds what the directory open at fd holds; answers its number of entries.
+std::uint64_t MeasureDirectory(int fd, const DiskFormat& format, DiskUsage& usage, int depth) {
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return 0;
+  }
+  std::uint64_t entries = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (usage.usedClusters > format.dataClusters) break;
+    if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(info.st_mode)) {
+      ++entries;
+      usage.usedClusters += FileClusters(static_cast<std::uint64_t>(info.st_size), format);
+    } else if (S_ISDIR(info.st_mode)) {
+      ++entries;
+      if (depth >= kMaxDepth) continue;
+      const int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0) continue;
+      const std::uint64_t childEntries = MeasureDirectory(child, format, usage, depth + 1);
+      usage.usedClusters += DirectoryClusters(childEntries, format);
+    } else if (S_ISLNK(info.st_mode)) {
+      ++entries;  // its entry; what it points to is counted where it lies
+    }
+  }
+  closedir(dir);
+  return entries;
+}
+
+}  // namespace
+
+const DiskFormat* FindDiskFormat(std::string_view sizeName) {
+  for (const DiskFormat& format : kFormats)
+    if (SameName(format.name, sizeName)) return &format;
+  return nullptr;
+}
+
+std::string_view DiskFormatNames() { return "160K, 180K, 320K, 360K, 720K, 1.2M, 1.44M, 2.88M"; }
+
+std::uint64_t FileClusters(std::uint64_t bytes, const DiskFormat& format) {
+  return (bytes + format.ClusterBytes() - 1) / format.ClusterBytes();
+}
+
+std::uint64_t DirectoryClusters(std::uint64_t entries, const DiskFormat& format) {
+  const std::uint64_t bytes = (entries + 2) * kDirectoryEntryBytes;
+  return std::max<std::uint64_t>(1, (bytes + format.ClusterBytes() - 1) / format.ClusterBytes());
+}
+
+DiskUsage MeasureUsage(int rootFd, const DiskFormat& format) {
+  DiskUsage usage;
+  const int fd = openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return usage;
+  usage.rootEntries = static_cast<std::uint32_t>(MeasureDirectory(fd, format, usage, 0));
+  return usage;
+}
+
+HostFigures HostDiskFigures(std::uint64_t totalBytes, std::uint64_t freeBytes) {
+  HostFigures figures;
+  std::uint32_t sectors = 1;
+  while (sectors < kMaxSectorsPerCluster && totalBytes / (std::uint64_t{sectors} * kSectorBytes) > kMaxClusters)
+    sectors *= 2;
+  const std::uint64_t clusterBytes = std::uint64_t{sectors} * kSectorBytes;
+  figures.sectorsPerCluster = sectors;
+  figures.totalClusters = static_cast<std::uint32_t>(std::min<std::uint64_t>(totalBytes / clusterBytes, kMaxClusters));
+  figures.freeClusters =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(freeBytes / clusterBytes, figures.totalClusters));
+  return figures;
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,30 @@
+#pragma once
+// The user.DOSATTRIB extended attribute in which DOS-on-host tools keep the hidden,
+// system and archive bits: either the text form "0x22" or the binary form (a text that
+// may be empty, then a version and the attribute word, little-endian, aligned).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::kernel {
+
+inline constexpr const char* kDosAttribName = "user.DOSATTRIB";
+
+// The attribute bits a value holds; false when it is not in a form we know.
+bool ParseDosAttrib(std::string_view value, std::uint8_t& attributes);
+// The text form of the bits, as written back.
+std::string FormatDosAttrib(std::uint8_t attributes);
+
+// Reads the attribute of a host path (links followed when follow); false when there is
+// none or the file system keeps no such attributes.
+bool ReadDosAttrib(const std::string& hostPath, bool follow, std::uint8_t& attributes);
+// The same for the entry name of the open directory dirFd (hostPath names it too, for
+// kernels that cannot look it up by directory).
+bool ReadDosAttribAt(int dirFd, const std::string& name, bool follow, const std::string& hostPath,
+                     std::uint8_t& attributes);
+// Writes it on an open file or directory; answers 0 or the host errno.
+int WriteDosAttrib(int fd, std::uint8_t attributes);
+int RemoveDosAttrib(int fd);
+
+}  // namespace platform::kernel

@@ -1,0 +1,46 @@
+#include "platform/drives/DosTime.h"
+
+namespace platform::kernel {
+
+namespace {
+
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2107;
+
+}  // namespace
+
+void ToDosDateTime(std::time_t when, std::uint16_t& date, std::uint16_t& time) {
+  std::tm local{};
+  if (!localtime_r(&when, &local)) local.tm_year = kFirstYear - 1900 - 1;
+  const int year = local.tm_year + 1900;
+  if (year < kFirstYear) {
+    date = (1 << 5) | 1;
+    time = 0;
+    return;
+  }
+  if (year > kLastYear) {
+    date = static_cast<std::uint16_t>(((kLastYear - kFirstYear) << 9) | (12 << 5) | 31);
+    time = static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
+    return;
+  }
+  date = static_cast<std::uint16_t>(((year - kFirstYear) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) {
+  std::tm local{};
+  local.tm_year = kFirstYear + (date >> 9) - 1900;
+  local.tm_mon = ((date >> 5) & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_hour > 23 || local.tm_min > 59 ||
+      local.tm_sec > 59)
+    return false;
+  when = std::mktime(&local);
+  return when != static_cast<std::time_t>(-1);
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,262 @@
+#include "platform/drives/DriveOptions.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/drives/DiskCapacity.h"
+#include "platform/kernel/DosKernel.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>>& Programs() {
+  static std::vector<std::pair<std::string, std::string>> programs;
+  return programs;
+}
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return "/";
+}
+
+std::string CurrentHostDirectory() {
+  char* cwd = getcwd(nullptr, 0);
+  std::string text = cwd ? cwd : "/";
+  free(cwd);
+  return text;
+}
+
+std::string Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// Splits at an unescaped separator; escapes stay for the next step.
+std::vector<std::string> SplitEscaped(std::string_view text, char separator) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      parts.back() += text[i];
+      parts.back() += text[++i];
+    } else if (text[i] == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back() += text[i];
+    }
+  }
+  return parts;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == ',' || c == ';') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string Absolute(std::string directory, const std::string& base) {
+  if (directory == "~" || directory.rfind("~/", 0) == 0) directory = HomeDirectory() + directory.substr(1);
+  if (!directory.empty() && directory[0] != '/') directory = (base.empty() ? CurrentHostDirectory() : base) + "/" + directory;
+  return directory;
+}
+
+std::string ReadFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::ostringstream text;
+  if (ok) text << in.rdbuf();
+  return text.str();
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return CurrentHostDirectory();
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string ParseDriveMapping(std::string_view text, const std::string& base, kernel::DriveMapping& mapping) {
+  const std::string quoted = "drive mapping '" + std::string(text) + "': ";
+  const std::string trimmed = Trim(text);
+  if (trimmed.size() < 3 || trimmed[1] != '=') return quoted + "expected L=DIR[,ro][,size=SIZE]";
+  const char letter = static_cast<char>(trimmed[0] & ~0x20);
+  if (letter < 'A' || letter > 'Z') return quoted + "'" + trimmed.substr(0, 1) + "' is not a drive letter (A-Z)";
+  mapping = kernel::DriveMapping{};
+  mapping.drive = letter - 'A';
+  const std::vector<std::string> parts = SplitEscaped(std::string_view(trimmed).substr(2), ',');
+  mapping.directory = Unescape(parts[0]);
+  if (mapping.directory.empty()) return quoted + "no directory given";
+  mapping.directory = Absolute(mapping.directory, base);
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::string option = Trim(parts[i]);
+    if (option == "ro") {
+      mapping.readOnly = true;
+    } else if (option.rfind("size=", 0) == 0) {
+      mapping.size = option.substr(5);
+      if (!kernel::FindDiskFormat(mapping.size))
+        return quoted + "unknown size '" + mapping.size + "' (sizes: " + std::string(kernel::DiskFormatNames()) + ")";
+      mapping.size = std::string(kernel::FindDiskFormat(mapping.size)->name);
+    } else {
+      return quoted + "unknown option '" + option + "' (options: ro, size=SIZE)";
+    }
+  }
+  struct stat info;
+  if (stat(mapping.directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+    return quoted + mapping.directory + " is not a directory";
+  return {};
+}
+
+std::string ParseDriveList(std::string_view text, const std::string& base, std::vector<kernel::DriveMapping>& mappings) {
+  for (const std::string& part : SplitEscaped(text, ';')) {
+    if (Trim(part).empty()) continue;
+    kernel::DriveMapping mapping;
+    if (std::string error = ParseDriveMapping(part, base, mapping); !error.empty()) return error;
+    mappings.push_back(std::move(mapping));
+  }
+  return {};
+}
+
+std::string ParseConfigText(std::string_view text, const std::string& base, const std::string& fileName,
+                            ConfigContents& contents) {
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::string where = fileName + ":" + std::to_string(number) + ": ";
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const std::size_t blank = trimmed.find_first_of(" \t");
+    const std::string keyword = trimmed.substr(0, blank);
+    const std::string value = blank == std::string::npos ? std::string() : Trim(trimmed.substr(blank));
+    if (keyword == "drive") {
+      kernel::DriveMapping mapping;
+      if (std::string error = ParseDriveMapping(value, base, mapping); !error.empty()) return where + error;
+      contents.drives.push_back(std::move(mapping));
+    } else if (keyword == "program") {
+      const std::size_t equals = value.find('=');
+      if (equals == std::string::npos || Trim(value.substr(0, equals)).empty() || Trim(value.substr(equals + 1)).empty())
+        return where + "expected program NAME=COMMAND";
+      std::string name = Trim(value.substr(0, equals));
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      contents.programs.emplace_back(std::move(name), Trim(value.substr(equals + 1)));
+    } else if (keyword == "cwd") {
+      if (value.empty()) return where + "expected cwd L:\\PATH";
+      contents.cwd = value;
+    } else {
+      return where + "unknown setting '" + keyword + "' (settings: drive, program, cwd)";
+    }
+  }
+  return {};
+}
+
+std::string DefaultConfigPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string folder = (xdg && *xdg) ? std::string(xdg) : HomeDirectory() + "/.config";
+  return folder + "/dosutil/dosutil.conf";
+}
+
+std::vector<kernel::DriveMapping> MergeMappings(const std::vector<std::vector<kernel::DriveMapping>>& layers) {
+  std::vector<kernel::DriveMapping> byLetter(kernel::kDriveLetters);
+  std::vector<bool> present(kernel::kDriveLetters, false);
+  for (const auto& layer : layers) {
+    for (const auto& mapping : layer) {
+      byLetter[mapping.drive] = mapping;
+      present[mapping.drive] = true;
+    }
+  }
+  std::vector<kernel::DriveMapping> merged;
+  for (int d = 0; d < kernel::kDriveLetters; ++d)
+    if (present[d]) merged.push_back(byLetter[d]);
+  return merged;
+}
+
+std::string FormatDriveMapping(const kernel::DriveMapping& mapping) {
+  std::string text(1, static_cast<char>('A' + mapping.drive));
+  text += '=';
+  text += Escape(mapping.directory);
+  if (mapping.readOnly) text += ",ro";
+  if (!mapping.size.empty()) text += ",size=" + mapping.size;
+  return text;
+}
+
+std::string FormatDriveList(const std::vector<kernel::DriveMapping>& mappings) {
+  std::string text;
+  for (const auto& mapping : mappings) {
+    if (!text.empty()) text += ';';
+    text += FormatDriveMapping(mapping);
+  }
+  return text;
+}
+
+std::string ApplyStartDirectory(const std::string& dosPath) {
+  const std::string quoted = "start directory '" + dosPath + "': ";
+  if (dosPath.size() < 2 || dosPath[1] != ':') return quoted + "expected L:\\PATH";
+  const char letter = static_cast<char>(dosPath[0] & ~0x20);
+  if (letter < 'A' || letter > 'Z' || !kernel::DriveMapped(letter - 'A')) return quoted + "no such drive";
+  std::string path = dosPath;
+  if (path.size() == 2) path += "\\";
+  const int error = kernel::ChangeDirectory(path);
+  if (error == kernel::kNotReady) return quoted + "the drive's directory does not exist";
+  if (error != kernel::kOk) return quoted + "no such directory";
+  kernel::SetCurrentDrive(letter - 'A');
+  return {};
+}
+
+std::string SetUpDrives(const DriveSetupRequest& request) {
+  ConfigContents file;
+  const std::string configPath = request.configGiven ? request.configFile : DefaultConfigPath();
+  bool readable = false;
+  const std::string text = ReadFile(configPath, readable);
+  if (request.configGiven && !readable) return "cannot read the config file " + configPath;
+  if (readable) {
+    if (std::string error = ParseConfigText(text, FolderOf(configPath), configPath, file); !error.empty()) return error;
+  }
+  std::vector<kernel::DriveMapping> environment;
+  if (const char* drives = std::getenv(kDrivesVariable); drives && *drives) {
+    if (std::string error = ParseDriveList(drives, {}, environment); !error.empty())
+      return std::string(kDrivesVariable) + ": " + error;
+  }
+  std::vector<kernel::DriveMapping> options;
+  for (const std::string& value : request.drives) {
+    kernel::DriveMapping mapping;
+    if (std::string error = ParseDriveMapping(value, {}, mapping); !error.empty()) return error;
+    options.push_back(std::move(mapping));
+  }
+  std::vector<kernel::DriveMapping> merged = MergeMappings({file.drives, environment, options});
+  if (merged.empty()) merged.push_back(kernel::DriveMapping{2, HomeDirectory(), false, {}});
+  kernel::ConfigureDrives(merged);
+  Programs() = file.programs;
+
+  const std::string cwd = !request.cwd.empty() ? request.cwd : file.cwd;
+  if (!cwd.empty()) return ApplyStartDirectory(cwd);
+  std::string here;
+  if (kernel::FromHostPath(CurrentHostDirectory(), here) == kernel::kOk && ApplyStartDirectory(here).empty()) return {};
+  const int drive = kernel::GetCurrentDrive();
+  kernel::ChangeDirectory(std::string(1, static_cast<char>('A' + drive)) + ":\\");
+  return {};
+}
+
+const std::vector<std::pair<std::string, std::string>>& ConfiguredPrograms() { return Programs(); }
+
+}  // namespace platform

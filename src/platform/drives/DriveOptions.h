@@ -1,0 +1,69 @@
+#pragma once
+// Where the drive map comes from: the config file, DOSUTIL_DRIVES in the environment and
+// the --drive options, in that order of strength (an option wins over the environment,
+// which wins over the file, letter by letter).
+//
+// A mapping is L=DIR[,ro][,size=SIZE]: letter L is the host directory DIR; "ro" makes it
+// a write-protected disk; SIZE (160K 180K 320K 360K 720K 1.2M 1.44M 2.88M) gives it a
+// diskette's capacity. In DIR a backslash takes the next character as it is, so "\,"
+// "\;" and "\\" stand for a comma, a semicolon and a backslash. A leading "~/" is the
+// home directory; a relative DIR is taken from the current directory (from the config
+// file's folder in the file).
+//
+// The config file ($XDG_CONFIG_HOME/dosutil/dosutil.conf, else ~/.config/dosutil/dosutil.conf,
+// or --config FILE) has one setting a line, "#" starting a comment line:
+//   drive L=DIR[,ro][,size=SIZE]
+//   program NAME=COMMAND
+//   cwd L:\PATH
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/drives/DriveMap.h"
+
+namespace platform {
+
+inline constexpr const char* kDrivesVariable = "DOSUTIL_DRIVES";
+
+struct DriveSetupRequest {
+  std::vector<std::string> drives;  // --drive values
+  std::string configFile;           // --config value
+  bool configGiven = false;
+  std::string cwd;                  // --cwd value
+};
+
+// Configures the drives and the start directory; an error line for the user, or empty.
+// With no drive configured anywhere, C: is the home directory. The start directory is
+// --cwd, else the file's cwd, else the DOS path of the host's current directory when it
+// lies inside a mapped drive, else the root of C: (or of the first drive).
+std::string SetUpDrives(const DriveSetupRequest& request);
+
+// The program lines of the config file, in order: (NAME, COMMAND).
+const std::vector<std::pair<std::string, std::string>>& ConfiguredPrograms();
+
+// Parsing, for the above and for tests. base: folder for a relative DIR.
+std::string ParseDriveMapping(std::string_view text, const std::string& base, kernel::DriveMapping& mapping);
+std::string ParseDriveList(std::string_view text, const std::string& base, std::vector<kernel::DriveMapping>& mappings);
+
+struct ConfigContents {
+  std::vector<kernel::DriveMapping> drives;
+  std::vector<std::pair<std::string, std::string>> programs;
+  std::string cwd;
+};
+std::string ParseConfigText(std::string_view text, const std::string& base, const std::string& fileName,
+                            ConfigContents& contents);
+std::string DefaultConfigPath();
+
+// Later lists win, letter by letter.
+std::vector<kernel::DriveMapping> MergeMappings(const std::vector<std::vector<kernel::DriveMapping>>& layers);
+
+// The mapping texts, escaped so that ParseDriveList reads them back.
+std::string FormatDriveMapping(const kernel::DriveMapping& mapping);
+std::string FormatDriveList(const std::vector<kernel::DriveMapping>& mappings);
+
+// Makes "L:\PATH" the current drive and directory; an error line, or empty.
+std::string ApplyStartDirectory(const std::string& dosPath);
+
+}  // namespace platform

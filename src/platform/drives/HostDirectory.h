@@ -1,0 +1,43 @@
+#pragma once
+// What the 8.3 view shows of a host directory, and how one entry looks to DOS.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct stat;
+
+namespace platform::kernel {
+
+struct EntryInfo {
+  std::uint8_t attributes = 0;
+  std::uint16_t date = 0;
+  std::uint16_t time = 0;
+  std::uint32_t size = 0;       // held at 2,147,483,647
+  std::uint64_t hostSize = 0;
+  bool directory = false;
+  bool ownerWritable = true;
+};
+
+inline constexpr std::uint32_t kLargestShownSize = 2147483647u;
+
+// The host names the view shows, from one read of the directory rel beneath rootFd:
+// files and directories, and symlinks to either that stay beneath the root. Links that
+// leave, dangle or loop, FIFOs, sockets and devices are left out. Empty on failure, with
+// error set to the host errno.
+std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int& error);
+
+// Looks at the entry name of the directory dirRel (open as dirFd, beneath rootFd), or at
+// that directory itself when name is empty; false when the view does not show it.
+// drivePath: the drive's host directory, for the extended attributes.
+bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std::string& dirRel,
+                  const std::string& name, EntryInfo& info);
+
+// The DOS view of a host stat: attributes (read-only from the owner's write bit, hidden
+// for a leading dot, archive for files, hidden/system/archive from user.DOSATTRIB when
+// present), date and time, size.
+// dirFd and leaf: the entry in its open directory ("" for the directory itself).
+EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, int dirFd, const std::string& leaf,
+                        const std::string& hostPath, bool link);
+
+}  // namespace platform::kernel

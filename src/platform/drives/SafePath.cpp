@@ -1,0 +1,151 @@
+#include "platform/drives/SafePath.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
+namespace platform::kernel {
+
+namespace {
+
+constexpr int kMaxLinks = 40;
+bool gTryOpenat2 = true;
+
+std::deque<std::string> SplitHost(std::string_view path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > start) parts.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+int TryOpenat2(int rootFd, std::string_view relative, int flags, unsigned mode) {
+#ifdef SYS_openat2
+  open_how how{};
+  how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
+  if (flags & (O_CREAT | O_TMPFILE)) how.mode = mode;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const std::string path = relative.empty() ? std::string(".") : std::string(relative);
+  constexpr int kRaceRetries = 8;  // the kernel answers EAGAIN when a rename raced the walk
+  for (int attempt = 0;; ++attempt) {
+    const long fd = syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno != EAGAIN || attempt == kRaceRetries) return -errno;
+  }
+#else
+  (void)rootFd, (void)relative, (void)flags, (void)mode;
+  return -ENOSYS;
+#endif
+}
+
+class FdStack {
+ public:
+  ~FdStack() {
+    for (int fd : fds_) close(fd);
+  }
+  void Push(int fd) { fds_.push_back(fd); }
+  bool Pop() {
+    if (fds_.size() <= 1) return false;
+    close(fds_.back());
+    fds_.pop_back();
+    return true;
+  }
+  int Top() const { return fds_.back(); }
+
+ private:
+  std::vector<int> fds_;
+};
+
+int WalkBeneath(int rootFd, std::string_view relative, int flags, unsigned mode) {
+  FdStack stack;
+  const int root = openat(rootFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return -errno;
+  stack.Push(root);
+  std::deque<std::string> parts = SplitHost(relative);
+  if (parts.empty()) {
+    const int fd = openat(rootFd, ".", flags | O_CLOEXEC, mode);
+    return fd < 0 ? -errno : fd;
+  }
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string part = parts.front();
+    parts.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!stack.Pop()) return -EXDEV;
+      if (parts.empty()) {
+        const int fd = openat(stack.Top(), ".", flags | O_CLOEXEC, mode);
+        return fd < 0 ? -errno : fd;
+      }
+      continue;
+    }
+    const bool last = parts.empty();
+    struct stat info;
+    const bool exists = fstatat(stack.Top(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && !(last && errno == ENOENT && (flags & O_CREAT))) return -errno;
+    if (exists && S_ISLNK(info.st_mode) && !(last && (flags & O_NOFOLLOW))) {
+      if (++links > kMaxLinks) return -ELOOP;
+      std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+      const ssize_t length = readlinkat(stack.Top(), part.c_str(), target.data(), target.size());
+      if (length < 0) return -errno;
+      target.resize(static_cast<std::size_t>(length));
+      if (target.empty() || target[0] == '/') return -EXDEV;
+      std::deque<std::string> spliced = SplitHost(target);
+      if (spliced.empty()) spliced.emplace_back(".");
+      parts.insert(parts.begin(), spliced.begin(), spliced.end());
+      continue;
+    }
+    if (last) {
+      const int fd = openat(stack.Top(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+      return fd < 0 ? -errno : fd;
+    }
+    const int fd = openat(stack.Top(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    stack.Push(fd);
+  }
+  const int fd = openat(stack.Top(), ".", flags | O_CLOEXEC, mode);
+  return fd < 0 ? -errno : fd;
+}
+
+}  // namespace
+
+void UseOpenat2(bool use) { gTryOpenat2 = use; }
+
+int OpenBeneath(int rootFd, std::string_view relative, int flags, unsigned mode) {
+  if (gTryOpenat2) {
+    const int fd = TryOpenat2(rootFd, relative, flags, mode);
+    if (fd != -ENOSYS) return fd;
+    gTryOpenat2 = false;
+  }
+  return WalkBeneath(rootFd, relative, flags, mode);
+}
+
+int OpenParentBeneath(int rootFd, std::string_view relative, std::string& leaf) {
+  const std::size_t slash = relative.rfind('/');
+  if (slash == std::string_view::npos) {
+    leaf = std::string(relative);
+    return OpenBeneath(rootFd, "", O_PATH | O_DIRECTORY);
+  }
+  leaf = std::string(relative.substr(slash + 1));
+  return OpenBeneath(rootFd, relative.substr(0, slash), O_PATH | O_DIRECTORY);
+}
+
+std::string JoinHost(std::string_view relative, std::string_view name) {
+  if (relative.empty()) return std::string(name);
+  std::string joined(relative);
+  joined += '/';
+  joined += name;
+  return joined;
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,27 @@
+#pragma once
+// Confinement: host paths resolved beneath a drive's directory, so that no symlink and no
+// ".." leads out of it. openat2 with RESOLVE_BENEATH where the kernel has it, else a walk
+// one component at a time with O_NOFOLLOW that follows links itself and refuses any that
+// would leave (absolute targets, ".." above the root).
+
+#include <string>
+#include <string_view>
+
+namespace platform::kernel {
+
+// relative: host components joined by "/", without "." or "..", "" for the root itself.
+// Answers an open descriptor, or -errno (EXDEV for a path that would leave the root,
+// ELOOP for a link loop, ENOENT for a dangling link).
+int OpenBeneath(int rootFd, std::string_view relative, int flags, unsigned mode = 0);
+
+// Opens the directory that holds the last component (O_PATH) and gives that component;
+// for the root itself leaf is empty and the root is opened.
+int OpenParentBeneath(int rootFd, std::string_view relative, std::string& leaf);
+
+// Joins a relative host path and one more component.
+std::string JoinHost(std::string_view relative, std::string_view name);
+
+// For tests: false forces the component walk even where openat2 exists.
+void UseOpenat2(bool use);
+
+}  // namespace platform::kernel

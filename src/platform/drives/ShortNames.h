@@ -1,0 +1,88 @@
+#pragma once
+// The 8.3 view of one host directory: which short name stands for which host name.
+//
+// A host name that is a valid 8.3 name once upper-cased shows as that name in capitals
+// (readme.txt -> README.TXT); of case-only twins the one already in capitals keeps the
+// plain name. Every other name gets an alias: upper-cased, mapped to code page 437,
+// characters DOS does not allow as "_", blanks and leading dots dropped, at most 8 + 3
+// characters with a numeric tail (LONGNA~1.TXT, TEST_T~1).
+//
+// The first read of a directory builds the table from its host names sorted byte-wise,
+// so aliases never depend on the order the host lists them in. Later reads are merged:
+// names that are gone leave, new names are added, survivors keep their short names, and
+// an alias once handed out is never given to another file while the table lives. Tails
+// come from a set of taken names and a next number per base, so a build is O(n log n).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace platform::kernel {
+
+// Upper-cases a DOS name in code page 437 (a-z and the accented letters that have a
+// capital in the code page).
+std::string UpperDosName(std::string_view cp437);
+
+// A DOS name as typed, upper-cased and checked: 1-8 characters, an optional extension of
+// 1-3 (a trailing "." is dropped), only characters DOS allows in names. False otherwise.
+bool NormalizeDosName(std::string_view cp437, std::string& normalized);
+
+// The short name of a host name that is valid 8.3 once upper-cased; false when it needs
+// an alias (too long, blanks, a leading dot, several dots, characters DOS does not allow).
+bool PlainShortName(std::string_view hostName, std::string& shortName);
+
+// The alias base and extension of a host name (before any tail): upper-cased, code page
+// 437, "_" for characters DOS does not allow, blanks and leading dots dropped; base at
+// most 8, extension at most 3 characters.
+void AliasParts(std::string_view hostName, std::string& base, std::string& extension);
+
+// The host name for a short name typed through DOS: the name as typed, in capitals.
+std::string HostNameForDosName(std::string_view cp437);
+
+class DirectoryView {
+ public:
+  struct Entry {
+    std::string host;
+    std::string shortName;
+    bool alias = false;
+    bool live = true;
+  };
+
+  bool built() const { return built_; }
+  // One read of the directory: builds the table the first time, merges afterwards.
+  void Refresh(std::vector<std::string> hostNames);
+  // Adds one host name (our own create or rename) and answers its short name.
+  const std::string& Add(const std::string& hostName);
+  void Remove(const std::string& hostName);
+
+  // Look-ups; null when there is no such entry. shortName must be upper-cased.
+  const Entry* FindShort(std::string_view shortName) const;
+  const Entry* FindHost(std::string_view hostName) const;
+
+  // Entries in table order (the byte-wise order of the first read, then additions).
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (const Entry& entry : entries_)
+      if (entry.live) visit(entry);
+  }
+  std::size_t size() const { return byHost_.size(); }
+
+ private:
+  void Build(std::vector<std::string> sortedNames);
+  bool Taken(const std::string& name) const;
+  std::string NextAlias(std::string_view hostName);
+  void Insert(std::string host, std::string shortName, bool alias);
+  void CompactIfSparse();
+
+  bool built_ = false;
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t> byHost_;
+  std::unordered_map<std::string, std::size_t> byShort_;
+  std::unordered_set<std::string> retired_;
+  std::unordered_map<std::string, unsigned> nextTail_;
+};
+
+}  // namespace platform::kernel

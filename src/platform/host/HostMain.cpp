@@ -1,0 +1,91 @@
+#include "platform/host/HostMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/pc/Backend.h"
+#include "platform/drives/DriveOptions.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/interp/CommandInterpreter.h"
+#include "platform/host/HostOptions.h"
+#include "platform/host/InterpreterCheck.h"
+#include "platform/host/KeyCheck.h"
+#include "platform/pc/MouseDriver.h"
+#include "platform/terminal/TerminalBackend.h"
+
+namespace platform {
+
+namespace {
+
+std::string& CommandLineText() {
+  static std::string text;
+  return text;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "dosutil: %s\n", message.c_str());
+  return 2;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+  std::string line;
+  for (const auto& word : words) {
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  return line;
+}
+
+}  // namespace
+
+const std::string& ModuleCommandLine() { return CommandLineText(); }
+void SetModuleCommandLine(std::string line) { CommandLineText() = std::move(line); }
+
+int HostMain(int argc, char** argv, ModuleEntry entry) {
+  HostOptions options;
+  if (std::string error = ParseHostOptions(argc, argv, options); !error.empty()) return Fail(error);
+  if (options.help) {
+    std::fputs(HostUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("dosutil %s\n", DOSUTIL_VERSION);
+    return 0;
+  }
+
+  DriveSetupRequest drives;
+  drives.drives = options.drives;
+  drives.configFile = options.config;
+  drives.configGiven = options.configGiven;
+  drives.cwd = options.cwd;
+  if (std::string error = SetUpDrives(drives); !error.empty()) return Fail(error);
+
+  std::unique_ptr<Backend> backend;
+  std::string error;
+  if (const char* script = std::getenv(kHeadlessScriptVariable); script && *script) {
+    backend = MakeHeadlessBackend(script, error);
+  } else {
+    backend = MakeTerminalBackend(error);
+  }
+  if (!backend) return Fail(error);
+
+  // The program table: the config file's lines, then --program, which wins.
+  for (const auto& [name, command] : ConfiguredPrograms()) SetProgram(name, command);
+  for (const auto& [name, command] : options.programs) SetProgram(name, command);
+  mouse::SetEnabled(!options.noMouse);
+  SetModuleCommandLine(JoinWords(options.moduleWords));
+  InstallBackend(std::move(backend));
+  std::atexit(ShutdownBackend);
+
+  int status = 0;
+  if (!options.interpreterCheck.empty()) {
+    status = RunInterpreterCheck(options.interpreterCheck);
+  } else {
+    status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
+  }
+  ShutdownBackend();
+  return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+#include "platform/interp/ChildProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/pc/Backend.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// Signals the parent ignores while the child runs; the child gets them back as they were.
+constexpr int kLeftToChild[] = {SIGINT, SIGQUIT};
+// Signals a child starts with at their default action, whatever this process did with them.
+constexpr int kDefaultInChild[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD};
+
+std::string_view VariableName(std::string_view setting) {
+  return setting.substr(0, setting.find('='));
+}
+
+// Ignores SIGINT and SIGQUIT while it lives.
+class ParentIgnoresInterrupts {
+ public:
+  ParentIgnoresInterrupts() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < std::size(kLeftToChild); ++i) {
+      sigaction(kLeftToChild[i], &ignore, &saved_[i]);
+    }
+  }
+  ~ParentIgnoresInterrupts() {
+    for (std::size_t i = 0; i < std::size(kLeftToChild); ++i) {
+      sigaction(kLeftToChild[i], &saved_[i], nullptr);
+    }
+  }
+  ParentIgnoresInterrupts(const ParentIgnoresInterrupts&) = delete;
+  ParentIgnoresInterrupts& operator=(const ParentIgnoresInterrupts&) = delete;
+
+ private:
+  struct sigaction saved_[std::size(kLeftToChild)] {};
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int Spawn(const ChildCommand& command, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  if (!command.workingDir.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, command.workingDir.c_str());
+  }
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : kDefaultInChild) sigaddset(&defaults, signal);
+  sigset_t noneBlocked;
+  sigemptyset(&noneBlocked);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<std::string> args = command.argv;
+  std::vector<std::string> env = ChildEnvironment(command.environment);
+  std::vector<char*> argp = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  const int error = posix_spawn(&pid, command.program.c_str(), &actions, &attributes,
+                                argp.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view name = VariableName(*entry);
+    bool replaced = false;
+    for (const std::string& setting : settings) replaced = replaced || VariableName(setting) == name;
+    if (!replaced) env.emplace_back(*entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+int RunChild(const ChildCommand& command) {
+  if (command.argv.empty()) return -1;
+  HandOverTerminal();
+  int status = -1;
+  {
+    ParentIgnoresInterrupts ignoring;
+    pid_t pid = 0;
+    if (Spawn(command, pid) == 0) status = WaitFor(pid);
+  }
+  TakeBackTerminal();
+  return status;
+}
+
+}  // namespace platform

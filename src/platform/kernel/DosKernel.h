@@ -1,0 +1,199 @@
+#pragma once
+// The DOS kernel calls the module makes, over the host's file system. Every call answers
+// with a DOS error code (0 = success). Paths are DOS paths in code page 437: an optional
+// drive letter and colon, backslashes, 8.3 names; relative paths start from the current
+// directory of their drive. Device conditions (a drive that is not ready, a write-protected
+// disk, a read or write fault) first go to the installed critical-error handler, as
+// interrupt 24h does, and then fail with the matching error code (19 + critical code).
+//
+// Drives are host directories (DriveMap.h). A mapped drive whose directory is missing is
+// not ready (critical code 2); a drive mapped read-only, or on a read-only file system, is
+// write-protected (0) for every call that would change it; a host EIO is a read fault
+// (11) or a write fault (10). Without a handler, or for any answer but Retry, the call
+// fails at once. Paths never leave their drive's directory: ".." at a root stays there,
+// links are followed only while they stay beneath it. "\" and "/" both separate parts.
+// Names are looked up through the 8.3 view (ShortNames.h) without regard to case; a name
+// that is not valid 8.3 (too long, characters DOS does not allow, wildcards) is not found
+// (2), or refused with 3 where it would be created. Host errors map as HostErrors.h says:
+// ENOENT 2 (3 for a missing directory on the way), ENOTDIR/ELOOP/ENAMETOOLONG 3,
+// EACCES/EPERM/EEXIST/ENOTEMPTY/EBUSY 5, EMFILE 4.
+// Read-only files (owner write bit clear) are enforced here, whatever the host would
+// allow: no open for writing, no create over them, no delete, no removal of a read-only
+// directory (and no rename ever replaces an existing entry).
+// The 8.3 tables live for the run: a look-up reads a directory again only when the table
+// does not know the name or the entry it knows has gone; a wildcard search reads it again
+// and merges what changed outside.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::kernel {
+
+// DOS error codes.
+enum Error : int {
+  kOk = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidDrive = 15,
+  kCurrentDirectory = 16,
+  kNotSameDevice = 17,
+  kNoMoreFiles = 18,
+  kWriteProtected = 19,
+  kNotReady = 21,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,
+  kFileExists = 80,
+};
+
+// Critical-error codes handed to the critical-error handler.
+enum CriticalCode : int {
+  kCriticalWriteProtected = 0,
+  kCriticalNotReady = 2,
+  kCriticalWriteFault = 10,
+  kCriticalReadFault = 11,
+  kCriticalGeneralFailure = 12,
+};
+
+enum class CriticalAction { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
+
+// drive: 0 = A. Retry repeats the request; every other answer (Ignore too) fails it.
+// Without a handler a device condition fails at once.
+using CriticalHandler = CriticalAction (*)(int code, int drive);
+CriticalHandler GetCriticalHandler();
+void SetCriticalHandler(CriticalHandler handler);
+
+// Attribute bits.
+inline constexpr std::uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
+                              kAttrVolume = 0x08, kAttrDirectory = 0x10, kAttrArchive = 0x20;
+
+int Version();  // major version the module sees: 5
+
+// Drives: 0 = A for the current drive; 0 = current, 1 = A for the queries that take a drive.
+int GetCurrentDrive();
+// Selects a drive when it is mapped (also when it is not ready); answers the number of
+// drive letters (26).
+int SetCurrentDrive(int drive);
+bool DriveMapped(int drive);  // 0 = A
+// The current directory of a drive (0 = current, 1 = A), in 8.3 names, without drive and
+// leading backslash ("" at the root); 15 for an unmapped drive.
+int GetCurrentDirectory(int drive, std::string& path);
+
+// Sets the current directory of the path's drive (not the current drive); 3 when it is
+// not an existing directory.
+int ChangeDirectory(const std::string& path);
+// Creates the directory on the host under the name as typed, in capitals. 5 when the name
+// exists or the root directory (or, on a drive of fixed capacity, the disk) is full.
+int MakeDirectory(const std::string& path);
+// 3 when there is no such directory, 5 when it is not empty, read-only or the root, 16
+// when it is the current directory of its drive.
+int RemoveDirectory(const std::string& path);
+// Renames a file or a directory within its directory, or moves a file to another
+// directory of the same drive (17 for another drive). 2 when the source is missing, 5
+// when the target name exists (it is never replaced) or a directory would move.
+int Rename(const std::string& from, const std::string& to);
+// Deletes a file; 5 for a directory or a read-only file. No wildcards.
+int Delete(const std::string& path);
+// The attributes of a file or directory (the root answers the directory bit).
+int GetAttributes(const std::string& path, std::uint8_t& attributes);
+// Read-only sets or clears the owner's write bit (clearing gives it back to the owner
+// only); hidden, system and archive go to the user.DOSATTRIB extended attribute. A name
+// with a leading dot always stays hidden (5 when asked otherwise); 5 for the volume or
+// directory bit on a file, or hidden/system where the host keeps no such attributes.
+int SetAttributes(const std::string& path, std::uint8_t attributes);
+
+// Directory search with the DOS wildcard rules and attribute mask (Wildcard.h): normal files
+// always match; hidden, system and directory entries only when their bit is in the mask; a
+// mask of the volume bit alone finds nothing (host drives have no label). Subdirectories
+// answer "." and ".." first, as DOS does, when the mask has the directory bit. Entries come
+// in the order of the directory's 8.3 table. FindFirst answers 2 when nothing matches, 3
+// when the directory does not exist; FindNext answers 18 after the last entry. The search
+// is read when FindFirst runs; at most 64 unfinished searches are kept.
+struct FindData {
+  std::uint8_t attributes = 0;
+  std::uint16_t time = 0;  // DOS packed time
+  std::uint16_t date = 0;  // DOS packed date
+  std::uint32_t size = 0;  // 2 GiB and more shows as 2,147,483,647
+  std::string name;        // the 8.3 name
+  std::uint64_t search = 0;  // the search this entry belongs to (opaque)
+};
+int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& found);
+int FindNext(FindData& found);
+
+// Handles. 0-4 are the standard devices (the calls below answer 6 for them); files get 5
+// and up, at most 250 at once (4 beyond that).
+enum OpenMode : int { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
+// Opens an existing regular file (the sharing bits of mode are ignored). 2 when missing,
+// 5 for a directory, or for writing a read-only file; write-protected on a read-only
+// drive when opened for writing.
+int Open(const std::string& path, int mode, int& handle);
+// Creates or truncates a file with the given attributes (archive always on) and opens it
+// for reading and writing. A new file is created on the host under the name as typed, in
+// capitals, never through a link. 5 for a directory, a read-only file, the volume or
+// directory bit, a full root directory or (fixed capacity) no cluster for a directory
+// that must grow; 3 for a name that is not valid 8.3.
+int Create(const std::string& path, std::uint8_t attributes, int& handle);
+int Close(int handle);
+// Reads up to count bytes; fewer at the end of the file (success with got < count).
+int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
+// A full disk is a short write: success with written < count (also where the host file
+// system is full). On a drive of fixed capacity the write stops where the disk's clusters
+// run out. A count of 0 sets the file's length to the current position, as DOS does.
+// 5 for a handle opened for reading only.
+int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);
+// Copies up to count bytes from one handle's position to the other's, inside the host
+// where it can (no trip through the caller's memory), else through a buffer of the
+// kernel's own; both positions move on. sourceEnded is set when the source's end was
+// reached; copied < count without it is a full disk, as with a short write. The same
+// checks as Read and Write (5 for a handle not open for reading or writing).
+int CopyBetween(int from, int to, std::uint64_t count, std::uint64_t& copied, bool& sourceEnded);
+// whence 0 start, 1 current, 2 end; positions are 64-bit. 1 for a position before the
+// start or another whence.
+int Seek(int handle, std::int64_t offset, int whence, std::int64_t& position);
+// The last-written date and time (DOS packed, local time, held within 1980-2107).
+int GetFileDateTime(int handle, std::uint16_t& date, std::uint16_t& time);
+// 1 when the fields are not a date and time.
+int SetFileDateTime(int handle, std::uint16_t date, std::uint16_t time);
+
+// Allocation figures; false when the drive is not valid (the PC answers FFFFh) or not
+// ready. 512-byte sectors; for a host file system the fewest sectors per cluster, at most
+// 64, that keep the count within 65,535 clusters (so never 2 GB or more); for a drive of
+// fixed capacity the format's figures, free being what its files leave (DiskCapacity.h).
+struct DiskFigures {
+  std::uint16_t sectorsPerCluster = 0;
+  std::uint16_t freeClusters = 0;
+  std::uint16_t bytesPerSector = 0;
+  std::uint16_t totalClusters = 0;
+};
+bool GetDiskFigures(int drive, DiskFigures& figures);  // 0 = current, 1 = A
+
+bool GetBreakChecking();
+void SetBreakChecking(bool on);
+
+// The code of the last failed call (the extended error, function 59h); successful calls
+// leave it as it was.
+int LastError();
+
+// For the command interpreter and the host: the host path of a DOS path, through the 8.3
+// view and beneath the drive's directory. Error code when it does not resolve; an existing
+// entry is not required for the last part (it is then taken as typed, in capitals, and
+// must be a valid 8.3 name). A drive that is not ready answers 21 without going to the
+// critical-error handler; nothing here sets LastError.
+int ToHostPath(const std::string& dosPath, std::string& hostPath);
+// The same, telling whether the last part names an existing entry.
+int ResolveHostPath(const std::string& dosPath, std::string& hostPath, bool& exists);
+// The DOS path (L:\PATH, 8.3 names) of a host path inside a mapped drive's directory (the
+// drive with the longest such directory); 3 when it lies in none or is not shown.
+int FromHostPath(const std::string& hostPath, std::string& dosPath);
+
+// Whether two DOS paths name one and the same host file (same device and inode: the same
+// name, another spelling or alias of it, or a hard link). False when either does not
+// resolve to an existing file. The copy service asks it before it creates its destination.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace platform::kernel

@@ -1,0 +1,61 @@
+#include "platform/kernel/DriveEnvironment.h"
+
+#include <cstdlib>
+
+#include "platform/kernel/DosKernel.h"
+#include "platform/drives/DriveMap.h"
+#include "platform/drives/DriveOptions.h"
+
+namespace platform {
+
+namespace {
+
+std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)); }
+
+}  // namespace
+
+std::string CurrentDirectoryText() {
+  const int drive = kernel::GetCurrentDrive();
+  return Letter(drive) + ":\\" + kernel::CurrentDirectoryOf(drive);
+}
+
+std::string CurrentDirectoriesText() {
+  std::string text;
+  for (int d = 0; d < kernel::kDriveLetters; ++d) {
+    if (!kernel::DriveMapped(d)) continue;
+    if (!text.empty()) text += ';';
+    text += Letter(d) + "=\\" + kernel::CurrentDirectoryOf(d);
+  }
+  return text;
+}
+
+std::vector<std::string> DriveEnvironment() {
+  return {std::string(kDrivesVariable) + "=" + FormatDriveList(kernel::ConfiguredMappings()),
+          std::string(kCwdVariable) + "=" + CurrentDirectoryText(),
+          std::string(kCurDirsVariable) + "=" + CurrentDirectoriesText()};
+}
+
+std::string LoadDrivesFromEnvironment() {
+  DriveSetupRequest request;
+  request.configGiven = true;
+  request.configFile = "/dev/null";  // the map comes from the environment only
+  if (const char* cwd = std::getenv(kCwdVariable); cwd && *cwd) request.cwd = cwd;
+  const std::string cwd = request.cwd;
+  request.cwd.clear();
+  if (std::string error = SetUpDrives(request); !error.empty()) return error;
+  if (const char* dirs = std::getenv(kCurDirsVariable); dirs && *dirs) {
+    std::string list(dirs);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      std::size_t end = list.find(';', start);
+      if (end == std::string::npos) end = list.size();
+      const std::string item = list.substr(start, end - start);
+      start = end + 1;
+      if (item.size() >= 2 && item[1] == '=') kernel::ChangeDirectory(item.substr(0, 1) + ":" + item.substr(2));
+    }
+  }
+  if (!cwd.empty()) return ApplyStartDirectory(cwd);
+  return {};
+}
+
+}  // namespace platform

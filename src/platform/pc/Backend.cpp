@@ -1,0 +1,57 @@
+#include "platform/pc/Backend.h"
+
+#include "platform/pc/VideoMemory.h"
+
+namespace platform {
+
+namespace {
+
+class NullBackend final : public Backend {
+ public:
+  void Present(const VideoMemory&) override {}
+  bool Pump(int, Reader) override { return false; }
+  void Beep() override {}
+  bool ReportsMouse() const override { return false; }
+  void HandOver() override {}
+  void TakeBack() override {}
+  void Stop() override {}
+};
+
+std::unique_ptr<Backend>& Installed() {
+  static std::unique_ptr<Backend> backend;
+  return backend;
+}
+
+}  // namespace
+
+void InstallBackend(std::unique_ptr<Backend> backend) {
+  ShutdownBackend();
+  Installed() = std::move(backend);
+  Video().MarkAllDirty();
+}
+
+Backend& CurrentBackend() {
+  static NullBackend none;
+  return Installed() ? *Installed() : none;
+}
+
+void ShutdownBackend() {
+  if (auto& backend = Installed()) {
+    backend->Stop();
+    backend.reset();
+  }
+}
+
+void PresentScreen() { CurrentBackend().Present(Video()); }
+void HandOverTerminal() {
+  PresentScreen();
+  CurrentBackend().HandOver();
+}
+void TakeBackTerminal() {
+  Video().MarkAllDirty();
+  CurrentBackend().TakeBack();
+  PresentScreen();
+}
+void Beep() { CurrentBackend().Beep(); }
+
+}  // namespace platform

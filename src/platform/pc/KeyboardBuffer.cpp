@@ -1,0 +1,42 @@
+#include "platform/pc/KeyboardBuffer.h"
+
+#include <deque>
+
+#include "platform/pc/Backend.h"
+#include "platform/pc/Idle.h"
+
+namespace platform::keyboard {
+
+namespace {
+std::deque<PcKey>& Buffer() {
+  static std::deque<PcKey> keys;
+  return keys;
+}
+}  // namespace
+
+void Push(PcKey key) {
+  Buffer().push_back(key);
+  idle::NoteInput();
+}
+
+bool Poll(PcKey& key) {
+  if (Buffer().empty()) {
+    PresentScreen();
+    CurrentBackend().Pump(idle::NextWaitMs(), Backend::Reader::kKeyboard);
+  }
+  if (Buffer().empty()) return false;
+  key = Buffer().front();
+  Buffer().pop_front();
+  return true;
+}
+
+PcKey Wait() {
+  PcKey key;
+  while (!Poll(key)) {
+  }
+  return key;
+}
+
+void Clear() { Buffer().clear(); }
+
+}  // namespace platform::keyboard

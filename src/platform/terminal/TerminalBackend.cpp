@@ -1,0 +1,214 @@
+#include "platform/terminal/TerminalBackend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/pc/Idle.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/MouseDriver.h"
+#include "platform/terminal/TerminalCapabilities.h"
+#include "platform/terminal/TerminalModes.h"
+#include "platform/terminal/TerminalOutput.h"
+#include "platform/terminal/TerminalSignals.h"
+#include "platform/pc/VideoMemory.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kInFd = STDIN_FILENO;
+constexpr int kOutFd = STDOUT_FILENO;
+
+ScreenImage Compose(const VideoMemory& video) {
+  ScreenImage image;
+  for (int r = 1; r <= kScreenRows; ++r)
+    std::copy_n(video.Row(r), kScreenCols, &image.At(r, 1));
+  image.cursor = video.cursor();
+  int row = 0, col = 0;
+  if (mouse::PointerShown(row, col)) image.At(row, col) = mouse::UnderPointer(image.At(row, col));
+  return image;
+}
+
+void Send(const std::string& bytes) {
+  if (!bytes.empty()) terminal::WriteAll(bytes.data(), bytes.size());
+}
+
+class TerminalBackend final : public Backend {
+ public:
+  explicit TerminalBackend(const TerminalCapabilities& caps)
+      : caps_(caps),
+        painter_(caps.colours >= 16 ? BrightColours::kAixterm : BrightColours::kBold, caps.cursorShapes),
+        decoder_(caps.linuxConsole ? KeyVariant::kLinuxConsole : KeyVariant::kXterm) {}
+
+  void Present(const VideoMemory& video) override {
+    if (!terminal::Taken()) return;  // not before the program asks for input
+    TakeSignals();
+    if (tooSmall_) return;
+    if (!forced_ && video.generation() == shownGeneration_) return;
+    forced_ = false;
+    Send(painter_.Paint(Compose(video)));
+    shownGeneration_ = video.generation();
+    // The diff against the last-sent copy decides what goes out; the screen's own changed
+    // ranges only tell the idle logic that something is waiting to be shown.
+    if (&video == &Video()) Video().MarkShown();
+  }
+
+  bool Pump(int timeoutMs, Reader) override {
+    if (stopped_) return false;
+    if (!everTaken_) TakeOver();
+    if (!terminal::Taken()) {  // handed over to a child: its input is not ours to read
+      ::poll(nullptr, 0, std::max(timeoutMs, 0));
+      return false;
+    }
+    SyncMouseReporting();
+    TakeSignals();
+    if (decoder_.Holding()) timeoutMs = std::min(timeoutMs, decoder_.MsUntilExpiry(idle::NowMs()));
+    pollfd fd{kInFd, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, std::max(timeoutMs, 0));
+    if (ready > 0) {
+      // Readable with nothing to read, or a hang-up: the terminal is gone.
+      const bool gotBytes = (fd.revents & POLLIN) && ReadAvailable() > 0;
+      if (!gotBytes && (fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) HungUp();
+    }
+    decoder_.Expire(idle::NowMs());
+    TakeSignals();
+    return Deliver();
+  }
+
+  void Beep() override {
+    if (terminal::Taken()) Send("\a");
+  }
+
+  bool ReportsMouse() const override { return caps_.xtermMouse; }
+
+  void HandOver() override {
+    if (!terminal::Taken()) return;
+    terminal::Leave();
+    handedOver_ = true;
+  }
+
+  void TakeBack() override {
+    if (!handedOver_) return;
+    handedOver_ = false;
+    terminal::Enter();
+    Repaint();
+  }
+
+  void Stop() override {
+    if (stopped_) return;
+    stopped_ = true;
+    if (everTaken_) {
+      terminal::Leave();
+      terminal::RemoveSignalHandlers();
+    } else {
+      // Never took the terminal: what the program printed stays, as plain lines.
+      Send(PlainScreenText(Video()));
+    }
+  }
+
+ private:
+  void TakeOver() {
+    everTaken_ = true;
+    if (!terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes, caps_.xtermMeta}))
+      HungUp();
+    terminal::InstallSignalHandlers();
+    SyncMouseReporting();
+    terminal::Enter();
+    Repaint();
+  }
+
+  void Repaint() {
+    CheckSize();
+    forced_ = true;
+    painter_.Invalidate();
+    Present(Video());
+  }
+
+  void CheckSize() {
+    winsize ws{};
+    int rows = kScreenRows, cols = kScreenCols;
+    if (::ioctl(kOutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows = ws.ws_row;
+      cols = ws.ws_col;
+    }
+    tooSmall_ = rows < kScreenRows || cols < kScreenCols;
+    if (tooSmall_ && terminal::Taken()) Send(SizeNotice(rows, cols));
+  }
+
+  void TakeSignals() {
+    const bool resumed = terminal::TakeResumed();
+    const bool resized = terminal::TakeResized();
+    if ((resumed || resized) && terminal::Taken()) Repaint();
+  }
+
+  void SyncMouseReporting() { terminal::SetMouseReporting(mouse::Present()); }
+
+  // Reads all that is there; returns the number of bytes.
+  std::size_t ReadAvailable() {
+    char buffer[4096];
+    std::size_t total = 0;
+    for (;;) {
+      const ssize_t n = ::read(kInFd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      total += static_cast<std::size_t>(n);
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), idle::NowMs());
+      if (n < static_cast<ssize_t>(sizeof buffer)) break;
+    }
+    return total;
+  }
+
+  // Without its terminal the program cannot go on: end as a hang-up ends it, also when
+  // hang-ups are ignored (nohup), rather than poll a dead terminal for ever.
+  [[noreturn]] void HungUp() {
+    std::raise(SIGHUP);
+    std::exit(128 + SIGHUP);
+  }
+
+  bool Deliver() {
+    const std::vector<InputEvent> events = decoder_.TakeEvents();
+    for (const InputEvent& e : events) {
+      if (e.kind == InputEvent::Kind::kKey) {
+        keyboard::Push(e.key);
+      } else {
+        mouse::Input(e.row, e.col, e.buttons);
+        idle::NoteInput();
+      }
+    }
+    return !events.empty();
+  }
+
+  TerminalCapabilities caps_;
+  TerminalPainter painter_;
+  KeyDecoder decoder_;
+  std::uint64_t shownGeneration_ = 0;
+  bool forced_ = true;
+  bool everTaken_ = false;
+  bool handedOver_ = false;
+  bool stopped_ = false;
+  bool tooSmall_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeTerminalBackend(std::string& error) {
+  if (!::isatty(kInFd) || !::isatty(kOutFd)) {
+    error = "standard input and output must be a terminal (for a scripted run set DOSUTIL_HEADLESS)";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::string(term) == "dumb") {
+    error = "TERM names no terminal that can show the screen (set TERM, e.g. TERM=xterm-256color)";
+    return nullptr;
+  }
+  return std::make_unique<TerminalBackend>(QueryTerminalCapabilities(term));
+}
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#include "platform/terminal/TerminalModes.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kEnterModes[] = "\x1b[?7l\x1b[?25l";
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr char kResetModes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr char kDefaultCursorShape[] = "\x1b[0 q";
+// xterm's own settings for Meta and Alt are saved, set to send Esc, and put back.
+constexpr char kMetaSendsEscape[] = "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h";
+constexpr char kMetaAsFound[] = "\x1b[?1036;1039r";
+constexpr char kLeaveScreen[] = "\x1b[?1049l";
+constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
+
+// Shared with the signal handlers: written before they are installed, read by them.
+struct Saved {
+  int in = -1;
+  int out = STDOUT_FILENO;  // also before the terminal is taken
+  termios found{};
+  termios raw{};
+  bool alternateScreen = true;
+  bool cursorShapes = false;
+  bool metaSendsEscape = false;
+};
+Saved saved;
+volatile sig_atomic_t taken = 0;
+volatile sig_atomic_t mouseOn = 0;
+
+void Write(const char* text) { WriteAll(text, std::strlen(text)); }
+
+// Holds back the signals whose handlers give the terminal back or take it again, so that
+// they cannot cut into a change of modes half done. (Not SIGTTOU: a program in the
+// background is to be stopped by it rather than take the terminal.)
+class ModeSignalsHeld {
+ public:
+  ModeSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &old_);
+  }
+  ~ModeSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  ModeSignalsHeld(const ModeSignalsHeld&) = delete;
+  ModeSignalsHeld& operator=(const ModeSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace
+
+void WriteAll(const char* data, unsigned long size) {
+  const int saveErrno = errno;
+  while (size > 0) {
+    const ssize_t n = ::write(saved.out, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal is gone
+    data += n;
+    size -= static_cast<unsigned long>(n);
+  }
+  errno = saveErrno;
+}
+
+bool SaveSettings(int inFd, int outFd, ModeOptions options) {
+  termios found{};
+  if (tcgetattr(inFd, &found) != 0) return false;
+  saved.in = inFd;
+  saved.out = outFd;
+  saved.found = found;
+  saved.alternateScreen = options.alternateScreen;
+  saved.cursorShapes = options.cursorShapes;
+  saved.metaSendsEscape = options.metaSendsEscape;
+  termios raw = found;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;  // Ctrl-C and Ctrl-\ are keys
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 0;  // reads return what is there, at once
+  raw.c_cc[VTIME] = 0;
+  saved.raw = raw;
+  return true;
+}
+
+void Enter() {
+  if (saved.in < 0) return;
+  const ModeSignalsHeld held;
+  tcsetattr(saved.in, TCSANOW, &saved.raw);
+  if (saved.alternateScreen) Write(kEnterScreen);
+  Write(kEnterModes);
+  if (saved.metaSendsEscape) Write(kMetaSendsEscape);
+  if (mouseOn) Write(kMouseOn);
+  taken = 1;
+}
+
+void Leave() {
+  if (!taken) return;
+  const ModeSignalsHeld held;
+  taken = 0;
+  Write(kMouseOff);
+  Write(kResetModes);
+  if (saved.cursorShapes) Write(kDefaultCursorShape);
+  if (saved.metaSendsEscape) Write(kMetaAsFound);
+  Write(saved.alternateScreen ? kLeaveScreen : kClearScreen);
+  tcsetattr(saved.in, TCSADRAIN, &saved.found);
+}
+
+bool Taken() { return taken != 0; }
+
+void SetMouseReporting(bool on) {
+  if (on == (mouseOn != 0)) return;
+  const ModeSignalsHeld held;
+  mouseOn = on ? 1 : 0;
+  if (taken) Write(on ? kMouseOn : kMouseOff);
+}
+
+bool MouseReporting() { return mouseOn != 0; }
+
+}  // namespace platform::terminal

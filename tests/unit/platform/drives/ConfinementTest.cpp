@@ -1,0 +1,100 @@
+// A path never leaves its drive's directory: ".." stays at the root and no link leads out.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/DriveFixture.h"
+#include "platform/drives/SafePath.h"
+
+namespace drivetest {
+namespace {
+
+using namespace platform::kernel;
+
+class Confinement : public DriveFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    UseOpenat2(GetParam());
+    scratch.Write("outside/secret.txt", "secret");
+    scratch.Write("c/inside/data.txt", "data");
+    scratch.Write("c/top.txt", "top");
+    symlink((scratch / "outside").c_str(), (scratch / "c/abs").c_str());
+    symlink("../outside", (scratch / "c/rel").c_str());
+    symlink("../../outside/secret.txt", (scratch / "c/inside/LEAK.TXT").c_str());
+    symlink("NOWHERE", (scratch / "c/DANGLE").c_str());
+    symlink("loop2", (scratch / "c/loop1").c_str());
+    symlink("loop1", (scratch / "c/loop2").c_str());
+    symlink("inside", (scratch / "c/within").c_str());
+    symlink("../top.txt", (scratch / "c/inside/up.txt").c_str());
+    mkfifo((scratch / "c/pipe").c_str(), 0600);
+  }
+  void TearDown() override {
+    UseOpenat2(true);
+    DriveFixture::TearDown();
+  }
+};
+
+TEST_P(Confinement, DotDotAtTheRootStaysAtTheRoot) {
+  EXPECT_EQ(ReadFile("C:\\..\\..\\TOP.TXT"), "top");
+  EXPECT_EQ(ChangeDirectory("C:\\INSIDE\\..\\..\\.."), kOk);
+  std::string cwd = "x";
+  GetCurrentDirectory(3, cwd);
+  EXPECT_EQ(cwd, "");
+  EXPECT_EQ(ReadFile("..\\OUTSIDE\\SECRET.TXT"), "<unopened>");
+  std::string host;
+  ASSERT_EQ(ToHostPath("C:\\..\\..\\x.txt", host), kOk);
+  EXPECT_EQ(host, scratch / "c/X.TXT");
+}
+
+TEST_P(Confinement, LinksThatLeaveDangleOrLoopAreNotShown) {
+  const auto names = Find("C:\\*.*");
+  EXPECT_EQ(names, (std::vector<std::string>{"INSIDE", "TOP.TXT", "WITHIN"}));
+  const auto inside = Find("C:\\INSIDE\\*.*");
+  EXPECT_EQ(inside, (std::vector<std::string>{".", "..", "DATA.TXT", "UP.TXT"}));
+}
+
+TEST_P(Confinement, NoCallReachesPastALinkThatLeaves) {
+  EXPECT_EQ(ReadFile("C:\\INSIDE\\LEAK.TXT"), "<unopened>");
+  EXPECT_NE(ChangeDirectory("C:\\ABS"), kOk);
+  EXPECT_NE(ChangeDirectory("C:\\REL"), kOk);
+  EXPECT_EQ(ReadFile("C:\\REL\\SECRET.TXT"), "<unopened>");
+  EXPECT_EQ(Delete("C:\\INSIDE\\LEAK.TXT"), kFileNotFound);
+  int handle = 0;
+  // Creating under the name of a link that is not shown must not write through it.
+  EXPECT_EQ(Create("C:\\INSIDE\\LEAK.TXT", 0, handle), kAccessDenied);
+  EXPECT_EQ(scratch.Read("outside/secret.txt"), "secret");
+  EXPECT_EQ(Create("C:\\DANGLE", 0, handle), kAccessDenied);
+  EXPECT_NE(access((scratch / "c/NOWHERE").c_str(), F_OK), 0);
+  EXPECT_EQ(Rename("C:\\TOP.TXT", "C:\\DANGLE"), kAccessDenied);
+  EXPECT_EQ(MakeDirectory("C:\\DANGLE"), kAccessDenied);
+  EXPECT_NE(Open("C:\\LOOP1", kOpenRead, handle), kOk);
+  EXPECT_NE(Open("C:\\PIPE", kOpenRead, handle), kOk);  // and it does not hang
+}
+
+TEST_P(Confinement, LinksThatStayInsideAreFollowed) {
+  EXPECT_EQ(ReadFile("C:\\WITHIN\\DATA.TXT"), "data");
+  EXPECT_EQ(ReadFile("C:\\INSIDE\\UP.TXT"), "top");
+  EXPECT_EQ(ChangeDirectory("C:\\WITHIN"), kOk);
+}
+
+TEST_P(Confinement, WalkRefusesWhatLeavesTheRoot) {
+  const int root = open((scratch / "c").c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(root, 0);
+  EXPECT_EQ(OpenBeneath(root, "abs/secret.txt", O_RDONLY), -EXDEV);
+  EXPECT_EQ(OpenBeneath(root, "rel/secret.txt", O_RDONLY), -EXDEV);
+  EXPECT_EQ(OpenBeneath(root, "inside/LEAK.TXT", O_RDONLY), -EXDEV);
+  EXPECT_EQ(OpenBeneath(root, "loop1", O_RDONLY), -ELOOP);
+  EXPECT_EQ(OpenBeneath(root, "DANGLE", O_RDONLY), -ENOENT);
+  const int fd = OpenBeneath(root, "inside/up.txt", O_RDONLY);
+  EXPECT_GE(fd, 0);
+  if (fd >= 0) close(fd);
+  close(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothResolvers, Confinement, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Openat2" : "ComponentWalk"; });
+
+}  // namespace
+}  // namespace drivetest

@@ -1,0 +1,148 @@
+#include "platform/drives/ShortNames.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+namespace platform::kernel {
+namespace {
+
+std::map<std::string, std::string> ShortNamesOf(const std::vector<std::string>& hostNames) {
+  DirectoryView view;
+  view.Refresh(hostNames);
+  std::map<std::string, std::string> names;
+  view.ForEach([&](const DirectoryView::Entry& entry) { names[entry.host] = entry.shortName; });
+  return names;
+}
+
+TEST(ShortNames, OneDirectoryShownAsDosWould) {
+  struct Case {
+    const char* host;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"readme.txt", "README.TXT"},
+      {"Makefile", "MAKEFILE"},
+      {"a.b", "A.B"},
+      {"longfilename.txt", "LONGFI~1.TXT"},
+      {"long name.txt", "LONGNA~1.TXT"},
+      {"test_tree", "TEST_T~1"},
+      {"archive.tar.gz", "ARCHIV~1.GZ"},
+      {"notes.text", "NOTES~1.TEX"},
+      {"my file", "MYFILE~1"},
+      {"a+b=c.txt", "A_B_C~1.TXT"},
+      {".bashrc", "BASHRC~1"},
+      {".config.d", "CONFIG~1.D"},
+      {"caf\xC3\xA9.txt", "CAF\x90.TXT"},            // é has a capital in code page 437
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},  // no code page 437 form
+      {"bad\xFFname", "BAD_NA~1"},                   // not UTF-8
+      {"trailing.", "TRAILI~1"},
+      {"x.y.z", "XY~1.Z"},
+  };
+  std::vector<std::string> hosts;
+  for (const Case& c : cases) hosts.emplace_back(c.host);
+  const auto names = ShortNamesOf(hosts);
+  for (const Case& c : cases) EXPECT_EQ(names.at(c.host), c.shown) << c.host;
+}
+
+TEST(ShortNames, CaseTwinInCapitalsKeepsThePlainName) {
+  auto names = ShortNamesOf({"readme.txt", "README.TXT", "ReadMe.txt"});
+  EXPECT_EQ(names["README.TXT"], "README.TXT");
+  EXPECT_EQ(names["ReadMe.txt"], "README~1.TXT");  // byte order hands out the tails
+  EXPECT_EQ(names["readme.txt"], "README~2.TXT");
+  // Without a twin in capitals, the first in byte order keeps it.
+  names = ShortNamesOf({"readme.txt", "Readme.txt"});
+  EXPECT_EQ(names["Readme.txt"], "README.TXT");
+  EXPECT_EQ(names["readme.txt"], "README~1.TXT");
+}
+
+TEST(ShortNames, AliasNeverTakesTheNameOfARealFile) {
+  auto names = ShortNamesOf({"long name.txt", "LONGNA~1.TXT", "longna~2.txt"});
+  EXPECT_EQ(names["LONGNA~1.TXT"], "LONGNA~1.TXT");
+  EXPECT_EQ(names["longna~2.txt"], "LONGNA~2.TXT");
+  EXPECT_EQ(names["long name.txt"], "LONGNA~3.TXT");
+}
+
+TEST(ShortNames, ManyCollisionsOfOneBaseStayUniqueAndShrinkTheBase) {
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 1200; ++i) hosts.push_back("report number " + std::to_string(i) + ".txt");
+  const auto names = ShortNamesOf(hosts);
+  std::set<std::string> distinct;
+  for (const auto& [host, shown] : names) {
+    distinct.insert(shown);
+    EXPECT_LE(shown.size(), 12u) << shown;
+  }
+  EXPECT_EQ(distinct.size(), hosts.size());
+  EXPECT_EQ(names.at("report number 0.txt"), "REPORT~1.TXT");  // first in byte order
+  EXPECT_TRUE(distinct.count("REPOR~10.TXT"));
+  EXPECT_TRUE(distinct.count("REPO~100.TXT"));
+  EXPECT_TRUE(distinct.count("REP~1000.TXT"));
+}
+
+TEST(ShortNames, AliasesDoNotDependOnReadOrder) {
+  std::vector<std::string> hosts = {"alpha beta.txt", "alpha bravo.txt", "Alpha Beta.TXT", "alphabet soup", "x"};
+  const auto first = ShortNamesOf(hosts);
+  std::mt19937 shuffle(7);
+  for (int round = 0; round < 5; ++round) {
+    std::shuffle(hosts.begin(), hosts.end(), shuffle);
+    EXPECT_EQ(ShortNamesOf(hosts), first);
+  }
+}
+
+TEST(ShortNames, OwnChangesPatchTheTableAndRetiredAliasesStayRetired) {
+  DirectoryView view;
+  view.Refresh({"long name.txt", "long navy.txt"});
+  ASSERT_EQ(view.FindHost("long name.txt")->shortName, "LONGNA~1.TXT");
+  ASSERT_EQ(view.FindHost("long navy.txt")->shortName, "LONGNA~2.TXT");
+  // A rename: the old entry goes, the new name comes in as typed.
+  view.Remove("long name.txt");
+  EXPECT_EQ(view.Add("NEW.TXT"), "NEW.TXT");
+  EXPECT_EQ(view.FindShort("LONGNA~1.TXT"), nullptr);
+  // The retired alias is not handed to the next file of that base.
+  EXPECT_EQ(view.Add("long nacho.txt"), "LONGNA~3.TXT");
+  EXPECT_EQ(view.FindShort("LONGNA~2.TXT")->host, "long navy.txt");
+}
+
+TEST(ShortNames, OutsideChangesAreMergedAndSurvivorsKeepTheirAliases) {
+  DirectoryView view;
+  view.Refresh({"long name.txt", "long navy.txt", "plain.txt"});
+  // Outside, "long name.txt" was deleted and two files were made.
+  view.Refresh({"long navy.txt", "plain.txt", "a long name.txt", "long name.txt.bak"});
+  EXPECT_EQ(view.FindHost("long navy.txt")->shortName, "LONGNA~2.TXT");
+  EXPECT_EQ(view.FindHost("plain.txt")->shortName, "PLAIN.TXT");
+  EXPECT_EQ(view.FindHost("a long name.txt")->shortName, "ALONGN~1.TXT");
+  EXPECT_EQ(view.FindHost("long name.txt.bak")->shortName, "LONGNA~1.BAK");
+  EXPECT_EQ(view.FindHost("long name.txt"), nullptr);
+  // It comes back: a new alias, never the retired one.
+  view.Refresh({"long navy.txt", "plain.txt", "a long name.txt", "long name.txt.bak", "long name.txt"});
+  EXPECT_EQ(view.FindHost("long name.txt")->shortName, "LONGNA~3.TXT");
+  EXPECT_EQ(view.size(), 5u);
+}
+
+TEST(ShortNames, TypedNamesAreNormalizedOrRefused) {
+  struct Case {
+    const char* typed;
+    const char* normalized;  // null: refused
+  };
+  const Case cases[] = {
+      {"readme.txt", "README.TXT"}, {"A", "A"}, {"FOO.", "FOO"}, {"12345678.123", "12345678.123"},
+      {"caf\x82.txt", "CAF\x90.TXT"}, {"123456789", nullptr}, {"A.1234", nullptr}, {"A.B.C", nullptr},
+      {"", nullptr}, {".X", nullptr}, {"A*", nullptr}, {"A?B", nullptr}, {"A B", nullptr}, {"A|B", nullptr},
+      {"A+B", nullptr}, {"A\x01", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    const bool ok = NormalizeDosName(c.typed, out);
+    EXPECT_EQ(ok, c.normalized != nullptr) << c.typed;
+    if (ok && c.normalized) {
+      EXPECT_EQ(out, c.normalized) << c.typed;
+    }
+  }
+  EXPECT_EQ(HostNameForDosName("caf\x82.txt"), "CAF\xC3\x89.TXT");
+}
+
+}  // namespace
+}  // namespace platform::kernel

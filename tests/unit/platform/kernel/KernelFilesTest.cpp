@@ -1,0 +1,288 @@
+// Files and directories through the kernel calls, over a scratch drive.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "support/DriveFixture.h"
+#include "platform/pc/Idle.h"
+
+namespace drivetest {
+namespace {
+
+using namespace platform::kernel;
+
+using KernelFiles = DriveFixture;
+
+TEST_F(KernelFiles, CreateWriteSeekReadRoundTrip) {
+  int handle = 0;
+  ASSERT_EQ(Create("C:\\notes.txt", 0, handle), kOk);
+  EXPECT_GE(handle, 5);
+  std::size_t count = 0;
+  ASSERT_EQ(Write(handle, "hello world", 11, count), kOk);
+  EXPECT_EQ(count, 11u);
+  std::int64_t position = 0;
+  ASSERT_EQ(Seek(handle, 6, 0, position), kOk);
+  char buffer[16] = {};
+  ASSERT_EQ(Read(handle, buffer, sizeof buffer, count), kOk);
+  EXPECT_EQ(std::string(buffer, count), "world");  // a short read at the end is no error
+  ASSERT_EQ(Seek(handle, 0, 2, position), kOk);
+  EXPECT_EQ(position, 11);
+  ASSERT_EQ(Seek(handle, 5, 0, position), kOk);
+  ASSERT_EQ(Write(handle, "", 0, count), kOk);  // a write of nothing cuts the file there
+  EXPECT_EQ(Close(handle), kOk);
+  EXPECT_EQ(Close(handle), kInvalidHandle);
+  EXPECT_EQ(scratch.Read("c/NOTES.TXT"), "hello");  // created as typed, in capitals
+  EXPECT_EQ(Close(3), kInvalidHandle);
+}
+
+// A request to the kernel is work: a screen that polls once between two requests (a copy
+// run's Esc check between files) is never slowed by the idle back-off.
+TEST_F(KernelFiles, ARequestEndsTheIdleBackOff) {
+  for (int i = 0; i < 100; ++i) platform::idle::NextWaitMs();
+  std::uint8_t attributes = 0;
+  GetAttributes("C:\\", attributes);
+  EXPECT_EQ(platform::idle::NextWaitMs(), 0);
+}
+
+TEST_F(KernelFiles, OpenModesAreKept) {
+  scratch.Write("c/data.bin", "abc");
+  int handle = 0;
+  std::size_t count = 0;
+  ASSERT_EQ(Open("c:\\DATA.BIN", kOpenRead, handle), kOk);
+  EXPECT_EQ(Write(handle, "x", 1, count), kAccessDenied);
+  Close(handle);
+  ASSERT_EQ(Open("DATA.BIN", kOpenWrite, handle), kOk);
+  char byte = 0;
+  EXPECT_EQ(Read(handle, &byte, 1, count), kAccessDenied);
+  Close(handle);
+  EXPECT_EQ(Open("C:\\MISSING.BIN", kOpenRead, handle), kFileNotFound);
+  EXPECT_EQ(Open("C:\\NODIR\\DATA.BIN", kOpenRead, handle), kPathNotFound);
+  EXPECT_EQ(LastError(), kPathNotFound);
+  EXPECT_EQ(Open("C:\\a-name-far-too-long.bin", kOpenRead, handle), kFileNotFound);
+  EXPECT_EQ(Open("Q:\\DATA.BIN", kOpenRead, handle), kInvalidDrive);
+}
+
+TEST_F(KernelFiles, ReadOnlyIsEnforcedEvenWhereTheHostWouldAllow) {
+  scratch.Write("c/locked.txt", "keep");
+  chmod((scratch / "c/locked.txt").c_str(), 0444);
+  scratch.MakeDir("c/lockdir");
+  chmod((scratch / "c/lockdir").c_str(), 0555);
+  std::uint8_t attributes = 0;
+  ASSERT_EQ(GetAttributes("C:\\LOCKED.TXT", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrReadOnly | kAttrArchive);
+  int handle = 0;
+  EXPECT_EQ(Open("C:\\LOCKED.TXT", kOpenReadWrite, handle), kAccessDenied);
+  EXPECT_EQ(Open("C:\\LOCKED.TXT", kOpenWrite, handle), kAccessDenied);
+  EXPECT_EQ(Create("C:\\LOCKED.TXT", 0, handle), kAccessDenied);
+  EXPECT_EQ(Delete("C:\\LOCKED.TXT"), kAccessDenied);
+  scratch.Write("c/other.txt", "other");
+  EXPECT_EQ(Rename("C:\\OTHER.TXT", "C:\\LOCKED.TXT"), kAccessDenied);
+  EXPECT_EQ(RemoveDirectory("C:\\LOCKDIR"), kAccessDenied);
+  EXPECT_EQ(scratch.Read("c/locked.txt"), "keep");
+  // Clearing the bit gives the file back.
+  ASSERT_EQ(SetAttributes("C:\\LOCKED.TXT", 0), kOk);
+  EXPECT_EQ(Delete("C:\\LOCKED.TXT"), kOk);
+  ASSERT_EQ(SetAttributes("C:\\OTHER.TXT", kAttrReadOnly), kOk);
+  struct stat info;
+  ASSERT_EQ(stat((scratch / "c/other.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0222, 0u);
+}
+
+TEST_F(KernelFiles, AttributesFromTheHostAndFromDosAttrib) {
+  scratch.Write("c/.hidden", "");
+  scratch.Write("c/plain.txt", "");
+  scratch.Write("c/system.sys", "");
+  scratch.MakeDir("c/sub");
+  const std::string value = "0x6";  // hidden and system, no archive
+  const bool xattrs =
+      setxattr((scratch / "c/system.sys").c_str(), "user.DOSATTRIB", value.c_str(), value.size() + 1, 0) == 0;
+  std::uint8_t attributes = 0;
+  ASSERT_EQ(GetAttributes("C:\\PLAIN.TXT", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrArchive);
+  ASSERT_EQ(GetAttributes("C:\\SUB", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrDirectory);
+  ASSERT_EQ(GetAttributes("C:\\HIDDEN~1", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrHidden | kAttrArchive);
+  ASSERT_EQ(GetAttributes("C:\\", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrDirectory);
+  if (!xattrs) GTEST_SKIP() << "no user extended attributes here";
+  ASSERT_EQ(GetAttributes("C:\\SYSTEM.SYS", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrHidden | kAttrSystem);
+  EXPECT_EQ(Find("C:\\*.*", 0), (std::vector<std::string>{"PLAIN.TXT"}));
+  EXPECT_EQ(Find("C:\\*.*", kAttrHidden), (std::vector<std::string>{"HIDDEN~1", "PLAIN.TXT"}));
+  EXPECT_EQ(Find("C:\\*.*", kAttrHidden | kAttrSystem | kAttrDirectory),
+            (std::vector<std::string>{"HIDDEN~1", "PLAIN.TXT", "SUB", "SYSTEM.SYS"}));
+  // Set through DOS, read back from the attribute.
+  ASSERT_EQ(SetAttributes("C:\\PLAIN.TXT", kAttrHidden | kAttrArchive), kOk);
+  ASSERT_EQ(GetAttributes("C:\\PLAIN.TXT", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrHidden | kAttrArchive);
+  ASSERT_EQ(SetAttributes("C:\\PLAIN.TXT", kAttrArchive), kOk);
+  ASSERT_EQ(GetAttributes("C:\\PLAIN.TXT", attributes), kOk);
+  EXPECT_EQ(attributes, kAttrArchive);
+  EXPECT_EQ(SetAttributes("C:\\HIDDEN~1", kAttrArchive), kAccessDenied);  // a leading dot stays hidden
+}
+
+TEST_F(KernelFiles, SearchShowsDatesSizesAndDots) {
+  scratch.Write("c/docs/letter.txt", "12345");
+  scratch.Write("c/docs/old.txt", "x");
+  std::tm old{};
+  old.tm_year = 1970 - 1900, old.tm_mon = 5, old.tm_mday = 1, old.tm_isdst = -1;
+  const timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&old), 0}};
+  utimensat(AT_FDCWD, (scratch / "c/docs/old.txt").c_str(), times, 0);
+  std::tm when{};
+  when.tm_year = 1994 - 1900, when.tm_mon = 2, when.tm_mday = 15, when.tm_hour = 13, when.tm_min = 45,
+  when.tm_sec = 30, when.tm_isdst = -1;
+  const timespec set[2] = {{0, UTIME_OMIT}, {std::mktime(&when), 0}};
+  utimensat(AT_FDCWD, (scratch / "c/docs/letter.txt").c_str(), set, 0);
+  FindData found;
+  ASSERT_EQ(FindFirst("C:\\DOCS\\LETTER.TXT", 0, found), kOk);
+  EXPECT_EQ(found.name, "LETTER.TXT");
+  EXPECT_EQ(found.size, 5u);
+  EXPECT_EQ(found.date, ((1994 - 1980) << 9) | (3 << 5) | 15);
+  EXPECT_EQ(found.time, (13 << 11) | (45 << 5) | 15);
+  EXPECT_EQ(FindNext(found), kNoMoreFiles);
+  ASSERT_EQ(FindFirst("C:\\DOCS\\OLD.TXT", 0, found), kOk);
+  EXPECT_EQ(found.date, (1 << 5) | 1);  // held at 1980-01-01
+  EXPECT_EQ(Find("C:\\DOCS\\*.*"), (std::vector<std::string>{".", "..", "LETTER.TXT", "OLD.TXT"}));
+  EXPECT_EQ(Find("C:\\DOCS\\*.*", 0), (std::vector<std::string>{"LETTER.TXT", "OLD.TXT"}));
+  EXPECT_EQ(Find("C:\\*.*"), (std::vector<std::string>{"DOCS"}));
+  EXPECT_EQ(FindFirst("C:\\DOCS\\*.BAK", 0, found), kFileNotFound);
+  EXPECT_EQ(FindFirst("C:\\NODIR\\*.*", 0, found), kPathNotFound);
+  EXPECT_EQ(FindFirst("C:\\*.*", kAttrVolume, found), kFileNotFound);
+  ASSERT_EQ(ChangeDirectory("C:\\DOCS"), kOk);
+  EXPECT_EQ(Find("L*.*"), (std::vector<std::string>{"LETTER.TXT"}));
+}
+
+TEST_F(KernelFiles, LargeFilesShowTheLargestDosSize) {
+  const int fd = open((scratch / "c/big.img").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 3LL << 30), 0);  // sparse
+  close(fd);
+  FindData found;
+  ASSERT_EQ(FindFirst("C:\\BIG.IMG", 0, found), kOk);
+  EXPECT_EQ(found.size, 2147483647u);
+  int handle = 0;
+  ASSERT_EQ(Open("C:\\BIG.IMG", kOpenRead, handle), kOk);
+  std::int64_t position = 0;
+  ASSERT_EQ(Seek(handle, 0, 2, position), kOk);
+  EXPECT_EQ(position, 3LL << 30);  // 64-bit inside
+  Close(handle);
+}
+
+TEST_F(KernelFiles, DirectoriesCurrentDirectoryRenameAndDelete) {
+  ASSERT_EQ(MakeDirectory("C:\\work"), kOk);
+  EXPECT_EQ(MakeDirectory("C:\\WORK"), kAccessDenied);
+  ASSERT_EQ(ChangeDirectory("C:\\WORK"), kOk);
+  ASSERT_EQ(WriteFile("a.txt", "A"), kOk);
+  std::string cwd;
+  ASSERT_EQ(GetCurrentDirectory(0, cwd), kOk);
+  EXPECT_EQ(cwd, "WORK");
+  EXPECT_EQ(RemoveDirectory("C:\\WORK"), kCurrentDirectory);
+  ASSERT_EQ(ChangeDirectory("\\"), kOk);
+  EXPECT_EQ(RemoveDirectory("C:\\WORK"), kAccessDenied);  // not empty
+  ASSERT_EQ(Rename("C:\\WORK\\A.TXT", "C:\\B.TXT"), kOk);  // a file moves on one drive
+  EXPECT_EQ(scratch.Read("c/B.TXT"), "A");
+  ASSERT_EQ(Rename("C:\\WORK", "C:\\DONE.DIR"), kOk);
+  EXPECT_EQ(Rename("C:\\B.TXT", "C:\\DONE.DIR"), kAccessDenied);  // the target exists
+  EXPECT_EQ(Rename("C:\\MISSING", "C:\\X"), kFileNotFound);
+  EXPECT_EQ(ChangeDirectory("C:\\WORK"), kPathNotFound);
+  ASSERT_EQ(RemoveDirectory("C:\\DONE.DIR"), kOk);
+  EXPECT_EQ(Delete("C:\\B.TXT"), kOk);
+  EXPECT_EQ(Delete("C:\\B.TXT"), kFileNotFound);
+  EXPECT_EQ(Delete("C:\\*.*"), kFileNotFound);
+  EXPECT_EQ(Find("C:\\*.*"), std::vector<std::string>{});
+}
+
+TEST_F(KernelFiles, RenameFollowsTheCurrentDirectoryAndKeepsAliasesBeneath) {
+  scratch.Write("c/project files/long name one.txt", "1");
+  ASSERT_EQ(ChangeDirectory("C:\\PROJEC~1"), kOk);
+  EXPECT_EQ(Find("*.*", 0), (std::vector<std::string>{"LONGNA~1.TXT"}));
+  ASSERT_EQ(Rename("C:\\PROJEC~1", "C:\\PROJECT"), kOk);
+  std::string cwd;
+  GetCurrentDirectory(3, cwd);
+  EXPECT_EQ(cwd, "PROJECT");
+  EXPECT_EQ(ReadFile("LONGNA~1.TXT"), "1");
+  EXPECT_EQ(scratch.Read("c/PROJECT/long name one.txt"), "1");
+}
+
+TEST_F(KernelFiles, OutsideChangesAreSeenAndAliasesStay) {
+  scratch.Write("c/long name one.txt", "1");
+  scratch.Write("c/long name two.txt", "2");
+  EXPECT_EQ(Find("C:\\*.*", 0), (std::vector<std::string>{"LONGNA~1.TXT", "LONGNA~2.TXT"}));
+  unlink((scratch / "c/long name one.txt").c_str());
+  scratch.Write("c/long name three.txt", "3");
+  // Not yet read again: a look-up of a new name reads the directory.
+  FindData found;
+  EXPECT_EQ(FindFirst("C:\\LONGNA~3.TXT", 0, found), kOk);
+  EXPECT_EQ(FindFirst("C:\\LONGNA~1.TXT", 0, found), kFileNotFound);
+  EXPECT_EQ(ReadFile("C:\\LONGNA~3.TXT"), "3");
+  EXPECT_EQ(ReadFile("C:\\LONGNA~2.TXT"), "2");
+  EXPECT_EQ(ReadFile("C:\\LONGNA~1.TXT"), "<unopened>");
+  scratch.Write("c/long name one.txt", "1 again");
+  EXPECT_EQ(Find("C:\\*.*", 0), (std::vector<std::string>{"LONGNA~2.TXT", "LONGNA~3.TXT", "LONGNA~4.TXT"}));
+}
+
+TEST_F(KernelFiles, FileDateAndTimeByHandle) {
+  int handle = 0;
+  ASSERT_EQ(Create("C:\\STAMP.TXT", 0, handle), kOk);
+  const std::uint16_t date = ((2001 - 1980) << 9) | (9 << 5) | 9;
+  const std::uint16_t time = (8 << 11) | (30 << 5) | 10;
+  ASSERT_EQ(SetFileDateTime(handle, date, time), kOk);
+  std::uint16_t gotDate = 0, gotTime = 0;
+  ASSERT_EQ(GetFileDateTime(handle, gotDate, gotTime), kOk);
+  EXPECT_EQ(gotDate, date);
+  EXPECT_EQ(gotTime, time);
+  EXPECT_EQ(SetFileDateTime(handle, (13 << 5) | 1, 0), kInvalidFunction);  // month 13
+  Close(handle);
+}
+
+TEST_F(KernelFiles, HostPathsBothWays) {
+  scratch.Write("c/My Documents/report.doc", "r");
+  std::string host;
+  bool exists = false;
+  ASSERT_EQ(ResolveHostPath("C:\\MYDOCU~1\\REPORT.DOC", host, exists), kOk);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(host, scratch / "c/My Documents/report.doc");
+  ASSERT_EQ(ResolveHostPath("C:\\MYDOCU~1\\new.doc", host, exists), kOk);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(host, scratch / "c/My Documents/NEW.DOC");
+  EXPECT_EQ(ToHostPath("C:\\NOPE\\new.doc", host), kPathNotFound);
+  std::string dos;
+  ASSERT_EQ(FromHostPath(scratch / "c/My Documents", dos), kOk);
+  EXPECT_EQ(dos, "C:\\MYDOCU~1");
+  EXPECT_EQ(FromHostPath(scratch.path(), dos), kPathNotFound);
+}
+
+TEST_F(KernelFiles, HandlesRunOutAsTooManyOpenFiles) {
+  scratch.Write("c/one.txt", "1");
+  std::vector<int> handles;
+  int handle = 0, error = kOk;
+  while ((error = Open("C:\\ONE.TXT", kOpenRead, handle)) == kOk && handles.size() < 1000) handles.push_back(handle);
+  EXPECT_EQ(error, kTooManyOpenFiles);
+  EXPECT_EQ(handles.size(), 250u);
+  EXPECT_EQ(handles.front(), 5);
+  ASSERT_EQ(Close(handles[10]), kOk);
+  ASSERT_EQ(Open("C:\\ONE.TXT", kOpenRead, handle), kOk);
+  EXPECT_EQ(handle, handles[10]);  // the lowest free handle comes back
+}
+
+TEST_F(KernelFiles, VersionBreakAndDrives) {
+  EXPECT_EQ(Version(), 5);
+  SetBreakChecking(true);
+  EXPECT_TRUE(GetBreakChecking());
+  SetBreakChecking(false);
+  EXPECT_FALSE(GetBreakChecking());
+  EXPECT_TRUE(DriveMapped(2));
+  EXPECT_FALSE(DriveMapped(0));
+  EXPECT_EQ(SetCurrentDrive(0), 26);
+  EXPECT_EQ(GetCurrentDrive(), 2);  // A: is no drive
+  std::string cwd;
+  EXPECT_EQ(GetCurrentDirectory(1, cwd), kInvalidDrive);
+}
+
+}  // namespace
+}  // namespace drivetest

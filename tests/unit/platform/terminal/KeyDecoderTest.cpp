@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/KeyDecoder.h"
+
+using platform::InputEvent;
+using platform::KeyDecoder;
+using platform::KeyVariant;
+using platform::PcKey;
+
+namespace {
+
+InputEvent K(int ascii) { return InputEvent{InputEvent::Kind::kKey, PcKey{static_cast<std::uint8_t>(ascii), 0}}; }
+InputEvent X(int scan) { return InputEvent{InputEvent::Kind::kKey, PcKey{0, static_cast<std::uint8_t>(scan)}}; }
+InputEvent M(int row, int col, int buttons) {
+  return InputEvent{InputEvent::Kind::kMouse, PcKey{}, row, col, buttons};
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> reads;  // what each read() of the terminal returned
+  int gapMs;                       // time between two reads
+  std::vector<InputEvent> expected;
+  KeyVariant variant = KeyVariant::kXterm;
+};
+
+// Byte sequences as xterm, rxvt, the Linux console and tmux send them.
+const Case kCases[] = {
+    // Plain keys and control characters.
+    {"letter", {"a"}, 0, {K('a')}},
+    {"text in one read", {"ab c"}, 0, {K('a'), K('b'), K(' '), K('c')}},
+    {"Enter", {"\r"}, 0, {K(13)}},
+    {"Backspace as DEL", {"\x7f"}, 0, {K(8)}},
+    {"Backspace as BS", {"\b"}, 0, {K(8)}},
+    {"Tab", {"\t"}, 0, {K(9)}},
+    {"Ctrl-letters", {"\x01\x03\n\x1a"}, 0, {K(1), K(3), K(10), K(26)}},
+    {"Ctrl-Space", {std::string(1, '\0')}, 0, {X(3)}},
+    // xterm and tmux cursor and editing keys.
+    {"xterm arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, 0, {X(72), X(80), X(77), X(75)}},
+    {"xterm Home End", {"\x1b[H\x1b[F"}, 0, {X(71), X(79)}},
+    {"application cursor keys", {"\x1bOA\x1bOD\x1bOH\x1bOF"}, 0, {X(72), X(75), X(71), X(79)}},
+    {"Ins Del PgUp PgDn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, 0, {X(82), X(83), X(73), X(81)}},
+    {"tmux Home End", {"\x1b[1~\x1b[4~"}, 0, {X(71), X(79)}},
+    {"Shift-Tab", {"\x1b[Z"}, 0, {X(15)}},
+    {"F1-F4 as SS3", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, 0, {X(59), X(60), X(61), X(62)}},
+    {"F5-F12", {"\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~"}, 0, {X(63), X(64), X(68), X(133), X(134)}},
+    // xterm modifiers: 2 Shift, 3 Alt, 5 Ctrl.
+    {"Ctrl-Up", {"\x1b[1;5A"}, 0, {X(141)}},
+    {"Ctrl-Left Ctrl-Right", {"\x1b[1;5D\x1b[1;5C"}, 0, {X(115), X(116)}},
+    {"Alt-Left", {"\x1b[1;3D"}, 0, {X(155)}},
+    {"Shift-Up is Up", {"\x1b[1;2A"}, 0, {X(72)}},
+    {"Ctrl-PgUp Ctrl-PgDn", {"\x1b[5;5~\x1b[6;5~"}, 0, {X(132), X(118)}},
+    {"Ctrl-Del", {"\x1b[3;5~"}, 0, {X(147)}},
+    {"Shift-F1 Ctrl-F5 Alt-F10", {"\x1b[1;2P\x1b[15;5~\x1b[21;3~"}, 0, {X(84), X(98), X(113)}},
+    {"Shift-F12 Alt-F11", {"\x1b[24;2~\x1b[23;3~"}, 0, {X(136), X(139)}},
+    {"old xterm SS3 modifier", {"\x1bO5P"}, 0, {X(94)}},
+    // rxvt.
+    {"rxvt Home End", {"\x1b[7~\x1b[8~"}, 0, {X(71), X(79)}},
+    {"rxvt F1", {"\x1b[11~"}, 0, {X(59)}},
+    {"rxvt Shift-arrows", {"\x1b[a\x1b[d"}, 0, {X(72), X(75)}},
+    {"rxvt Ctrl-arrows", {"\x1bOa\x1bOc"}, 0, {X(141), X(116)}},
+    {"rxvt Ctrl-PgUp", {"\x1b[5^"}, 0, {X(132)}},
+    {"rxvt Ctrl-F1", {"\x1b[11^"}, 0, {X(94)}},
+    {"rxvt Shift-F3 Shift-F10", {"\x1b[25~\x1b[34~"}, 0, {X(86), X(93)}},
+    {"rxvt Alt-Up", {"\x1b\x1b[A"}, 0, {X(152)}},
+    // Linux console.
+    {"Linux F1 F5", {"\x1b[[A\x1b[[E"}, 0, {X(59), X(63)}},
+    {"Linux keypad 5", {"\x1b[G"}, 0, {X(76)}},
+    {"Linux Shift-F1 Shift-F8", {"\x1b[25~\x1b[34~"}, 0, {X(84), X(91)}, KeyVariant::kLinuxConsole},
+    {"Linux Alt-x", {"\x1bx"}, 0, {X(45)}, KeyVariant::kLinuxConsole},
+    // Alt as an Esc prefix.
+    {"Alt-c", {"\x1b" "c"}, 0, {X(46)}},
+    {"Alt-r and Alt-R", {"\x1br\x1bR"}, 0, {X(19), X(19)}},
+    {"Alt-1 Alt-0", {"\x1b" "1\x1b" "0"}, 0, {X(120), X(129)}},
+    {"Alt-Backspace", {"\x1b\x7f"}, 0, {X(14)}},
+    {"Alt-Enter", {"\x1b\r"}, 0, {X(28)}},
+    // Esc alone, and sequences split over two reads.
+    {"Esc alone", {"\x1b"}, 0, {K(27)}},
+    {"Esc twice in one read", {"\x1b\x1b"}, 0, {K(27), K(27)}},
+    {"Esc twice", {"\x1b", "\x1b"}, 30, {K(27), K(27)}},
+    {"Esc, then a letter later", {"\x1b", "a"}, 30, {K(27), K('a')}},
+    {"Alt-[ alone", {"\x1b["}, 0, {X(26)}},
+    {"CSI split after Esc", {"\x1b", "[A"}, 5, {X(72)}},
+    {"CSI split after bracket", {"\x1b[", "A"}, 5, {X(72)}},
+    {"CSI split in the parameters", {"\x1b[1;", "5A"}, 5, {X(141)}},
+    {"keys around a sequence", {"a\x1b[Bb"}, 0, {K('a'), X(80), K('b')}},
+    {"unknown sequence dropped", {"\x1b[99z" "a"}, 0, {K('a')}},
+    // UTF-8 text as code page 437.
+    {"e acute", {"\xc3\xa9"}, 0, {K(130)}},
+    {"sharp s and shade", {"\xc3\x9f\xe2\x96\x91"}, 0, {K(225), K(176)}},
+    {"UTF-8 split over reads", {"\xc3", "\xa9"}, 5, {K(130)}},
+    {"character not in code page 437", {"\xe2\x82\xac" "a"}, 0, {K('a')}},
+    {"broken UTF-8 dropped", {"\xc3" "a"}, 0, {K('a')}},
+    // SGR mouse: button;column;row, M press or motion, m release.
+    {"SGR left click", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, 0, {M(5, 10, 1), M(5, 10, 0)}},
+    {"SGR right and middle", {"\x1b[<2;1;1M\x1b[<1;1;1M\x1b[<2;1;1m"}, 0,
+     {M(1, 1, 2), M(1, 1, 6), M(1, 1, 4)}},
+    {"SGR drag", {"\x1b[<0;3;3M\x1b[<32;4;3M\x1b[<0;4;3m"}, 0, {M(3, 3, 1), M(3, 4, 1), M(3, 4, 0)}},
+    {"SGR motion without buttons", {"\x1b[<35;80;25M"}, 0, {M(25, 80, 0)}},
+    {"SGR wheel keeps buttons", {"\x1b[<0;2;2M\x1b[<64;2;2M"}, 0, {M(2, 2, 1), M(2, 2, 1)}},
+    {"SGR split over reads", {"\x1b[<0;12", ";7M"}, 5, {M(7, 12, 1)}},
+    // X10 mouse: Esc [ M, then button, column and row, each + 32.
+    {"X10 click", {"\x1b[M !!\x1b[M#!!"}, 0, {M(1, 1, 1), M(1, 1, 0)}},
+    {"X10 right press far corner", {"\x1b[M\"p9"}, 0, {M(25, 80, 2)}},
+    {"X10 drag", {"\x1b[M 55\x1b[M@65"}, 0, {M(21, 21, 1), M(21, 22, 1)}},
+};
+
+class KeyDecoderCases : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderCases, DecodesToPcForm) {
+  const Case& c = GetParam();
+  KeyDecoder decoder(c.variant);
+  std::int64_t now = 1000;
+  std::vector<InputEvent> events;
+  for (const std::string& bytes : c.reads) {
+    decoder.Expire(now);
+    decoder.Feed(bytes, now);
+    now += c.gapMs;
+  }
+  decoder.Expire(now + KeyDecoder::kEscWaitMs);
+  events = decoder.TakeEvents();
+  EXPECT_FALSE(decoder.Holding());
+  ASSERT_EQ(events.size(), c.expected.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].kind, c.expected[i].kind) << "event " << i;
+    EXPECT_EQ(events[i].key.ascii, c.expected[i].key.ascii) << "event " << i;
+    EXPECT_EQ(events[i].key.scan, c.expected[i].key.scan) << "event " << i;
+    EXPECT_EQ(events[i].row, c.expected[i].row) << "event " << i;
+    EXPECT_EQ(events[i].col, c.expected[i].col) << "event " << i;
+    EXPECT_EQ(events[i].buttons, c.expected[i].buttons) << "event " << i;
+  }
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoderCases, testing::ValuesIn(kCases), CaseName);
+
+// The lone Esc waits for the rest of a possible sequence, and no longer than that.
+TEST(KeyDecoderTiming, EscIsHeldOnlyForTheWait) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b", 100);
+  EXPECT_TRUE(decoder.Holding());
+  EXPECT_EQ(decoder.MsUntilExpiry(100), KeyDecoder::kEscWaitMs);
+  decoder.Expire(100 + KeyDecoder::kEscWaitMs - 1);
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  decoder.Expire(100 + KeyDecoder::kEscWaitMs);
+  const auto events = decoder.TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].key, (PcKey{27, 0}));
+  EXPECT_FALSE(decoder.Holding());
+}
+
+TEST(KeyDecoderTiming, CompleteKeysAreNotHeld) {
+  KeyDecoder decoder;
+  decoder.Feed("x\x1b[A", 0);
+  EXPECT_FALSE(decoder.Holding());
+  EXPECT_EQ(decoder.TakeEvents().size(), 2u);
+}
+
+}  // namespace
