@@ -8,6 +8,7 @@
 #include "platform/drives/DriveOptions.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/interp/CommandInterpreter.h"
+#include "platform/host/FirstRunSetup.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/InterpreterCheck.h"
 #include "platform/host/KeyCheck.h"
@@ -26,6 +27,24 @@ std::string& CommandLineText() {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dosutil: %s\n", message.c_str());
   return 2;
+}
+
+// How the user starts this program again: by name when it was found on PATH.
+std::string StartCommand(const char* argv0) {
+  std::string program = argv0 ? argv0 : "dosutil";
+  if (program.find('/') != std::string::npos) {
+    if (char* real = realpath(program.c_str(), nullptr)) {
+      program = real;
+      std::free(real);
+    }
+    if (program.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+") !=
+        std::string::npos) {
+      std::string quoted = "'";
+      for (const char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      program = quoted + "'";
+    }
+  }
+  return program + " -- " + DOSUTIL_LAUNCH_TAG;
 }
 
 std::string JoinWords(const std::vector<std::string>& words) {
@@ -52,6 +71,10 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   if (options.version) {
     std::printf("dosutil %s\n", DOSUTIL_VERSION);
     return 0;
+  }
+
+  if (options.setup) {
+    return RunFirstRunSetup(DefaultFirstRunPlaces(options.setupDir), StartCommand(argv[0]), stdin, stderr);
   }
 
   DriveSetupRequest drives;

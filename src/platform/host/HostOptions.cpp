@@ -29,6 +29,10 @@ std::string HostUsage() {
          "                'quotes' and \"quotes\" kept together; no shell) for the name\n"
          "                NAME the module runs, e.g. --program POVILARN='less -R';\n"
          "                repeatable\n"
+         "  --setup [DIR] first-run set-up: writes the config file with C: as DIR\n"
+         "                (default: your home directory), diskette drives A: and B:\n"
+         "                and the suite's home directory Z:\\ZOLT under\n"
+         "                $XDG_DATA_HOME/dosutil; asks before replacing a file\n"
          "  --interpreter-check LINE\n"
          "                diagnostic: runs one command line through the command\n"
          "                interpreter between two screens; a key ends it\n"
@@ -105,6 +109,12 @@ std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& opt
       options.cwd = std::move(value);
     } else if (TakeValue(arg, "--program", argc, argv, i, value)) {
       if (std::string error = ParseProgram(value, options); !error.empty()) return error;
+    } else if (arg == "--setup") {
+      options.setup = true;
+      if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") options.setupDir = argv[++i];
+    } else if (TakeValue(arg, "--setup", argc, argv, i, value)) {
+      options.setup = true;
+      options.setupDir = std::move(value);
     } else if (TakeValue(arg, "--interpreter-check", argc, argv, i, value)) {
       if (value.empty()) return "--interpreter-check needs a command line";
       options.interpreterCheck = std::move(value);

@@ -21,6 +21,9 @@ struct HostOptions {
   std::vector<std::pair<std::string, std::string>> programs;
   // --interpreter-check LINE: a diagnostic that runs one command line between two screens.
   std::string interpreterCheck;
+  // --setup [DIR]: the first-run set-up for one's own directory DIR (empty: the home).
+  bool setup = false;
+  std::string setupDir;
   std::vector<std::string> moduleWords;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "platform/interp/CommandInterpreter.h"
 #include "platform/interp/CommandLineWords.h"
@@ -108,6 +109,22 @@ std::string ShippedProgramDir() {
   return ShippedDirSetting().empty() ? ExecutableDir() : ShippedDirSetting();
 }
 
+namespace {
+
+// In the build tree the programs lie beside dosutil; installed, they lie in
+// PREFIX/libexec/dosutil, off the user's PATH (DOSUTIL_LIBEXEC_FROM_BIN leads there from
+// PREFIX/bin).
+std::optional<std::string> ShippedProgramPath(std::string_view file) {
+  const std::string dir = ShippedProgramDir();
+  std::vector<std::string> places{dir + "/" + std::string(file)};
+  if (ShippedDirSetting().empty()) places.push_back(dir + "/" DOSUTIL_LIBEXEC_FROM_BIN "/" + std::string(file));
+  for (const std::string& place : places)
+    if (IsExecutableFile(place)) return place;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> FindExecutable(const std::string& name) {
   if (name.empty()) return std::nullopt;
   if (name.find('/') != std::string::npos) {
@@ -132,9 +149,9 @@ std::optional<ProgramEntry> LookUpProgram(const std::string& name) {
   if (auto set = Overrides().find(key); set != Overrides().end()) return HostEntry(set->second);
   for (const ShippedProgram& shipped : kShippedPrograms) {
     if (key != shipped.name) continue;
-    const std::string path = ShippedProgramDir() + "/" + std::string(shipped.file);
-    if (!IsExecutableFile(path)) return std::nullopt;
-    return ProgramEntry{path, {path}, ProgramKind::kSpeaksDos};
+    const auto path = ShippedProgramPath(shipped.file);
+    if (!path) return std::nullopt;
+    return ProgramEntry{*path, {*path}, ProgramKind::kSpeaksDos};
   }
   const std::string command = DefaultHostCommand(key);
   if (command.empty()) return std::nullopt;
