@@ -7,6 +7,7 @@
 #include "rt/Process.h"
 #include "rt/TextFiles.h"
 #include "shell/LaunchTag.h"
+#include "tree/UpdateDirectoryTree.h"
 #include "ui/Backdrop.h"
 #include "ui/ColorScheme.h"
 #include "ui/Menu.h"
@@ -52,11 +53,13 @@ bool Dispatch(int result) {
     case kLocateFiles:
       LocateFiles();
       return true;
+    case kUpdateTree:
+      tree::UpdateDirectoryTree();
+      return true;
     case kFormatDiskettes:
     case kFileMaintenance:
     case kDiskCopy:
     case kCreateDirectory:
-    case kUpdateTree:
     default:
       // Utilities not built yet, and results from clicks outside the items: next pass.
       return true;

@@ -1,0 +1,76 @@
+#include "KernelDrive.h"
+
+#include "platform/drives/ViewCache.h"
+#include "platform/kernel/DosKernel.h"
+#include "platform/kernel/DriveEnvironment.h"
+
+namespace brisanot {
+
+namespace kernel = platform::kernel;
+
+namespace {
+
+constexpr std::uint8_t kSubdirectoryMask = kernel::kAttrDirectory | kernel::kAttrHidden | kernel::kAttrSystem;
+constexpr std::size_t kWritePiece = 1 << 16;
+// The kernel keeps the 8.3 table of every directory it has read for the whole run; the
+// scan never comes back to a directory it has left, so the tables are let go now and then
+// to keep memory flat (those still on the path are read again when next needed).
+constexpr unsigned kDirectoriesPerForget = 256;
+
+bool Dots(const std::string& name) { return name == "." || name == ".."; }
+
+}  // namespace
+
+std::string SetUpDrivesFromEnvironment() { return platform::LoadDrivesFromEnvironment(); }
+
+bool KernelDirectories::Subdirectories(const std::string& path, std::vector<std::string>& names) {
+  if (++readSinceForget_ >= kDirectoriesPerForget) {
+    kernel::ForgetAllViews();
+    readSinceForget_ = 0;
+  }
+  names.clear();
+  kernel::FindData found;
+  int error = kernel::FindFirst(path + (path.back() == '\\' ? "*.*" : "\\*.*"), kSubdirectoryMask, found);
+  if (error == kernel::kFileNotFound || error == kernel::kNoMoreFiles) return true;
+  if (error != kernel::kOk) return false;
+  for (; error == kernel::kOk; error = kernel::FindNext(found))
+    if ((found.attributes & kernel::kAttrDirectory) && !Dots(found.name)) names.push_back(found.name);
+  return error == kernel::kNoMoreFiles;
+}
+
+bool KernelDirectories::SameDirectory(const std::string& a, const std::string& b) { return kernel::SameFile(a, b); }
+
+ListFile::~ListFile() {
+  if (handle_ >= 0) kernel::Close(handle_);
+}
+
+bool ListFile::Create() { return kernel::Create(name_, 0, handle_) == kernel::kOk; }
+
+bool ListFile::WriteLine(std::string_view line) {
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  return buffer_.size() < kWritePiece || Flush();
+}
+
+bool ListFile::Flush() {
+  std::size_t written = 0;
+  const int error = kernel::Write(handle_, buffer_.data(), buffer_.size(), written);
+  const bool whole = error == kernel::kOk && written == buffer_.size();
+  buffer_.clear();
+  return whole;
+}
+
+bool ListFile::Finish() {
+  const bool flushed = Flush();
+  const bool closed = kernel::Close(handle_) == kernel::kOk;
+  handle_ = -1;
+  return flushed && closed;
+}
+
+void ListFile::Discard() {
+  if (handle_ >= 0) kernel::Close(handle_);
+  handle_ = -1;
+  kernel::Delete(name_);
+}
+
+}  // namespace brisanot

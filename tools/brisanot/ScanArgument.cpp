@@ -1,0 +1,18 @@
+#include "ScanArgument.h"
+
+namespace brisanot {
+
+bool ParseScanArgument(std::string_view text, ScanArgument& argument) {
+  if (text.size() < 3 || text[1] != ':') return false;
+  char letter = text[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - ('a' - 'A'));
+  if (letter < 'A' || letter > 'Z') return false;
+  std::string_view name = text.substr(2);
+  if (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+  if (name.empty() || name.find_first_of("\\/:") != std::string_view::npos) return false;
+  argument.drive = letter;
+  argument.listFile = std::string(name);
+  return true;
+}
+
+}  // namespace brisanot
