@@ -67,6 +67,7 @@ std::string AsciiName(std::uint8_t ch) {
     case 29: return "Ctrl-]";
     case 30: return "Ctrl-^";
     case 31: return "Ctrl-_";
+    case 127: return "Ctrl-Backspace";
     default: break;
   }
   if (ch >= 1 && ch <= 26) return std::string("Ctrl-") + static_cast<char>('A' + ch - 1);

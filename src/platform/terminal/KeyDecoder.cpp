@@ -133,7 +133,8 @@ PcKey AltKeyFor(unsigned char b) {
 
 struct Params {
   std::vector<int> values;
-  char lead = 0;  // a private marker such as '<'
+  char lead = 0;         // a private marker such as '<'
+  bool wellFormed = true;  // only digits and separators after the marker
   int At(std::size_t i, int otherwise = 0) const { return i < values.size() && values[i] >= 0 ? values[i] : otherwise; }
 };
 
@@ -151,10 +152,53 @@ Params ParseParams(std::string_view text) {
     } else if (c == ';' || c == ':') {
       p.values.push_back(value);
       value = -1;
+    } else {
+      p.wellFormed = false;
     }
   }
   p.values.push_back(value);
   return p;
+}
+
+// A key of the main block with modifiers, as xterm's modifyOtherKeys reports it
+// (CSI 27 ; mods ; code ~) and as CSI code ; mods u does: code is the key's character.
+// Ctrl and Alt give what the PC gives for them; Shift alone gives the character itself.
+// Empty (ascii and scan 0) where the PC has no code for the combination.
+PcKey ModifiedKey(int code, int mods) {
+  const bool alt = (mods & (kAlt | kMeta)) != 0, ctrl = (mods & kCtrl) != 0, shift = (mods & kShift) != 0;
+  switch (code) {
+    case '\r':
+    case '\n':
+      return alt ? Extended(28) : PcKey{static_cast<std::uint8_t>(ctrl ? 10 : 13), 0};
+    case '\b':
+    case 0x7F:
+      return alt ? Extended(14) : PcKey{static_cast<std::uint8_t>(ctrl ? 127 : 8), 0};
+    case '\t':
+      return alt ? Extended(165) : ctrl ? Extended(148) : shift ? Extended(scan::kShiftTab) : PcKey{9, 0};
+    case 27:
+      return alt ? Extended(1) : PcKey{27, 0};
+    default:
+      break;
+  }
+  if (code <= 0 || code > 0x10FFFF) return PcKey{};
+  if (code >= 0x80) {
+    const std::uint8_t byte = UnicodeToCp437(static_cast<char32_t>(code), 0);
+    return byte >= 0x80 && !ctrl && !alt ? PcKey{byte, 0} : PcKey{};
+  }
+  const auto ch = static_cast<unsigned char>(code);
+  if (alt) return AltKeyFor(ch);
+  // Shift and a letter: xterm names the capital, the CSI u form may name the key's own.
+  if (!ctrl) return PlainKey(shift && std::isalpha(ch) ? static_cast<unsigned char>(std::toupper(ch)) : ch);
+  if (std::isalpha(ch)) return PcKey{static_cast<std::uint8_t>(std::toupper(ch) - '@'), 0};
+  switch (ch) {
+    case ' ': case '@': case '2': return Extended(3);
+    case '[': return PcKey{27, 0};
+    case '\\': return PcKey{28, 0};
+    case ']': return PcKey{29, 0};
+    case '^': case '6': return PcKey{30, 0};
+    case '_': case '-': return PcKey{31, 0};
+    default: return PcKey{};
+  }
 }
 
 // Mouse button numbers as terminals report them (0 left, 1 middle, 2 right) to PC bits.
@@ -255,14 +299,17 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view buf, bool final, bool alt) {
       Key(NamedToPc(static_cast<Named>(static_cast<int>(Named::kF1) + (buf[3] - 'A')), alt ? kAlt : 0));
     return 4;
   }
+  // Parameter and intermediate bytes, whatever they are, up to the final byte (rxvt's '$'
+  // ends its Shift forms). A control character, DEL or a byte of text cuts the sequence
+  // short: what came before is dropped, and that byte is read on its own.
   std::size_t i = 2;
-  while (i < buf.size() && buf[i] >= 0x30 && buf[i] <= 0x3F) ++i;
-  while (i < buf.size() && buf[i] >= 0x20 && buf[i] <= 0x2F && buf[i] != '$') ++i;
+  while (i < buf.size() && buf[i] >= 0x20 && buf[i] <= 0x3F && buf[i] != '$') ++i;
   if (i == buf.size()) return final ? buf.size() : 0;
   const char fin = buf[i];
-  if (!((fin >= 0x40 && fin <= 0x7E) || fin == '$')) return i;  // broken: drop what came before
+  if (!((fin >= 0x40 && fin <= 0x7E) || fin == '$')) return i;
   const Params p = ParseParams(buf.substr(2, i - 2));
   const std::size_t used = i + 1;
+  if (!p.wellFormed) return used;  // no key or report of ours: dropped whole
   const int altMod = alt ? kAlt : 0;
 
   if (p.lead == '<' && (fin == 'M' || fin == 'm')) {  // SGR mouse
@@ -272,7 +319,9 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view buf, bool final, bool alt) {
     } else if (fin == 'm') {
       buttons_ &= ~ButtonBit(code);
     } else if (code & 32) {
-      buttons_ = (code & 3) == 3 ? 0 : (buttons_ | ButtonBit(code));
+      // Motion moves the pointer. rxvt puts the last button in it also once that is up,
+      // so only xterm's "no button" (3) says anything about the buttons.
+      if ((code & 3) == 3) buttons_ = 0;
     } else {
       buttons_ |= ButtonBit(code);
     }
@@ -280,6 +329,13 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view buf, bool final, bool alt) {
     return used;
   }
   if (p.lead != 0) return used;  // replies we never asked for
+
+  if ((fin == '~' && p.At(0) == 27 && p.values.size() >= 3) || fin == 'u') {  // modifyOtherKeys
+    const int code = fin == 'u' ? p.At(0) : p.At(2);
+    const PcKey key = ModifiedKey(code, XtermMods(p.At(1)) | altMod);
+    if (key != PcKey{}) Key(key);
+    return used;
+  }
 
   if (fin == '~' || fin == '^' || fin == '$' || fin == '@') {
     const int number = p.At(0);
@@ -345,8 +401,8 @@ std::size_t KeyDecoder::DecodeX10Mouse(std::string_view buf, bool final) {
     // wheel
   } else if ((code & 3) == 3) {
     buttons_ = 0;  // a release, or a move with no button down; X10 does not say which
-  } else {
-    buttons_ |= ButtonBit(code);
+  } else if (!(code & 32)) {
+    buttons_ |= ButtonBit(code);  // a press; a move (32) with a button only moves
   }
   Mouse(row, col);
   return 6;

@@ -116,7 +116,7 @@ class TerminalBackend final : public Backend {
  private:
   void TakeOver() {
     everTaken_ = true;
-    if (!terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes, caps_.xtermMeta}))
+    if (!terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes, caps_.xtermMeta, caps_.xtermMeta}))
       HungUp();
     terminal::InstallSignalHandlers();
     SyncMouseReporting();

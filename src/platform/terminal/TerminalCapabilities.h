@@ -12,7 +12,7 @@ struct TerminalCapabilities {
   bool xtermMouse = false;       // reports the mouse in xterm fashion
   bool cursorShapes = false;     // takes CSI n SP q for block and underline cursors
   bool linuxConsole = false;     // the Linux console's own key sequences
-  bool xtermMeta = false;        // xterm: Meta (Alt) can be told to send Esc and the key
+  bool xtermMeta = false;        // xterm: its key modes can be set (Meta sends Esc, modifyOtherKeys)
 };
 
 TerminalCapabilities QueryTerminalCapabilities(const std::string& term);

@@ -21,6 +21,9 @@ constexpr char kDefaultCursorShape[] = "\x1b[0 q";
 // xterm's own settings for Meta and Alt are saved, set to send Esc, and put back.
 constexpr char kMetaSendsEscape[] = "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h";
 constexpr char kMetaAsFound[] = "\x1b[?1036;1039r";
+// xterm's modifyOtherKeys off, and back to the level of the user's resources.
+constexpr char kPlainOtherKeys[] = "\x1b[>4;0m";
+constexpr char kOtherKeysAsSet[] = "\x1b[>4m";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
@@ -33,6 +36,7 @@ struct Saved {
   bool alternateScreen = true;
   bool cursorShapes = false;
   bool metaSendsEscape = false;
+  bool plainOtherKeys = false;
 };
 Saved saved;
 volatile sig_atomic_t taken = 0;
@@ -82,6 +86,7 @@ bool SaveSettings(int inFd, int outFd, ModeOptions options) {
   saved.alternateScreen = options.alternateScreen;
   saved.cursorShapes = options.cursorShapes;
   saved.metaSendsEscape = options.metaSendsEscape;
+  saved.plainOtherKeys = options.plainOtherKeys;
   termios raw = found;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -104,6 +109,7 @@ void Enter() {
   if (saved.alternateScreen) Write(kEnterScreen);
   Write(kEnterModes);
   if (saved.metaSendsEscape) Write(kMetaSendsEscape);
+  if (saved.plainOtherKeys) Write(kPlainOtherKeys);
   if (mouseOn) Write(kMouseOn);
   taken = 1;
 }
@@ -116,6 +122,7 @@ void Leave() {
   Write(kResetModes);
   if (saved.cursorShapes) Write(kDefaultCursorShape);
   if (saved.metaSendsEscape) Write(kMetaAsFound);
+  if (saved.plainOtherKeys) Write(kOtherKeysAsSet);
   Write(saved.alternateScreen ? kLeaveScreen : kClearScreen);
   tcsetattr(saved.in, TCSADRAIN, &saved.found);
 }

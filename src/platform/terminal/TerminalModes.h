@@ -9,13 +9,15 @@ struct ModeOptions {
   bool alternateScreen = true;  // otherwise the screen is cleared when left
   bool cursorShapes = false;    // the cursor's shape was set: back to the terminal's own
   bool metaSendsEscape = false; // xterm's Meta and Alt send Esc and the key meanwhile
+  bool plainOtherKeys = false;  // xterm's modifyOtherKeys off meanwhile (Ctrl-A as 1)
 };
 
 // Remembers the settings of the terminal on inFd/outFd as they are now. False when they
 // cannot be read (not a terminal).
 bool SaveSettings(int inFd, int outFd, ModeOptions options);
 // Raw input (no echo, no line editing, no Ctrl-C or Ctrl-\ signals; Ctrl-Z still suspends),
-// the alternate screen, the cursor hidden, autowrap off, mouse reporting if set.
+// the alternate screen, the cursor hidden, autowrap off, mouse reporting if set, and the
+// key modes of the options.
 void Enter();
 // Everything as found: mouse and key modes off, colours reset, cursor shown, the alternate
 // screen left, the saved settings back.

@@ -11,6 +11,9 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kCsi = "\x1b[";
+// Colours reset and the background black, then home and erase: terminals erase in the
+// current background.
+constexpr std::string_view kClearInBlack = "\x1b[0;40m\x1b[H\x1b[2J";
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
@@ -139,7 +142,9 @@ std::string TerminalPainter::Paint(const ScreenImage& image) {
     penKnown_ = false;
     cursorKnown_ = false;
     shapeKnown_ = false;
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    // The whole window is cleared in black, also beyond 80 x 25 in a larger one, where
+    // the terminal's own background (often white) would otherwise stay.
+    out += kClearInBlack;
     row_ = col_ = 1;
   }
   for (int r = 1; r <= kScreenRows; ++r) {

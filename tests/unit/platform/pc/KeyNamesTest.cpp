@@ -22,6 +22,7 @@ TEST(KeyNames, PcFormAndName) {
       {{0, 84}, "0, scan 84", "Shift-F1"}, {{0, 103}, "0, scan 103", "Ctrl-F10"},
       {{0, 140}, "0, scan 140", "Alt-F12"}, {{0, 120}, "0, scan 120", "Alt-1"},
       {{0, 15}, "0, scan 15", "Shift-Tab"}, {{0, 141}, "0, scan 141", "Ctrl-Up"},
+      {{127, 0}, "ASCII 127", "Ctrl-Backspace"}, {{10, 0}, "ASCII 10", "Ctrl-J"},
       {{0, 200}, "0, scan 200", "?"},
   };
   for (const auto& k : kKeys) {

@@ -87,6 +87,27 @@ const Case kCases[] = {
     {"CSI split in the parameters", {"\x1b[1;", "5A"}, 5, {X(141)}},
     {"keys around a sequence", {"a\x1b[Bb"}, 0, {K('a'), X(80), K('b')}},
     {"unknown sequence dropped", {"\x1b[99z" "a"}, 0, {K('a')}},
+    // A control sequence goes whole up to its final byte, whatever its parameters hold.
+    {"malformed parameters dropped whole", {"\x1b[<-5;-7;-9M" "a"}, 0, {K('a')}},
+    {"intermediate before parameters dropped whole", {"\x1b[1 5;2A" "b"}, 0, {K('b')}},
+    {"malformed key split over reads", {"\x1b[-", "5;3~c"}, 5, {K('c')}},
+    {"sequence cut short by Esc", {"\x1b[1;\x1b[A"}, 0, {X(72)}},
+    {"sequence cut short by Enter", {"\x1b[5\r"}, 0, {K(13)}},
+    // xterm's modifyOtherKeys (level 2): CSI 27 ; modifiers ; character ~.
+    {"modifyOtherKeys Ctrl-A Ctrl-C", {"\x1b[27;5;97~\x1b[27;5;99~"}, 0, {K(1), K(3)}},
+    {"modifyOtherKeys Alt-X Alt-C Alt-1", {"\x1b[27;3;120~\x1b[27;3;99~\x1b[27;3;49~"}, 0, {X(45), X(46), X(120)}},
+    {"modifyOtherKeys Shift-A and Shift-1", {"\x1b[27;2;65~\x1b[27;2;33~"}, 0, {K('A'), K('!')}},
+    {"modifyOtherKeys Ctrl-Shift-A", {"\x1b[27;6;65~"}, 0, {K(1)}},
+    {"modifyOtherKeys Ctrl-Enter Alt-Enter", {"\x1b[27;5;13~\x1b[27;3;13~"}, 0, {K(10), X(28)}},
+    {"modifyOtherKeys Ctrl-Backspace", {"\x1b[27;5;127~\x1b[27;5;8~"}, 0, {K(127), K(127)}},
+    {"modifyOtherKeys Ctrl-Tab Shift-Tab Alt-Tab", {"\x1b[27;5;9~\x1b[27;2;9~\x1b[27;3;9~"}, 0, {X(148), X(15), X(165)}},
+    {"modifyOtherKeys Ctrl-2 Ctrl-[ Ctrl-minus", {"\x1b[27;5;50~\x1b[27;5;91~\x1b[27;5;45~"}, 0, {X(3), K(27), K(31)}},
+    {"modifyOtherKeys Ctrl-1 has no PC code", {"\x1b[27;5;49~" "a"}, 0, {K('a')}},
+    {"modifyOtherKeys Meta-x", {"\x1b[27;9;120~"}, 0, {X(45)}},
+    {"modifyOtherKeys e acute", {"\x1b[27;2;233~"}, 0, {K(130)}},
+    // The same as CSI character ; modifiers u (kitty's form names the unshifted key).
+    {"CSI u Ctrl-A Alt-X Ctrl-Enter", {"\x1b[97;5u\x1b[120;3u\x1b[13;5u"}, 0, {K(1), X(45), K(10)}},
+    {"CSI u Shift-a Esc", {"\x1b[97;2u\x1b[27u"}, 0, {K('A'), K(27)}},
     // UTF-8 text as code page 437.
     {"e acute", {"\xc3\xa9"}, 0, {K(130)}},
     {"sharp s and shade", {"\xc3\x9f\xe2\x96\x91"}, 0, {K(225), K(176)}},
@@ -101,10 +122,16 @@ const Case kCases[] = {
     {"SGR motion without buttons", {"\x1b[<35;80;25M"}, 0, {M(25, 80, 0)}},
     {"SGR wheel keeps buttons", {"\x1b[<0;2;2M\x1b[<64;2;2M"}, 0, {M(2, 2, 1), M(2, 2, 1)}},
     {"SGR split over reads", {"\x1b[<0;12", ";7M"}, 5, {M(7, 12, 1)}},
+    // rxvt-unicode keeps the last button in motion reports after its release.
+    {"rxvt click then move", {"\x1b[<0;9;5M\x1b[<0;9;5m\x1b[<32;11;5M"}, 0, {M(5, 9, 1), M(5, 9, 0), M(5, 11, 0)}},
+    {"rxvt right click then move", {"\x1b[<2;9;5M\x1b[<2;9;5m\x1b[<34;12;6M"}, 0, {M(5, 9, 2), M(5, 9, 0), M(6, 12, 0)}},
+    {"rxvt drag holds the pressed button", {"\x1b[<0;3;3M\x1b[<34;4;3M\x1b[<0;4;3m"}, 0,
+     {M(3, 3, 1), M(3, 4, 1), M(3, 4, 0)}},
     // X10 mouse: Esc [ M, then button, column and row, each + 32.
     {"X10 click", {"\x1b[M !!\x1b[M#!!"}, 0, {M(1, 1, 1), M(1, 1, 0)}},
     {"X10 right press far corner", {"\x1b[M\"p9"}, 0, {M(25, 80, 2)}},
     {"X10 drag", {"\x1b[M 55\x1b[M@65"}, 0, {M(21, 21, 1), M(21, 22, 1)}},
+    {"X10 rxvt move after release", {"\x1b[M !!\x1b[M#!!\x1b[M@#!"}, 0, {M(1, 1, 1), M(1, 1, 0), M(1, 3, 0)}},
 };
 
 class KeyDecoderCases : public testing::TestWithParam<Case> {};

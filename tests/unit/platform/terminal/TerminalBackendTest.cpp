@@ -200,6 +200,7 @@ TEST(TerminalBackend, TakesTheTerminalOnInputAndGivesItBackOnStop) {
   EXPECT_NE(run.output.find("Hello"), std::string::npos);
   EXPECT_NE(run.output.find("\x1b[?1006h"), std::string::npos) << "mouse reporting on";
   EXPECT_NE(run.output.find("\x1b[?1036h"), std::string::npos) << "xterm's Meta sends Esc";
+  EXPECT_NE(run.output.find("\x1b[>4;0m"), std::string::npos) << "xterm's modifyOtherKeys off";
   const std::size_t leave = run.output.rfind(kLeave);
   ASSERT_NE(leave, std::string::npos);
   EXPECT_EQ(leave + std::strlen(kLeave), run.output.size()) << "leaving the screen is the last thing";
@@ -208,6 +209,7 @@ TEST(TerminalBackend, TakesTheTerminalOnInputAndGivesItBackOnStop) {
   EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << "cursor shown";
   EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << "colours reset";
   EXPECT_NE(tail.find("\x1b[?1036;1039r"), std::string::npos) << "xterm's Meta as found";
+  EXPECT_NE(tail.find("\x1b[>4m"), std::string::npos) << "modifyOtherKeys as the user set it";
   EXPECT_TRUE(SameSettings(run.before, run.after));
 }
 
@@ -261,7 +263,9 @@ TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
   ASSERT_NE(child, std::string::npos);
   const std::string before = run.output.substr(0, child), after = run.output.substr(child);
   EXPECT_NE(before.find(kLeave), std::string::npos) << "screen left for the child";
+  EXPECT_NE(before.find("\x1b[>4m"), std::string::npos) << "the child gets the user's modifyOtherKeys";
   EXPECT_NE(after.find(kEnter), std::string::npos) << "screen taken again";
+  EXPECT_NE(after.find("\x1b[>4;0m"), std::string::npos) << "modifyOtherKeys off again";
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "repainted in full";
   EXPECT_NE(after.find("Hello"), std::string::npos);
   EXPECT_TRUE(SameSettings(run.before, run.after));

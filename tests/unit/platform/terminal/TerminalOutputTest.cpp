@@ -107,11 +107,24 @@ TEST(PainterCursorShape, FollowsThePcCursorWhereTheTerminalCan) {
   EXPECT_EQ(shapes.Paint(image), "");
 }
 
-TEST_F(PainterFixture, InvalidateRepaintsEverything) {
+// The erase of a full repaint is in black, so that a window larger than 80 x 25 is black
+// beyond the screen; the screen itself starts at the top left.
+TEST_F(PainterFixture, InvalidateRepaintsEverythingOnBlack) {
   painter.Invalidate();
   const std::string out = painter.Paint(image);
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(out.rfind("\x1b[0;40m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 25 * 80);
+  TerminalPainter first(BrightColours::kBold);
+  EXPECT_EQ(first.Paint(image).rfind("\x1b[0;40m\x1b[H\x1b[2J", 0), 0u);
+}
+
+// After the black erase the colours are set in full again: a white-on-blue first cell
+// comes with its own background, not the erase's.
+TEST_F(PainterFixture, FirstCellAfterTheEraseSetsAllItsColours) {
+  image.At(1, 1) = Cell{'A', 0x1F};
+  painter.Invalidate();
+  const std::string out = painter.Paint(image);
+  EXPECT_EQ(out.rfind("\x1b[0;40m\x1b[H\x1b[2J\x1b[0;97;44mA", 0), 0u);
 }
 
 TEST_F(PainterFixture, HighlightMoveSendsOnlyTheTwoRows) {
