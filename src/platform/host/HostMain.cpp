@@ -14,6 +14,7 @@
 #include "platform/host/KeyCheck.h"
 #include "platform/pc/MouseDriver.h"
 #include "platform/terminal/TerminalBackend.h"
+#include "platform/terminal/TerminalSignals.h"
 
 namespace platform {
 
@@ -62,6 +63,9 @@ const std::string& ModuleCommandLine() { return CommandLineText(); }
 void SetModuleCommandLine(std::string line) { CommandLineText() = std::move(line); }
 
 int HostMain(int argc, char** argv, ModuleEntry entry) {
+  // A write to a closed pipe or past the file-size limit fails (a full disk) rather than
+  // ending the program with the terminal still taken.
+  terminal::IgnoreWriteSignals();
   HostOptions options;
   if (std::string error = ParseHostOptions(argc, argv, options); !error.empty()) return Fail(error);
   if (options.help) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/pc/Backend.h"
+#include "platform/terminal/TerminalSignals.h"
 
 extern char** environ;
 
@@ -16,37 +17,12 @@ namespace platform {
 
 namespace {
 
-// Signals the parent ignores while the child runs; the child gets them back as they were.
-constexpr int kLeftToChild[] = {SIGINT, SIGQUIT};
 // Signals a child starts with at their default action, whatever this process did with them.
-constexpr int kDefaultInChild[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD};
+constexpr int kDefaultInChild[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD};
 
 std::string_view VariableName(std::string_view setting) {
   return setting.substr(0, setting.find('='));
 }
-
-// Ignores SIGINT and SIGQUIT while it lives.
-class ParentIgnoresInterrupts {
- public:
-  ParentIgnoresInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (std::size_t i = 0; i < std::size(kLeftToChild); ++i) {
-      sigaction(kLeftToChild[i], &ignore, &saved_[i]);
-    }
-  }
-  ~ParentIgnoresInterrupts() {
-    for (std::size_t i = 0; i < std::size(kLeftToChild); ++i) {
-      sigaction(kLeftToChild[i], &saved_[i], nullptr);
-    }
-  }
-  ParentIgnoresInterrupts(const ParentIgnoresInterrupts&) = delete;
-  ParentIgnoresInterrupts& operator=(const ParentIgnoresInterrupts&) = delete;
-
- private:
-  struct sigaction saved_[std::size(kLeftToChild)] {};
-};
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -112,9 +88,12 @@ int RunChild(const ChildCommand& command) {
   HandOverTerminal();
   int status = -1;
   {
-    ParentIgnoresInterrupts ignoring;
+    terminal::ChildWatch watch;
     pid_t pid = 0;
-    if (Spawn(command, pid) == 0) status = WaitFor(pid);
+    if (Spawn(command, pid) == 0) {
+      watch.Started(pid);
+      status = WaitFor(pid);
+    }
   }
   TakeBackTerminal();
   return status;

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a host program and waits for it: exec'd with an argument vector (never through a
 // shell), in a given folder, with extra environment variables, the terminal handed over to
-// it and taken back afterwards, and Ctrl-C and Ctrl-\ left to the child while it runs.
+// it and taken back afterwards, Ctrl-C and Ctrl-\ typed meanwhile left to the child, and
+// the child ended with this program when it is told to end (terminal/TerminalSignals.h).
 
 #include <string>
 #include <vector>

@@ -45,7 +45,11 @@ class TerminalBackend final : public Backend {
   explicit TerminalBackend(const TerminalCapabilities& caps)
       : caps_(caps),
         painter_(caps.colours >= 16 ? BrightColours::kAixterm : BrightColours::kBold, caps.cursorShapes),
-        decoder_(caps.linuxConsole ? KeyVariant::kLinuxConsole : KeyVariant::kXterm) {}
+        decoder_(caps.linuxConsole ? KeyVariant::kLinuxConsole : KeyVariant::kXterm) {
+    // The settings as found at start, before any child program the interpreter runs could
+    // change them: they are what the terminal goes back to, whenever it is first taken.
+    settingsSaved_ = terminal::SaveSettings(kInFd, kOutFd, ModeOptions());
+  }
 
   void Present(const VideoMemory& video) override {
     if (!terminal::Taken()) return;  // not before the program asks for input
@@ -114,10 +118,13 @@ class TerminalBackend final : public Backend {
   }
 
  private:
+  terminal::ModeOptions ModeOptions() const {
+    return terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes, caps_.xtermMeta, caps_.xtermMeta};
+  }
+
   void TakeOver() {
     everTaken_ = true;
-    if (!terminal::SaveSettings(kInFd, kOutFd, terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes, caps_.xtermMeta, caps_.xtermMeta}))
-      HungUp();
+    if (!settingsSaved_) HungUp();
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
     terminal::Enter();
@@ -190,6 +197,7 @@ class TerminalBackend final : public Backend {
   KeyDecoder decoder_;
   std::uint64_t shownGeneration_ = 0;
   bool forced_ = true;
+  bool settingsSaved_ = false;
   bool everTaken_ = false;
   bool handedOver_ = false;
   bool stopped_ = false;

@@ -24,6 +24,9 @@ constexpr char kMetaAsFound[] = "\x1b[?1036;1039r";
 // xterm's modifyOtherKeys off, and back to the level of the user's resources.
 constexpr char kPlainOtherKeys[] = "\x1b[>4;0m";
 constexpr char kOtherKeysAsSet[] = "\x1b[>4m";
+// Modes a child program may have set and not cleared (application cursor keys and keypad,
+// bracketed paste, focus reports): off when the terminal is taken back from one.
+constexpr char kChildModesOff[] = "\x1b[?1l\x1b>\x1b[?2004l\x1b[?1004l";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
@@ -44,15 +47,16 @@ volatile sig_atomic_t mouseOn = 0;
 
 void Write(const char* text) { WriteAll(text, std::strlen(text)); }
 
-// Holds back the signals whose handlers give the terminal back or take it again, so that
-// they cannot cut into a change of modes half done. (Not SIGTTOU: a program in the
-// background is to be stopped by it rather than take the terminal.)
+// Holds back the signals whose handlers give the terminal back or take it again (every
+// one that can be held but the crashes), so that they cannot cut into a change of modes
+// half done. (Not SIGTTOU: a program in the background is to be stopped by it rather than
+// take the terminal.)
 class ModeSignalsHeld {
  public:
   ModeSignalsHeld() {
     sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&held, sig);
+    sigfillset(&held);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTTOU}) sigdelset(&held, sig);
     sigprocmask(SIG_BLOCK, &held, &old_);
   }
   ~ModeSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -116,9 +120,16 @@ void Enter() {
 
 void Leave() {
   if (!taken) return;
+  GiveBack();
+}
+
+void GiveBack() {
+  if (saved.in < 0) return;
   const ModeSignalsHeld held;
+  const bool fromChild = !taken;
   taken = 0;
   Write(kMouseOff);
+  if (fromChild) Write(kChildModesOff);
   Write(kResetModes);
   if (saved.cursorShapes) Write(kDefaultCursorShape);
   if (saved.metaSendsEscape) Write(kMetaAsFound);

@@ -23,6 +23,9 @@ void Enter();
 // screen left, the saved settings back.
 void Leave();
 bool Taken();
+// As Leave, also when the terminal is handed over to a child that may have changed its
+// modes and settings: everything is put back as found. Async-signal-safe.
+void GiveBack();
 
 // Mouse reporting (1000, 1002, 1003 with 1006) while the terminal is taken.
 void SetMouseReporting(bool on);

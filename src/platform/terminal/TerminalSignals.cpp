@@ -1,6 +1,8 @@
 #include "platform/terminal/TerminalSignals.h"
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <array>
 #include <cerrno>
@@ -11,26 +13,93 @@ namespace platform::terminal {
 
 namespace {
 
-constexpr std::array<int, 4> kEnding = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array<int, 5> kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action ends the process (the crashes apart); the real-time
+// signals, which end it too, are added at run time.
+constexpr std::array kEnding = {
+    SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU, SIGSYS,  SIGTRAP, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr std::array kCrashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Faults that happen again when the handler returns (the others are sent, or sent again).
+constexpr std::array kRecurringFaults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array kWriteSignals = {SIGPIPE, SIGXFSZ};
+// What tells the program to end while a child runs.
+constexpr std::array kEndRequests = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kMaxSignal = 65;
+
+// How long an ended child gets to go after SIGTERM before SIGKILL.
+constexpr int kChildGraceSteps = 200;
+constexpr long kChildGraceStepNs = 10'000'000;  // 10 ms: 2 s in all
 
 struct sigaction previous[kMaxSignal];
 bool installed[kMaxSignal] = {};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t stopping = 0;
+volatile sig_atomic_t childPid = 0;
 
-// Gives the terminal back, puts back the action that was there before (the default, or a
-// sanitizer's reporter) and lets the signal take its course.
+template <std::size_t N>
+bool OneOf(int sig, const std::array<int, N>& set) {
+  for (int s : set) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
+// Ends the running child, if any: TERM (and CONT, should it be stopped), then KILL when it
+// has not gone after the grace period. Async-signal-safe.
+void EndChild() {
+  const pid_t pid = childPid;
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  kill(pid, SIGCONT);
+  const timespec step{0, kChildGraceStepNs};
+  for (int i = 0; i < kChildGraceSteps; ++i) {
+    const pid_t done = waitpid(pid, nullptr, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) {
+      childPid = 0;
+      return;
+    }
+    nanosleep(&step, nullptr);
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  childPid = 0;
+}
+
+// Gives the terminal back, ending a running child first, puts back the action that was
+// there before (the default, or a sanitizer's reporter) and lets the signal take its course.
 void OnEndingSignal(int sig, siginfo_t* info, void*) {
-  Leave();
-  sigaction(sig, &previous[sig], nullptr);
-  const bool fault = info != nullptr && info->si_code > 0 &&
-                     (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
+  if (childPid > 0) {
+    EndChild();
+    GiveBack();
+  } else {
+    Leave();
+  }
+  if (installed[sig]) {
+    sigaction(sig, &previous[sig], nullptr);
+  } else {
+    signal(sig, SIG_DFL);
+  }
+  const bool fault = info != nullptr && info->si_code > 0 && OneOf(sig, kRecurringFaults);
   // A fault happens again when the handler returns, now with the old action; anything
   // sent (kill, raise, abort) is sent once more.
   if (!fault) raise(sig);
+}
+
+// While a child runs: Ctrl-C and Ctrl-\ typed at the terminal (sent by the kernel to the
+// whole foreground group) are the child's to act on; sent to this program, they end it.
+void OnEndDuringChild(int sig, siginfo_t* info, void* context) {
+  const bool typed = info == nullptr || info->si_code == SI_KERNEL;
+  if ((sig == SIGINT || sig == SIGQUIT) && typed) return;
+  OnEndingSignal(sig, info, context);
 }
 
 void OnStop(int) {
@@ -69,7 +138,13 @@ void OnContinue(int) {
 
 void OnResize(int) { resized = 1; }
 
-void Install(int sig, void (*handler)(int), void (*action)(int, siginfo_t*, void*)) {
+bool StartedIgnored(int sig) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
+
+struct sigaction Action(void (*handler)(int), void (*action)(int, siginfo_t*, void*)) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   if (action) {
@@ -79,10 +154,14 @@ void Install(int sig, void (*handler)(int), void (*action)(int, siginfo_t*, void
     sa.sa_handler = handler;
     sa.sa_flags = SA_RESTART;
   }
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
+  return sa;
+}
+
+void Install(int sig, void (*handler)(int), void (*action)(int, siginfo_t*, void*)) {
+  if (sig <= 0 || sig >= kMaxSignal || installed[sig]) return;
   // A signal the program was started ignoring (nohup, a background job) stays ignored.
-  if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+  if (StartedIgnored(sig)) return;
+  const struct sigaction sa = Action(handler, action);
   sigaction(sig, &sa, &previous[sig]);
   installed[sig] = true;
 }
@@ -91,6 +170,7 @@ void Install(int sig, void (*handler)(int), void (*action)(int, siginfo_t*, void
 
 void InstallSignalHandlers() {
   for (int sig : kEnding) Install(sig, nullptr, OnEndingSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, nullptr, OnEndingSignal);
   for (int sig : kCrashes) Install(sig, nullptr, OnEndingSignal);
   Install(SIGTSTP, OnStop, nullptr);
   Install(SIGCONT, OnContinue, nullptr);
@@ -105,6 +185,10 @@ void RemoveSignalHandlers() {
   }
 }
 
+void IgnoreWriteSignals() {
+  for (int sig : kWriteSignals) signal(sig, SIG_IGN);
+}
+
 bool TakeResized() {
   if (!resized) return false;
   resized = 0;
@@ -115,6 +199,37 @@ bool TakeResumed() {
   if (!resumed) return false;
   resumed = 0;
   return true;
+}
+
+ChildWatch::ChildWatch() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kEndRequests) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &mask_);
+  for (std::size_t i = 0; i < kEndRequests.size(); ++i) {
+    const int sig = kEndRequests[i];
+    watched_[i] = !StartedIgnored(sig);
+    if (!watched_[i]) continue;
+    const struct sigaction sa = Action(nullptr, OnEndDuringChild);
+    sigaction(sig, &sa, &saved_[i]);
+  }
+}
+
+void ChildWatch::Started(int pid) {
+  childPid = pid;
+  sigprocmask(SIG_SETMASK, &mask_, nullptr);
+}
+
+ChildWatch::~ChildWatch() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kEndRequests) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, nullptr);
+  childPid = 0;
+  for (std::size_t i = 0; i < kEndRequests.size(); ++i) {
+    if (watched_[i]) sigaction(kEndRequests[i], &saved_[i], nullptr);
+  }
+  sigprocmask(SIG_SETMASK, &mask_, nullptr);
 }
 
 }  // namespace platform::terminal

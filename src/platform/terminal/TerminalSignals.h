@@ -1,16 +1,44 @@
 #pragma once
-// The signals that could leave the terminal in a bad state. Termination (TERM, HUP, INT,
-// QUIT) and crashes (SEGV, BUS, FPE, ILL, ABRT) give the terminal back and then end the
-// program as the signal would have. Ctrl-Z (TSTP) gives it back and stops; on resume it is
-// taken again. WINCH and CONT are noted for the back end to repaint.
+// The signals that could leave the terminal in a bad state. Every signal whose default is to
+// end the process (TERM, HUP, INT, QUIT, USR1, USR2, ALRM, VTALRM, PROF, XCPU, SYS, TRAP, IO,
+// PWR, STKFLT, the real-time signals) and the crashes (SEGV, BUS, FPE, ILL, ABRT) give the
+// terminal back and then end the program as the signal would have. Ctrl-Z (TSTP) gives it
+// back and stops; on resume it is taken again. WINCH and CONT are noted for the back end to
+// repaint. PIPE and XFSZ are ignored for the whole run (IgnoreWriteSignals), so that a write
+// to a closed pipe or past the file-size limit fails with an error instead of killing.
+
+#include <signal.h>
 
 namespace platform::terminal {
 
 void InstallSignalHandlers();
 void RemoveSignalHandlers();
 
+// SIGPIPE and SIGXFSZ ignored: such writes fail with EPIPE / EFBIG. Called once at start;
+// children get both back at their default.
+void IgnoreWriteSignals();
+
 // True once after the window changed size / the program was resumed.
 bool TakeResized();
 bool TakeResumed();
+
+// While a child program runs (while a ChildWatch lives): Ctrl-C and Ctrl-\ typed at the
+// terminal are the child's alone; when this program is told to end (TERM, HUP, or INT and
+// QUIT sent to it rather than typed) the child is ended first (TERM, then KILL after a
+// grace period) and the terminal is given back as it was found, whatever the child left.
+// Made before the child is started: the end requests are held until Started names it.
+class ChildWatch {
+ public:
+  ChildWatch();
+  ~ChildWatch();
+  void Started(int pid);
+  ChildWatch(const ChildWatch&) = delete;
+  ChildWatch& operator=(const ChildWatch&) = delete;
+
+ private:
+  sigset_t mask_{};
+  struct sigaction saved_[4]{};
+  bool watched_[4] = {};
+};
 
 }  // namespace platform::terminal
