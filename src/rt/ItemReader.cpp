@@ -31,7 +31,6 @@ void ReadPlain(CharSource& in, std::string& text) {
     text += static_cast<char>(c);
     in.Take();
   }
-  while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) text.pop_back();
 }
 
 }  // namespace

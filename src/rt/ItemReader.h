@@ -5,7 +5,8 @@
 //   anything after the closing quote up to the comma or line end is passed over; a missing
 //   closing quote ends the item at the line end, so one broken line cannot swallow the rest
 //   of the file;
-// - any other item runs to the next comma or line end, trailing blanks removed;
+// - any other item runs to the next comma or line end, trailing blanks included ("B&W "
+//   is not "B&W");
 // - the comma or line end that ends an item is taken, so one item per line and several
 //   items on a line separated by commas read alike; an empty line is an empty item.
 

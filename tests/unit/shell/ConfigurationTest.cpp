@@ -45,6 +45,7 @@ TEST_F(ReadConfigurationTest, FourItemsReadAlikeInEveryLayout) {
       {"quoted, one line", "\"C:\",\"ZOLT\",\"B&W\",\"1\"\r\n", "C:", "ZOLT", "B&W", "C:\\ZOLT", {}},
       {"quoted, four lines", "\"C:\"\n\"ZOLT\"\n\"B&W\"\n\"1\"\n", "C:", "ZOLT", "B&W", "C:\\ZOLT", {}},
       {"blanks before items", "  C:,   ZOLT\r\n B&W,1", "C:", "ZOLT", "B&W", "C:\\ZOLT", {}},
+      {"a blank after B&W stays", "C:\r\nZOLT\r\nB&W \r\n1\r\n", "C:", "ZOLT", "B&W ", "C:\\ZOLT", {}},
       {"a quoted comma", "\"D:\",\"A,B\",\"COLOR\",\"\"\r\n", "D:", "A,B", "COLOR", "D:\\A,B", {}},
       {"more than four items", "C:,ZOLT,X,1,MORE,\"AND MORE\"\r\nNEXT\r\n", "C:", "ZOLT", "X", "C:\\ZOLT", {}},
       {"a deeper home", "C:\r\nZOLT\\MENU\r\n\r\n0\r\n", "C:", "ZOLT\\MENU", "", "C:\\ZOLT\\MENU", {}},
