@@ -1,8 +1,7 @@
 #include "rt/Format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace rt {
 
@@ -54,8 +53,8 @@ std::string FieldText(const NumberField& field, const PictureValue& value) {
       digits = std::to_string(static_cast<std::uint64_t>(scaled));
     } else {
       char buffer[400];
-      std::snprintf(buffer, sizeof buffer, "%.0f", scaled);
-      digits = buffer;
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, scaled, std::chars_format::fixed, 0).ptr;
+      digits.assign(buffer, end);
     }
     const std::size_t decimals = static_cast<std::size_t>(field.decimals);
     if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');

@@ -53,6 +53,8 @@ const std::vector<FormatCase>& Cases() {
       {"###", V{std::int64_t{1234}}, "%1234"},
       {"###", V{std::int64_t{-100}}, "%-100"},
       {"######", V{std::int64_t{1000000}}, "%1000000"},
+      {"###", V{1e20}, "%100000000000000000000"},
+      {"#,###.#", V{-1e20}, "%-100,000,000,000,000,000,000.0"},
 
       // Thousands: a comma before the point asks for separators and counts as a position.
       {"#,###", V{std::int64_t{1234}}, "1,234"},
