@@ -3,6 +3,7 @@
 
 DOSUTIL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DOSUTIL_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libncurses-dev tmux attr man-db groff-base mandoc)
+DOSUTIL_PACKAGES+=(mtools dosfstools)  # the FAT driver tests check its images with these
 
 dosutil_missing_packages() {
   local missing=() p

@@ -1,0 +1,35 @@
+// libFuzzer target: a seed image changed by the input, mounted, and every request run over
+// it. The input is a list of 4-byte changes (a 24-bit offset into the image, a byte); 1 to
+// 3 bytes left over cut the image at the offset they spell.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "unit/fat/FatExercise.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::vector<std::uint8_t> seed = fattest::SeedImage();
+  if (seed.empty()) std::abort();
+  std::vector<std::uint8_t> image = seed;
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    const std::size_t offset = (data[i] | data[i + 1] << 8 | data[i + 2] << 16) % image.size();
+    image[offset] = data[i + 3];
+  }
+  if (i < size) {
+    std::size_t cut = 0;
+    for (; i < size; ++i) cut = cut << 8 | data[i];
+    image.resize(cut % image.size());
+  }
+  const std::size_t imageSize = image.size();
+  fattest::MountedBytes mounted = fattest::MountBytes(std::move(image));
+  if (mounted.error) {
+    if (!platform::fat::IsDeviceError(mounted.error)) std::abort();
+    return 0;
+  }
+  int requests = 0;
+  if (!fattest::Exercise(*mounted.volume, {}, 0, requests)) std::abort();
+  if (mounted.memory->bytes().size() != imageSize) std::abort();
+  return 0;
+}

@@ -1,0 +1,140 @@
+#include "platform/drives/fat/Directory.h"
+
+#include <algorithm>
+
+#include "platform/drives/fat/FatErrors.h"
+
+namespace platform::fat {
+
+namespace {
+
+constexpr std::uint8_t kLastLongName = 0x40;  // ordinal flag of the first long-name entry on disk
+
+bool IsLiveLongName(const std::uint8_t* raw) {
+  return raw[0] != kEntryDeleted && raw[0] != kEntryEnd && (raw[11] & 0x3F) == kAttrLongName;
+}
+
+}  // namespace
+
+int Directory::LoadRoot() {
+  root_ = true;
+  clusters_.clear();
+  bytes_.assign(std::size_t{layout_->bpb.rootEntries} * kEntryBytes, 0);
+  return device_->Read(layout_->SectorOffset(layout_->rootStart), bytes_.data(), bytes_.size());
+}
+
+int Directory::LoadSubdirectory(std::uint32_t cluster) {
+  root_ = false;
+  bytes_.clear();
+  if (const int error = fat_->Chain(cluster, clusters_)) return error;
+  const std::uint32_t clusterBytes = layout_->ClusterBytes();
+  bytes_.resize(clusters_.size() * std::size_t{clusterBytes});
+  for (std::size_t i = 0; i < clusters_.size();) {
+    std::size_t run = 1;  // clusters that follow each other on the disk are read at once
+    while (i + run < clusters_.size() && clusters_[i + run] == clusters_[i] + run) ++run;
+    if (const int error = device_->Read(layout_->ClusterOffset(clusters_[i]), &bytes_[i * clusterBytes], run * clusterBytes))
+      return error;
+    i += run;
+  }
+  return kOk;
+}
+
+std::uint64_t Directory::SlotOffset(std::size_t index) const {
+  const std::uint64_t byte = std::uint64_t{index} * kEntryBytes;
+  if (root_) return layout_->SectorOffset(layout_->rootStart) + byte;
+  const std::uint32_t clusterBytes = layout_->ClusterBytes();
+  return layout_->ClusterOffset(clusters_[byte / clusterBytes]) + byte % clusterBytes;
+}
+
+std::optional<std::size_t> Directory::Find(const PackedName& name) const {
+  for (std::size_t i = 0; i < SlotCount(); ++i) {
+    const std::uint8_t* raw = Slot(i);
+    if (raw[0] == kEntryEnd) break;
+    if (raw[0] == kEntryDeleted) continue;
+    const DirEntry entry = DecodeEntry(raw);
+    if (entry.IsLongName() || entry.IsVolume()) continue;
+    if (entry.name == name) return i;
+  }
+  return std::nullopt;
+}
+
+bool Directory::HoldsEntries() const {
+  for (std::size_t i = 0; i < SlotCount(); ++i) {
+    const std::uint8_t* raw = Slot(i);
+    if (raw[0] == kEntryEnd) break;
+    if (raw[0] == kEntryDeleted) continue;
+    const DirEntry entry = DecodeEntry(raw);
+    if (!entry.IsLongName() && !entry.IsDot()) return true;
+  }
+  return false;
+}
+
+int Directory::WriteRawSlot(std::size_t index) {
+  return device_->Write(SlotOffset(index), Slot(index), kEntryBytes);
+}
+
+int Directory::WriteSlot(std::size_t index, const DirEntry& entry) {
+  std::uint8_t* raw = &bytes_[index * kEntryBytes];
+  std::uint8_t before[kEntryBytes];
+  std::copy_n(raw, kEntryBytes, before);
+  EncodeEntry(entry, raw);
+  const int error = WriteRawSlot(index);
+  if (error) std::copy_n(before, kEntryBytes, raw);
+  return error;
+}
+
+int Directory::FreeSlot(std::size_t& index) {
+  for (std::size_t i = 0; i < SlotCount(); ++i) {
+    const std::uint8_t first = Slot(i)[0];
+    if (first != kEntryDeleted && first != kEntryEnd) continue;
+    // A never-used slot ends the directory; the one after it must say so too once this one
+    // is taken.
+    if (first == kEntryEnd && i + 1 < SlotCount() && Slot(i + 1)[0] != kEntryEnd) {
+      bytes_[(i + 1) * kEntryBytes] = kEntryEnd;
+      if (const int error = WriteRawSlot(i + 1)) return error;
+    }
+    index = i;
+    return kOk;
+  }
+  if (root_) return kAccessDenied;
+  const std::uint32_t cluster = fat_->Allocate(clusters_.back());
+  if (!cluster) return kAccessDenied;
+  const std::uint32_t clusterBytes = layout_->ClusterBytes();
+  const std::vector<std::uint8_t> zeros(clusterBytes, 0);
+  int error = device_->Write(layout_->ClusterOffset(cluster), zeros.data(), zeros.size());
+  if (!error) error = fat_->Flush(*device_);
+  if (error) {
+    fat_->Rollback();
+    return error;
+  }
+  index = SlotCount();
+  clusters_.push_back(cluster);
+  bytes_.resize(bytes_.size() + clusterBytes, 0);
+  return kOk;
+}
+
+int Directory::DeleteWithLongNames(std::size_t index) {
+  const std::uint8_t checksum = LongNameChecksum(DecodeEntry(Slot(index)).name);
+  bytes_[index * kEntryBytes] = kEntryDeleted;
+  if (const int error = WriteRawSlot(index)) return error;
+  return DeleteLongNamesBefore(index, checksum);
+}
+
+int Directory::DeleteLongNames(std::size_t index) {
+  return DeleteLongNamesBefore(index, LongNameChecksum(DecodeEntry(Slot(index)).name));
+}
+
+int Directory::DeleteLongNamesBefore(std::size_t index, std::uint8_t checksum) {
+  std::uint8_t ordinal = 1;
+  for (std::size_t i = index; i-- > 0; ++ordinal) {
+    std::uint8_t* raw = &bytes_[i * kEntryBytes];
+    if (!IsLiveLongName(raw) || LongNameChecksumOf(raw) != checksum || (raw[0] & 0x3F) != ordinal) break;
+    const bool last = raw[0] & kLastLongName;
+    raw[0] = kEntryDeleted;
+    if (const int error = WriteRawSlot(i)) return error;
+    if (last) break;
+  }
+  return kOk;
+}
+
+}  // namespace platform::fat

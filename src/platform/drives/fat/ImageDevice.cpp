@@ -1,0 +1,110 @@
+#include "platform/drives/fat/ImageDevice.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/drives/fat/FatErrors.h"
+
+namespace platform::fat {
+
+namespace {
+
+bool InRange(std::uint64_t offset, std::size_t count, std::uint64_t size) {
+  return offset <= size && count <= size - offset;
+}
+
+bool CannotWrite(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The size of an open image (a regular file or a block device), or -1 for anything else.
+off_t ImageSize(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) return -1;
+  return lseek(fd, 0, SEEK_END);
+}
+
+}  // namespace
+
+int ImageFile::Open(const std::string& path, bool readOnly, std::unique_ptr<ImageDevice>& device) {
+  int fd = readOnly ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (readOnly || CannotWrite(errno))) {
+    readOnly = true;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNotReady : kGeneralFailure;
+  const off_t size = ImageSize(fd);
+  if (size < 0) {
+    close(fd);
+    return kGeneralFailure;
+  }
+  device.reset(new ImageFile(fd, static_cast<std::uint64_t>(size), readOnly));
+  return kOk;
+}
+
+int ImageFile::Create(const std::string& path, std::uint64_t size, std::unique_ptr<ImageDevice>& device) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return CannotWrite(errno) ? kWriteProtected : kWriteFault;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0 ||
+      ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    close(fd);
+    return kWriteFault;
+  }
+  device.reset(new ImageFile(fd, size, false));
+  return kOk;
+}
+
+ImageFile::~ImageFile() { close(fd_); }
+
+int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (!InRange(offset, count, size_)) return kSectorNotFound;
+  auto* out = static_cast<char*>(buffer);
+  while (count > 0) {
+    const ssize_t got = pread(fd_, out, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return kReadFault;
+    if (got == 0) return kSectorNotFound;  // the file shrank beneath us
+    out += got;
+    offset += static_cast<std::uint64_t>(got);
+    count -= static_cast<std::size_t>(got);
+  }
+  return kOk;
+}
+
+int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
+  if (readOnly_) return kWriteProtected;
+  if (!InRange(offset, count, size_)) return kSectorNotFound;
+  const auto* in = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t put = pwrite(fd_, in, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 && CannotWrite(errno) ? kWriteProtected : kWriteFault;
+    in += put;
+    offset += static_cast<std::uint64_t>(put);
+    count -= static_cast<std::size_t>(put);
+  }
+  return kOk;
+}
+
+int ImageFile::Sync() {
+  if (readOnly_) return kOk;
+  return fdatasync(fd_) == 0 || errno == EINVAL ? kOk : kWriteFault;
+}
+
+int MemoryImage::Read(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (!InRange(offset, count, bytes_.size())) return kSectorNotFound;
+  if (count) std::memcpy(buffer, bytes_.data() + offset, count);
+  return kOk;
+}
+
+int MemoryImage::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
+  if (readOnly_) return kWriteProtected;
+  if (!InRange(offset, count, bytes_.size())) return kSectorNotFound;
+  if (count) std::memcpy(bytes_.data() + offset, buffer, count);
+  return kOk;
+}
+
+}  // namespace platform::fat

@@ -1,0 +1,30 @@
+#pragma once
+// What a volume keeps of a file while handles are open on it, and what a path look-up
+// finds; shared by the volume's parts, not used outside them.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/drives/fat/Directory.h"
+#include "platform/drives/fat/DirectoryEntry.h"
+#include "platform/drives/fat/Volume.h"
+
+namespace platform::fat {
+
+struct OpenNode {
+  std::uint64_t entryOffset = 0;  // where its directory entry lies in the image
+  DirEntry entry;
+  std::vector<std::uint32_t> clusters;
+  int chainError = 0;  // the damage found in its chain when it was opened
+};
+
+struct Volume::Found {
+  explicit Found(Directory directory) : parent(std::move(directory)) {}
+  Directory parent;                        // the directory that holds the entry
+  std::size_t slot = 0;
+  bool root = false;                       // the path named the root itself
+  DirEntry entry;
+  std::vector<std::uint32_t> ancestors;    // start clusters of the directories on the way (0 the root)
+};
+
+}  // namespace platform::fat

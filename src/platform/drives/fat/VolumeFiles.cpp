@@ -1,0 +1,238 @@
+// The file requests of a volume: open, create, read, write, resize, date and time.
+
+#include <algorithm>
+#include <array>
+
+#include "platform/drives/fat/FatErrors.h"
+#include "platform/drives/fat/OpenNode.h"
+#include "platform/drives/fat/Volume.h"
+
+namespace platform::fat {
+
+namespace {
+
+constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFF;
+constexpr std::size_t kZeroChunk = 64 * 1024;
+
+}  // namespace
+
+int Volume::WriteEntry(OpenNode& node) {
+  std::uint8_t raw[kEntryBytes];
+  EncodeEntry(node.entry, raw);
+  return device_->Write(node.entryOffset, raw, sizeof raw);
+}
+
+int Volume::Open(const Path& path, bool forWriting, File& file) {
+  if (forWriting && ReadOnly()) return kWriteProtected;
+  Found found(NewDirectory());
+  if (const int error = Resolve(path, found)) return error;
+  if (found.root || found.entry.IsDirectory()) return kAccessDenied;
+  if (forWriting && (found.entry.attributes & kAttrReadOnly)) return kAccessDenied;
+  const std::uint64_t offset = found.parent.SlotOffset(found.slot);
+  std::shared_ptr<OpenNode> node = NodeAt(offset);
+  if (!node) {
+    node = std::make_shared<OpenNode>();
+    node->entryOffset = offset;
+    node->entry = found.entry;
+    if (found.entry.cluster != 0) {
+      if (const int error = fat_.Chain(found.entry.cluster, node->clusters)) return error;
+    } else if (found.entry.size != 0) {
+      node->chainError = kReadFault;  // a size without clusters
+    }
+    nodes_[offset] = node;
+  }
+  file.node_ = node;
+  file.writable_ = forWriting;
+  return kOk;
+}
+
+int Volume::Create(const Path& path, std::uint8_t attributes, Stamp stamp, File& file) {
+  if (ReadOnly()) return kWriteProtected;
+  if (attributes & (kAttrVolume | kAttrDirectory)) return kAccessDenied;
+  Directory parent = NewDirectory();
+  PackedName name;
+  if (const int error = ResolveParent(path, parent, name)) return error;
+  DirEntry entry;
+  entry.name = name;
+  std::size_t slot = 0;
+  std::vector<std::uint32_t> oldClusters;
+  if (const std::optional<std::size_t> existing = parent.Find(name)) {
+    const DirEntry old = DecodeEntry(parent.Slot(*existing));
+    if (old.IsDirectory() || (old.attributes & kAttrReadOnly) || NodeAt(parent.SlotOffset(*existing)))
+      return kAccessDenied;
+    if (old.cluster != 0)
+      if (const int error = fat_.Chain(old.cluster, oldClusters)) return error;
+    slot = *existing;
+    entry = old;
+    entry.size = 0;
+    entry.cluster = 0;
+  } else if (const int error = parent.FreeSlot(slot)) {
+    return error;
+  }
+  entry.attributes = attributes | kAttrArchive;
+  entry.time = stamp.time;
+  entry.date = stamp.date;
+  if (const int error = parent.WriteSlot(slot, entry)) return error;
+  if (!oldClusters.empty()) {
+    fat_.FreeChain(oldClusters, 0);
+    if (const int error = fat_.Flush(*device_)) return error;
+  }
+  auto node = std::make_shared<OpenNode>();
+  node->entryOffset = parent.SlotOffset(slot);
+  node->entry = entry;
+  nodes_[node->entryOffset] = node;
+  file.node_ = node;
+  file.writable_ = true;
+  return kOk;
+}
+
+int Volume::Read(File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (!file.node_) return kAccessDenied;
+  OpenNode& node = *file.node_;
+  if (offset >= node.entry.size || count == 0) return kOk;
+  if (node.chainError) return node.chainError;
+  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, node.entry.size - offset));
+  const std::uint64_t clusterBytes = ClusterBytes();
+  if ((offset + wanted - 1) / clusterBytes >= node.clusters.size()) return kReadFault;  // the chain ends too soon
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  for (std::size_t done = 0; done < wanted;) {
+    const std::uint64_t at = offset + done;
+    std::size_t index = static_cast<std::size_t>(at / clusterBytes);
+    const std::uint64_t within = at % clusterBytes;
+    std::size_t run = 1;  // clusters that follow each other on the disk are read at once
+    while (index + run < node.clusters.size() && node.clusters[index + run] == node.clusters[index] + run &&
+           run * clusterBytes - within < wanted - done)
+      ++run;
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(run * clusterBytes - within, wanted - done));
+    if (const int error = device_->Read(layout_.ClusterOffset(node.clusters[index]) + within, out + done, length)) return error;
+    done += length;
+  }
+  got = wanted;
+  return kOk;
+}
+
+int Volume::WriteData(const std::vector<std::uint32_t>& clusters, std::uint64_t offset, const std::uint8_t* data,
+                      std::size_t count) {
+  static const std::array<std::uint8_t, kZeroChunk> kZeros{};
+  const std::uint64_t clusterBytes = ClusterBytes();
+  for (std::size_t done = 0; done < count;) {
+    const std::uint64_t at = offset + done;
+    const std::size_t index = static_cast<std::size_t>(at / clusterBytes);
+    const std::uint64_t within = at % clusterBytes;
+    std::size_t run = 1;
+    while (index + run < clusters.size() && clusters[index + run] == clusters[index] + run &&
+           run * clusterBytes - within < count - done)
+      ++run;
+    std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(run * clusterBytes - within, count - done));
+    if (!data) length = std::min(length, kZeroChunk);
+    const std::uint8_t* from = data ? data + done : kZeros.data();
+    if (const int error = device_->Write(layout_.ClusterOffset(clusters[index]) + within, from, length)) return error;
+    done += length;
+  }
+  return kOk;
+}
+
+int Volume::Write(File& file, std::uint64_t offset, const void* buffer, std::size_t count, std::size_t& written,
+                  Stamp stamp) {
+  written = 0;
+  if (!file.node_ || !file.writable_) return kAccessDenied;
+  if (ReadOnly()) return kWriteProtected;
+  OpenNode& node = *file.node_;
+  if (node.chainError) return node.chainError;
+  if (count == 0 || offset >= kMaxFileSize) return kOk;
+  const std::uint64_t clusterBytes = ClusterBytes();
+  const std::uint32_t oldSize = node.entry.size;
+  std::uint64_t end = std::min<std::uint64_t>(offset + count, kMaxFileSize);
+  const std::size_t had = node.clusters.size();
+  const std::uint64_t needed = (end + clusterBytes - 1) / clusterBytes;
+  while (node.clusters.size() < needed) {
+    const std::uint32_t cluster = fat_.Allocate(node.clusters.empty() ? 0 : node.clusters.back());
+    if (!cluster) break;
+    node.clusters.push_back(cluster);
+  }
+  end = std::min<std::uint64_t>(end, node.clusters.size() * clusterBytes);
+  auto undo = [&] {
+    fat_.Rollback();
+    node.clusters.resize(had);
+  };
+  if (end <= offset) {  // the disk is full before the first byte
+    undo();
+    return kOk;
+  }
+  // Data first, into clusters no entry names yet; then the FAT that links them; then the
+  // entry that gives the file its new size.
+  int error = kOk;
+  if (offset > oldSize) error = WriteData(node.clusters, oldSize, nullptr, static_cast<std::size_t>(offset - oldSize));
+  if (!error) {
+    const auto* data = static_cast<const std::uint8_t*>(buffer);
+    error = WriteData(node.clusters, offset, data, static_cast<std::size_t>(end - offset));
+  }
+  if (!error && fat_.Dirty()) error = fat_.Flush(*device_);
+  if (error) {
+    undo();
+    return error;
+  }
+  const DirEntry before = node.entry;
+  node.entry.size = static_cast<std::uint32_t>(std::max<std::uint64_t>(oldSize, end));
+  node.entry.cluster = static_cast<std::uint16_t>(node.clusters.empty() ? 0 : node.clusters.front());
+  node.entry.attributes |= kAttrArchive;
+  node.entry.time = stamp.time;
+  node.entry.date = stamp.date;
+  if ((error = WriteEntry(node))) {
+    node.entry = before;
+    if (node.clusters.size() > had) {
+      fat_.FreeChain(node.clusters, had);
+      fat_.Flush(*device_);
+    }
+    node.clusters.resize(had);
+    return error;
+  }
+  written = static_cast<std::size_t>(end - offset);
+  return kOk;
+}
+
+int Volume::Resize(File& file, std::uint32_t size, Stamp stamp) {
+  if (!file.node_ || !file.writable_) return kAccessDenied;
+  if (ReadOnly()) return kWriteProtected;
+  OpenNode& node = *file.node_;
+  if (node.chainError) return node.chainError;
+  const std::uint32_t oldSize = node.entry.size;
+  if (size > oldSize) {
+    std::size_t written = 0;
+    // Lengthening writes nothing of its own: the gap before the offset is zero-filled.
+    static const std::uint8_t kZero = 0;
+    if (const int error = Write(file, size - 1, &kZero, 1, written, stamp)) return error;
+    return kOk;
+  }
+  const std::size_t keep = static_cast<std::size_t>((std::uint64_t{size} + ClusterBytes() - 1) / ClusterBytes());
+  node.entry.size = size;
+  if (keep == 0) node.entry.cluster = 0;
+  node.entry.attributes |= kAttrArchive;
+  node.entry.time = stamp.time;
+  node.entry.date = stamp.date;
+  if (const int error = WriteEntry(node)) return error;
+  if (keep < node.clusters.size()) {
+    fat_.FreeChain(node.clusters, keep);
+    node.clusters.resize(keep);
+    return fat_.Flush(*device_);
+  }
+  return kOk;
+}
+
+int Volume::SetDateTime(File& file, Stamp stamp) {
+  if (!file.node_) return kAccessDenied;
+  if (ReadOnly()) return kWriteProtected;
+  file.node_->entry.time = stamp.time;
+  file.node_->entry.date = stamp.date;
+  return WriteEntry(*file.node_);
+}
+
+void Volume::Close(File& file) {
+  if (!file.node_) return;
+  const std::uint64_t offset = file.node_->entryOffset;
+  file.node_.reset();
+  if (const auto it = nodes_.find(offset); it != nodes_.end() && it->second.expired()) nodes_.erase(it);
+}
+
+}  // namespace platform::fat

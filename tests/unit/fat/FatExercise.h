@@ -1,0 +1,125 @@
+#pragma once
+// A small seed image and a pass of every request over an image, for the mutation loop of
+// the damage tests and for the fuzz target (no test framework here).
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/drives/fat/FatErrors.h"
+#include "platform/drives/fat/Format.h"
+#include "platform/drives/fat/ImageDevice.h"
+#include "platform/drives/fat/Volume.h"
+
+namespace fattest {
+
+using namespace platform::fat;
+
+inline constexpr Stamp kSeedStamp{static_cast<std::uint16_t>((44 << 9) | (3 << 5) | 1), 0};
+
+// A 1.44M image in memory with a root file of three clusters (2-4), a second file of two
+// (5-6) and a directory DIR (cluster 7) holding one file of one cluster (8); empty when the
+// driver could not make it.
+inline std::vector<std::uint8_t> SeedImage() {
+  const Layout layout = *DisketteLayout("1.44M");
+  auto device = std::make_unique<MemoryImage>(std::vector<std::uint8_t>(ImageBytes(layout), 0));
+  if (WriteFileSystem(*device, layout, 1)) return {};
+  auto* memory = device.get();
+  std::unique_ptr<Volume> volume;
+  if (Volume::Mount(std::move(device), volume)) return {};
+  auto put = [&](const Path& path, std::size_t size) {
+    File file;
+    if (volume->Create(path, 0, kSeedStamp, file)) return false;
+    const std::string data(size, 'd');
+    std::size_t written = 0;
+    const bool done = !volume->Write(file, 0, data.data(), data.size(), written, kSeedStamp) && written == size;
+    volume->Close(file);
+    return done;
+  };
+  if (!put({"THREE.DAT"}, 1500) || !put({"TWO.DAT"}, 1000) || volume->MakeDirectory({"DIR"}, kSeedStamp) ||
+      !put({"DIR", "ONE.DAT"}, 10))
+    return {};
+  return memory->bytes();
+}
+
+struct MountedBytes {
+  MemoryImage* memory = nullptr;
+  std::unique_ptr<Volume> volume;
+  int error = 0;
+};
+inline MountedBytes MountBytes(std::vector<std::uint8_t> bytes) {
+  MountedBytes result;
+  auto device = std::make_unique<MemoryImage>(std::move(bytes));
+  result.memory = device.get();
+  result.error = Volume::Mount(std::move(device), result.volume);
+  return result;
+}
+
+// Opens and reads a whole file; the answer of the first request that fails.
+inline int ReadAll(Volume& volume, const Path& path) {
+  File file;
+  if (const int error = volume.Open(path, false, file)) return error;
+  std::vector<char> buffer(file.Size() + 1);
+  std::size_t got = 0;
+  const int error = volume.Read(file, 0, buffer.data(), buffer.size(), got);
+  volume.Close(file);
+  return error;
+}
+inline int ListOf(Volume& volume, const Path& path) {
+  std::vector<DirEntry> entries;
+  return volume.List(path, entries);
+}
+
+// Lists every directory, reads every file, then creates, writes, cuts, makes, deletes and
+// renames in the top two levels. False as soon as a request answers something no drive
+// would (a code outside the known ones).
+inline bool Exercise(Volume& volume, const Path& directory, int depth, int& requests) {
+  static const std::vector<int> kKnown = {kOk, kFileNotFound, kPathNotFound, kAccessDenied, kSectorNotFound,
+                                          kReadFault, kGeneralFailure};
+  auto known = [&](int code) {
+    ++requests;
+    return std::find(kKnown.begin(), kKnown.end(), code) != kKnown.end();
+  };
+  std::vector<DirEntry> entries;
+  if (!known(volume.List(directory, entries))) return false;
+  for (const DirEntry& entry : entries) {
+    if (entry.IsDot() || entry.IsVolume()) continue;
+    Path path = directory;
+    path.push_back(UnpackName(entry.name));
+    if (entry.IsDirectory()) {
+      if (depth < 8 && !Exercise(volume, path, depth + 1, requests)) return false;
+      continue;
+    }
+    if (!known(ReadAll(volume, path))) return false;
+  }
+  if (depth > 1) return true;
+  Path created = directory;
+  created.push_back("NEW.DAT");
+  File file;
+  const int create = volume.Create(created, 0, kSeedStamp, file);
+  if (!known(create)) return false;
+  if (create == kOk) {
+    const std::string data(3000, 'm');
+    std::size_t written = 0;
+    if (!known(volume.Write(file, 700, data.data(), data.size(), written, kSeedStamp))) return false;
+    if (!known(volume.Resize(file, 100, kSeedStamp))) return false;
+    volume.Close(file);
+  }
+  Path made = directory;
+  made.push_back("MADE");
+  if (!known(volume.MakeDirectory(made, kSeedStamp))) return false;
+  for (const DirEntry& entry : entries) {
+    if (entry.IsDot() || entry.IsVolume()) continue;
+    Path path = directory;
+    path.push_back(UnpackName(entry.name));
+    Path renamed = directory;
+    renamed.push_back("RENAMED");
+    if (!known(entry.IsDirectory() ? volume.RemoveDirectory(path) : volume.Delete(path))) return false;
+    if (!known(volume.Rename(path, renamed))) return false;
+    break;
+  }
+  return true;
+}
+
+}  // namespace fattest
