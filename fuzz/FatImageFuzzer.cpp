@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "unit/fat/FatExercise.h"
+#include "unit/platform/fat/FatExercise.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<std::uint8_t> seed = fattest::SeedImage();
