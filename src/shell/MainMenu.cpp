@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "diskutil/CopyDiskette.h"
+#include "diskutil/FormatDiskettes.h"
 #include "rt/Console.h"
 #include "rt/Process.h"
 #include "rt/TextFiles.h"
@@ -50,15 +52,19 @@ bool Dispatch(int result) {
     case kQuit:
       rt::CloseAllText();
       return false;
+    case kFormatDiskettes:
+      diskutil::FormatDiskettes();
+      return true;
+    case kDiskCopy:
+      diskutil::CopyDiskette();
+      return true;
     case kLocateFiles:
       LocateFiles();
       return true;
     case kUpdateTree:
       tree::UpdateDirectoryTree();
       return true;
-    case kFormatDiskettes:
     case kFileMaintenance:
-    case kDiskCopy:
     case kCreateDirectory:
     default:
       // Utilities not built yet, and results from clicks outside the items: next pass.

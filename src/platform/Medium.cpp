@@ -1,0 +1,100 @@
+#include "platform/Medium.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/DosKernel.h"
+#include "platform/DriveMap.h"
+#include "platform/ViewCache.h"
+
+namespace platform::dos {
+
+namespace {
+
+constexpr std::string_view kSizeKey = "size=";
+constexpr std::size_t kLongestRecord = 64;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+const DiskFormat* StoredFormat(int rootFd) {
+  const std::string name(kMediumRecordName);
+  Fd fd(openat(rootFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return nullptr;
+  char text[kLongestRecord];
+  const ssize_t n = read(fd.get(), text, sizeof text);
+  if (n <= 0) return nullptr;
+  std::string_view record(text, static_cast<std::size_t>(n));
+  if (!record.starts_with(kSizeKey)) return nullptr;
+  record.remove_prefix(kSizeKey.size());
+  record = record.substr(0, record.find_first_of("\r\n"));
+  return FindDiskFormat(record);
+}
+
+// Writes the record through a new file renamed over the old one, so that a failed write
+// never leaves half a record.
+int StoreFormat(int rootFd, const DiskFormat& format) {
+  const std::string name(kMediumRecordName);
+  const std::string temporary = name + ".new";
+  const std::string text = std::string(kSizeKey) + std::string(format.name) + "\n";
+  unlinkat(rootFd, temporary.c_str(), 0);
+  const int fd = openat(rootFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool closed = close(fd) == 0;
+  if (!written || !closed || renameat(rootFd, temporary.c_str(), rootFd, name.c_str()) != 0) {
+    const int error = written && closed ? errno : EIO;
+    unlinkat(rootFd, temporary.c_str(), 0);
+    return error;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsMediumRecord(std::string_view hostName) { return hostName == kMediumRecordName; }
+
+const DiskFormat* MediumFormatAt(int rootFd, int drive) {
+  if (const DiskFormat* stored = StoredFormat(rootFd)) return stored;
+  return DriveAt(drive).format;
+}
+
+const DiskFormat* MediumFormat(int drive) {
+  const Drive& d = DriveAt(drive);
+  if (!d.mapped) return nullptr;
+  Fd root(open(d.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return d.format;
+  return MediumFormatAt(root.get(), drive);
+}
+
+int FormatMedium(int drive, const DiskFormat& format, trash::TrashReport& report) {
+  report = {};
+  const Drive& d = DriveAt(drive);
+  if (!d.mapped) return kInvalidDrive;
+  Fd root(open(d.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return errno == ENOENT || errno == ENOTDIR ? kNotReady : kGeneralFailure;
+  if (d.readOnly || faccessat(root.get(), ".", W_OK, AT_EACCESS) != 0) return kWriteProtected;
+  ForgetViews(drive, "");
+  SetCurrentDirectoryOf(drive, "");
+  report = trash::TrashDirectoryContents(root.get(), d.directory, {std::string(kMediumRecordName)});
+  if (report.error) return kGeneralFailure;
+  if ((report.error = StoreFormat(root.get(), format)) != 0) return kGeneralFailure;
+  return kOk;
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,68 @@
+#include "platform/ToolTerminal.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform::toolterminal {
+
+namespace {
+
+constexpr int kIn = 0, kOut = 1;
+
+// One byte of input; false at its end.
+bool ReadByte(char& c) {
+  for (;;) {
+    const ssize_t n = read(kIn, &c, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+}  // namespace
+
+void Write(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(kOut, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string ReadLine(bool& ended) {
+  std::string line;
+  char c = 0;
+  while (true) {
+    if (!ReadByte(c)) {
+      ended = true;
+      return line;
+    }
+    if (c == '\n') return line;
+    if (c != '\r') line += c;
+  }
+}
+
+char ReadKey(bool& ended) {
+  termios saved{};
+  const bool terminal = isatty(kIn) && tcgetattr(kIn, &saved) == 0;
+  if (terminal) {
+    termios single = saved;
+    single.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    single.c_cc[VMIN] = 1;
+    single.c_cc[VTIME] = 0;
+    tcsetattr(kIn, TCSANOW, &single);
+  }
+  char c = 0;
+  const bool got = ReadByte(c);
+  if (terminal) tcsetattr(kIn, TCSANOW, &saved);
+  if (!got) {
+    ended = true;
+    return '\0';
+  }
+  return c;
+}
+
+}  // namespace platform::toolterminal

@@ -1,0 +1,18 @@
+#pragma once
+// The terminal of a program that talks line by line, the way DOS programs do (the format
+// and disk-copy programs): text out on standard output, typed lines and single keys in from
+// standard input. A single key is read without waiting for Enter where the input is a
+// terminal (its settings are given back at once); elsewhere one byte is read.
+
+#include <string>
+#include <string_view>
+
+namespace platform::toolterminal {
+
+void Write(std::string_view text);
+// A line without its end; ended is set when the input has ended.
+std::string ReadLine(bool& ended);
+// One key; '\0' and ended set when the input has ended.
+char ReadKey(bool& ended);
+
+}  // namespace platform::toolterminal

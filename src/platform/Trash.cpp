@@ -1,0 +1,250 @@
+#include "platform/Trash.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::trash {
+
+namespace {
+
+constexpr mode_t kPrivateDir = 0700;
+constexpr int kMaxNameTries = 10000;
+
+// RFC 2396 keeps letters, digits and these marks as they are; "/" stays a separator.
+bool KeptAsIs(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::strchr("-_.!~*'()/", c) != nullptr;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Makes every missing directory of an absolute path (the new ones private).
+int MakeDirectories(const std::string& path) {
+  std::size_t at = 1;
+  for (;;) {
+    const std::size_t slash = path.find('/', at);
+    const std::string part = path.substr(0, slash);
+    if (!part.empty() && mkdir(part.c_str(), kPrivateDir) != 0 && errno != EEXIST) return errno;
+    if (slash == std::string::npos) return 0;
+    at = slash + 1;
+  }
+}
+
+// A trash directory that is a real directory of ours (never a link), with files/ and info/.
+struct TrashDirs {
+  std::string path;
+  Fd files, info;
+};
+
+int OpenTrash(const std::string& path, TrashDirs& dirs) {
+  if (const int error = MakeDirectories(path)) return error;
+  Fd top(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (top.get() < 0) return errno;
+  struct stat info;
+  if (fstat(top.get(), &info) != 0) return errno;
+  if (info.st_uid != geteuid()) return EPERM;
+  for (const char* sub : {"files", "info"})
+    if (mkdirat(top.get(), sub, kPrivateDir) != 0 && errno != EEXIST) return errno;
+  dirs.path = path;
+  dirs.files = Fd(openat(top.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  dirs.info = Fd(openat(top.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (dirs.files.get() < 0 || dirs.info.get() < 0) return errno;
+  return 0;
+}
+
+dev_t DeviceOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
+}
+
+// The top directory of the file system that holds path (its mount point).
+std::string TopDirectory(const std::string& path) {
+  std::string top = path;
+  const dev_t device = DeviceOf(path);
+  while (top != "/") {
+    const std::size_t slash = top.rfind('/');
+    const std::string parent = slash == 0 ? "/" : top.substr(0, slash);
+    if (DeviceOf(parent) != device) break;
+    top = parent;
+  }
+  return top;
+}
+
+std::string Uid() { return std::to_string(static_cast<unsigned long>(geteuid())); }
+
+// $topdir/.Trash/$uid when .Trash is a sticky real directory, else $topdir/.Trash-$uid.
+std::string TopDirTrash(const std::string& top) {
+  const std::string base = top == "/" ? std::string() : top;
+  struct stat shared;
+  if (lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX))
+    return base + "/.Trash/" + Uid();
+  return base + "/.Trash-" + Uid();
+}
+
+int TrashFor(const std::string& dirPath, TrashDirs& dirs) {
+  const std::string home = HomeTrashDir();
+  if (!home.empty()) {
+    const int error = OpenTrash(home, dirs);
+    if (error == 0 && DeviceOf(home) == DeviceOf(dirPath)) return 0;
+  }
+  return OpenTrash(TopDirTrash(TopDirectory(dirPath)), dirs);
+}
+
+// "NAME", then "STEM.2.EXT", "STEM.3.EXT" ...
+std::string Candidate(const std::string& name, int attempt) {
+  if (attempt == 1) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::string number = "." + std::to_string(attempt);
+  if (dot == std::string::npos || dot == 0) return name + number;
+  return name.substr(0, dot) + number + name.substr(dot);
+}
+
+// Claims a name in info/ by creating its record there first (as the specification asks),
+// then moves the entry into files/ under the same name.
+int TrashOne(int dirFd, const std::string& name, const std::string& original, TrashDirs& dirs, std::string& given) {
+  const std::string record = TrashInfoText(original, std::time(nullptr));
+  for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
+    const std::string candidate = Candidate(name, attempt);
+    const std::string infoName = candidate + ".trashinfo";
+    const int fd = openat(dirs.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    const bool written = write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    const bool closed = close(fd) == 0;
+    int error = written && closed ? 0 : EIO;
+    if (error == 0 && faccessat(dirs.files.get(), candidate.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) error = EEXIST;
+    if (error == 0 && renameat(dirFd, name.c_str(), dirs.files.get(), candidate.c_str()) != 0) error = errno;
+    if (error == 0) {
+      given = candidate;
+      return 0;
+    }
+    unlinkat(dirs.info.get(), infoName.c_str(), 0);
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+std::vector<std::string> EntryNames(int dirFd, int& error) {
+  std::vector<std::string> names;
+  error = 0;
+  const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    error = errno;
+    if (fd >= 0) close(fd);
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Canonical(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string text(real);
+  std::free(real);
+  return text;
+}
+
+}  // namespace
+
+std::string HomeTrashDir() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/Trash";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/Trash";
+  return {};
+}
+
+std::string EncodeTrashPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (KeptAsIs(c)) {
+      encoded += ch;
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+std::string FormatDeletionDate(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+std::string TrashInfoText(const std::string& originalPath, std::time_t when) {
+  return "[Trash Info]\nPath=" + EncodeTrashPath(originalPath) + "\nDeletionDate=" + FormatDeletionDate(when) + "\n";
+}
+
+TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const std::vector<std::string>& keep) {
+  TrashReport report;
+  const std::string canonical = Canonical(dirPath);
+  std::vector<std::string> names = EntryNames(dirFd, report.error);
+  if (report.error) return report;
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return std::find(keep.begin(), keep.end(), n) != keep.end(); }),
+              names.end());
+  if (names.empty()) return report;
+  TrashDirs dirs;
+  if ((report.error = TrashFor(canonical, dirs)) != 0) return report;
+  report.trashDir = dirs.path;
+  // A trash inside the directory itself (its file system's top directory) stays there.
+  if (dirs.path.size() > canonical.size() && dirs.path.compare(0, canonical.size() + 1, canonical + "/") == 0) {
+    const std::string inside = dirs.path.substr(canonical.size() + 1, dirs.path.find('/', canonical.size() + 1) - canonical.size() - 1);
+    names.erase(std::remove(names.begin(), names.end(), inside), names.end());
+  }
+  for (const std::string& name : names) {
+    const std::string original = canonical == "/" ? "/" + name : canonical + "/" + name;
+    std::string given;
+    if ((report.error = TrashOne(dirFd, name, original, dirs, given)) != 0) {
+      report.failedName = name;
+      return report;
+    }
+    report.entries.push_back({original, dirs.path + "/files/" + given});
+  }
+  return report;
+}
+
+}  // namespace platform::trash

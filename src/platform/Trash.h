@@ -1,0 +1,46 @@
+#pragma once
+// The user's trash, as the freedesktop.org trash specification keeps it: a trash directory
+// with files/ (what was thrown away, under a name of its own) and info/ (one NAME.trashinfo
+// record each: "[Trash Info]", "Path=" the original absolute path percent-encoded,
+// "DeletionDate=" local time as YYYY-MM-DDThh:mm:ss), so that file managers and trash
+// tools list and restore it.
+//
+// The home trash is $XDG_DATA_HOME/Trash (else ~/.local/share/Trash). What lies on
+// another file system goes to the trash of that file system's top directory:
+// $topdir/.Trash/$uid when $topdir/.Trash is a real directory with the sticky bit, else
+// $topdir/.Trash-$uid, made as needed. Nothing is ever copied: every entry is renamed.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::trash {
+
+struct TrashedEntry {
+  std::string original;  // where it was (absolute host path)
+  std::string trashed;   // where it is now, under files/
+};
+
+struct TrashReport {
+  std::string trashDir;               // the trash directory used (empty when none was found)
+  std::vector<TrashedEntry> entries;  // what went, in the order it went
+  int error = 0;                      // errno of the failure that stopped it, 0 when all went
+  std::string failedName;             // the entry that could not go
+};
+
+// Moves every entry of the host directory dirPath (open as dirFd) into the trash, those
+// named in keep excepted; stops at the first entry that cannot go (the ones before it are in
+// the trash, the rest where they were).
+TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const std::vector<std::string>& keep);
+
+// The home trash directory; empty when neither XDG_DATA_HOME (absolute) nor HOME is set.
+std::string HomeTrashDir();
+
+// The record's pieces, for the above and for tests.
+std::string EncodeTrashPath(std::string_view path);
+std::string FormatDeletionDate(std::time_t when);
+std::string TrashInfoText(const std::string& originalPath, std::time_t when);
+
+}  // namespace platform::trash

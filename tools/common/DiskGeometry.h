@@ -1,0 +1,34 @@
+#pragma once
+// What the diskette formats are on the drive: tracks, sectors per track and sides, and
+// which drives take which diskettes (a drive takes the diskettes of its own size of disk,
+// 5 1/4 or 3 1/2 inch, up to its own capacity).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/DiskCapacity.h"
+
+namespace tools {
+
+struct DiskGeometry {
+  std::string_view name;  // as DiskCapacity names it: 360K, 1.44M ...
+  int tracks;
+  int sectorsPerTrack;
+  int sides;
+  bool threeAndAHalfInch;
+};
+
+// The geometry of a format; null for a name not in the table.
+const DiskGeometry* GeometryOf(const platform::dos::DiskFormat& format);
+// The format with this geometry (two sides), or null.
+const platform::dos::DiskFormat* FormatWithGeometry(int tracks, int sectorsPerTrack);
+// Whether a drive of capacity `drive` takes a diskette of capacity `medium`.
+bool DriveTakes(const platform::dos::DiskFormat& drive, const platform::dos::DiskFormat& medium);
+
+// 1457664 -> "1,457,664".
+std::string Grouped(std::uint64_t value);
+// The number grouped and right-aligned in `width` columns.
+std::string GroupedRight(std::uint64_t value, std::size_t width);
+
+}  // namespace tools
