@@ -1,6 +1,6 @@
 #include "ToolConsole.h"
 
-#include "platform/ToolTerminal.h"
+#include "platform/host/ToolTerminal.h"
 
 namespace tools {
 

@@ -3,15 +3,17 @@
 #include <cstring>
 
 #include "DiskGeometry.h"
-#include "platform/DosKernel.h"
-#include "platform/DriveMap.h"
-#include "platform/Medium.h"
+#include "platform/kernel/DosKernel.h"
+#include "platform/drives/DriveMap.h"
+#include "platform/kernel/Medium.h"
 
 namespace tools {
 
 namespace {
 
-namespace kernel = platform::dos;
+namespace kernel = platform::kernel;
+
+
 
 constexpr int kFormatted = 0, kEndedByUser = 3, kFatal = 4;
 constexpr int kHardDisk = 2;  // C:

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ToolConsole.h"
-#include "platform/DiskCapacity.h"
+#include "platform/drives/DiskCapacity.h"
 
 namespace tools {
 
@@ -34,7 +34,7 @@ std::string ParseFormatArguments(const std::vector<std::string>& words, FormatRe
 
 // The capacity a request gives a diskette in a drive of capacity `drive`; null with an
 // error text when the drive does not take it.
-const platform::dos::DiskFormat* CapacityFor(const FormatRequest& request, const platform::dos::DiskFormat& drive,
+const platform::kernel::DiskFormat* CapacityFor(const FormatRequest& request, const platform::kernel::DiskFormat& drive,
                                              std::string& error);
 
 // The whole program; its exit status (0 when the last diskette was formatted, 4 when

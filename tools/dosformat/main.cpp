@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FormatProgram.h"
-#include "platform/DriveEnvironment.h"
+#include "platform/kernel/DriveEnvironment.h"
 
 int main(int argc, char** argv) {
   if (const std::string error = platform::LoadDrivesFromEnvironment(); !error.empty()) {

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/drives/MediumRecord.h"
+
 namespace platform::kernel {
 
 namespace {
@@ -46,6 +48,7 @@ std::uint64_t MeasureDirectory(int fd, const DiskFormat& format, DiskUsage& usag
   while (const dirent* entry = readdir(dir)) {
     if (usage.usedClusters > format.dataClusters) break;
     if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+    if (depth == 0 && IsMediumRecord(entry->d_name)) continue;
     struct stat info;
     if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISREG(info.st_mode)) {

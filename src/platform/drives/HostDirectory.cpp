@@ -15,6 +15,7 @@
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DosTime.h"
 #include "platform/drives/SafePath.h"
+#include "platform/drives/MediumRecord.h"
 
 namespace platform::kernel {
 
@@ -94,6 +95,7 @@ std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int&
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+    if (rel.empty() && IsMediumRecord(name)) continue;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
       struct stat info;

@@ -25,6 +25,7 @@
 #include "platform/drives/ShortNames.h"
 #include "platform/drives/ViewCache.h"
 #include "platform/drives/Wildcard.h"
+#include "platform/kernel/Medium.h"
 
 namespace platform::kernel {
 
@@ -318,7 +319,7 @@ Outcome OpenParentForChange(int root, const std::string& rel, Fd& parent, std::s
 // (the root has its fixed entries; a subdirectory grows by whole clusters) and, for a
 // new directory, its first cluster.
 Outcome RoomForEntry(int root, int drive, const std::string& dirRel, bool directory) {
-  const DiskFormat* format = DriveAt(drive).format;
+  const DiskFormat* format = MediumFormatAt(root, drive);
   if (!format) return Ok();
   const DiskUsage usage = MeasureUsage(root, *format);
   std::uint64_t needed = directory ? 1 : 0;
@@ -780,7 +781,7 @@ namespace {
 // How many of count bytes at the file's position still fit on a drive of fixed capacity.
 Outcome RoomForWrite(int drive, int fd, std::size_t count, std::size_t& allowed) {
   allowed = count;
-  const DiskFormat* format = DriveAt(drive).format;
+  const DiskFormat* format = MediumFormat(drive);
   if (!format) return Ok();
   struct stat info;
   if (fstat(fd, &info) != 0) return FromErrno(errno, true);
@@ -865,7 +866,7 @@ int CopyBetween(int from, int to, std::uint64_t count, std::uint64_t& copied, bo
   if (!in || !out) return Finish(kInvalidHandle);
   if (!in->canRead || !out->canWrite) return Finish(kAccessDenied);
   // A drive of fixed capacity counts every write against its clusters: through memory.
-  if (DriveAt(out->drive).format) return CopyThroughMemory(from, to, count, copied, sourceEnded);
+  if (MediumFormat(out->drive)) return CopyThroughMemory(from, to, count, copied, sourceEnded);
   const int inFd = in->fd, outFd = out->fd, drive = out->drive;
   bool throughMemory = false;
   const int result = Guarded(drive, [&]() -> Outcome {
@@ -942,7 +943,7 @@ bool GetDiskFigures(int drive, DiskFigures& figures) {
     Fd root;
     if (Outcome opened = OpenRoot(index, root); Failed(opened)) return opened;
     figures.bytesPerSector = kSectorBytes;
-    if (const DiskFormat* format = DriveAt(index).format) {
+    if (const DiskFormat* format = MediumFormatAt(root.get(), index)) {
       const DiskUsage usage = MeasureUsage(root.get(), *format);
       figures.sectorsPerCluster = static_cast<std::uint16_t>(format->sectorsPerCluster);
       figures.totalClusters = static_cast<std::uint16_t>(format->dataClusters);

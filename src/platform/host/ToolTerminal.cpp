@@ -1,4 +1,4 @@
-#include "platform/ToolTerminal.h"
+#include "platform/host/ToolTerminal.h"
 
 #include <termios.h>
 #include <unistd.h>

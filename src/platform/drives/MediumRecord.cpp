@@ -1,17 +1,12 @@
-#include "platform/Medium.h"
+#include "platform/drives/MediumRecord.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-#include "platform/DosKernel.h"
-#include "platform/DriveMap.h"
-#include "platform/ViewCache.h"
-
-namespace platform::dos {
+namespace platform::kernel {
 
 namespace {
 
@@ -32,7 +27,9 @@ class Fd {
   int fd_;
 };
 
-const DiskFormat* StoredFormat(int rootFd) {
+}  // namespace
+
+const DiskFormat* ReadMediumRecord(int rootFd) {
   const std::string name(kMediumRecordName);
   Fd fd(openat(rootFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return nullptr;
@@ -48,7 +45,7 @@ const DiskFormat* StoredFormat(int rootFd) {
 
 // Writes the record through a new file renamed over the old one, so that a failed write
 // never leaves half a record.
-int StoreFormat(int rootFd, const DiskFormat& format) {
+int WriteMediumRecord(int rootFd, const DiskFormat& format) {
   const std::string name(kMediumRecordName);
   const std::string temporary = name + ".new";
   const std::string text = std::string(kSizeKey) + std::string(format.name) + "\n";
@@ -65,36 +62,6 @@ int StoreFormat(int rootFd, const DiskFormat& format) {
   return 0;
 }
 
-}  // namespace
-
 bool IsMediumRecord(std::string_view hostName) { return hostName == kMediumRecordName; }
 
-const DiskFormat* MediumFormatAt(int rootFd, int drive) {
-  if (const DiskFormat* stored = StoredFormat(rootFd)) return stored;
-  return DriveAt(drive).format;
-}
-
-const DiskFormat* MediumFormat(int drive) {
-  const Drive& d = DriveAt(drive);
-  if (!d.mapped) return nullptr;
-  Fd root(open(d.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (root.get() < 0) return d.format;
-  return MediumFormatAt(root.get(), drive);
-}
-
-int FormatMedium(int drive, const DiskFormat& format, trash::TrashReport& report) {
-  report = {};
-  const Drive& d = DriveAt(drive);
-  if (!d.mapped) return kInvalidDrive;
-  Fd root(open(d.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (root.get() < 0) return errno == ENOENT || errno == ENOTDIR ? kNotReady : kGeneralFailure;
-  if (d.readOnly || faccessat(root.get(), ".", W_OK, AT_EACCESS) != 0) return kWriteProtected;
-  ForgetViews(drive, "");
-  SetCurrentDirectoryOf(drive, "");
-  report = trash::TrashDirectoryContents(root.get(), d.directory, {std::string(kMediumRecordName)});
-  if (report.error) return kGeneralFailure;
-  if ((report.error = StoreFormat(root.get(), format)) != 0) return kGeneralFailure;
-  return kOk;
-}
-
-}  // namespace platform::dos
+}  // namespace platform::kernel

@@ -1,22 +1,17 @@
 #pragma once
 // The medium in a drive: what a diskette carries besides its files. A diskette keeps the
-// capacity it was formatted with, also when its directory is mapped somewhere else: it is
-// stored in a record at the root of the drive's directory (MediumRecordName, one line
-// "size=360K"), which the 8.3 view never shows and the disk figures never count. A drive
-// whose medium has no record has the capacity of its mapping (size=), or none.
+// capacity it was formatted with, also when its directory is mapped somewhere else (the
+// medium's record, MediumRecord.h). A drive whose medium has no record has the capacity of
+// its mapping (size=), or none.
 
 #include <string>
 #include <string_view>
 
-#include "platform/DiskCapacity.h"
-#include "platform/Trash.h"
+#include "platform/drives/DiskCapacity.h"
+#include "platform/drives/MediumRecord.h"
+#include "platform/drives/Trash.h"
 
-namespace platform::dos {
-
-inline constexpr std::string_view kMediumRecordName = ".dosutil-medium";
-
-// Whether a host name at a drive's root is the medium's record.
-bool IsMediumRecord(std::string_view hostName);
+namespace platform::kernel {
 
 // The capacity of the medium in the drive whose directory is open as rootFd: the stored
 // one, else the drive's own (null for a drive of no fixed capacity).
@@ -31,4 +26,4 @@ const DiskFormat* MediumFormat(int drive);
 // The kernel's tables of the drive are dropped and its current directory is the root.
 int FormatMedium(int drive, const DiskFormat& format, trash::TrashReport& report);
 
-}  // namespace platform::dos
+}  // namespace platform::kernel

@@ -1,4 +1,4 @@
-#include "platform/Trash.h"
+#include "platform/drives/Trash.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -109,12 +109,22 @@ std::string TopDirTrash(const std::string& top) {
   return base + "/.Trash-" + Uid();
 }
 
+// The device of a path, or of its nearest existing ancestor.
+dev_t DeviceOfNearest(std::string path) {
+  struct stat info;
+  while (stat(path.c_str(), &info) != 0) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path == "/") return 0;
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+  return info.st_dev;
+}
+
+// The home trash for what lies on its file system (a home trash that cannot be used is an
+// error then, never a reason to go elsewhere); the top directory's trash for the rest.
 int TrashFor(const std::string& dirPath, TrashDirs& dirs) {
   const std::string home = HomeTrashDir();
-  if (!home.empty()) {
-    const int error = OpenTrash(home, dirs);
-    if (error == 0 && DeviceOf(home) == DeviceOf(dirPath)) return 0;
-  }
+  if (!home.empty() && DeviceOfNearest(home) == DeviceOf(dirPath)) return OpenTrash(home, dirs);
   return OpenTrash(TopDirTrash(TopDirectory(dirPath)), dirs);
 }
 

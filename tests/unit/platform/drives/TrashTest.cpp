@@ -1,0 +1,118 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "platform/drives/Trash.h"
+#include "support/TestSupport.h"
+#include "support/TrashHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::trash::EncodeTrashPath;
+
+TEST(TrashPath, KeepsUnreservedCharactersAndEncodesEveryOtherByte) {
+  struct Case {
+    const char* path;
+    const char* encoded;
+  };
+  const Case cases[] = {
+      {"/home/u/A.TXT", "/home/u/A.TXT"},
+      {"/d/a b", "/d/a%20b"},
+      {"/d/100%", "/d/100%25"},
+      {"/d/x+y&z=#?", "/d/x%2By%26z%3D%23%3F"},
+      {"/d/-_.!~*'()", "/d/-_.!~*'()"},
+      {"/d/\xC3\xA9t\xC3\xA9", "/d/%C3%A9t%C3%A9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodeTrashPath(c.path), c.encoded) << c.path;
+}
+
+TEST(TrashInfo, IsTheSpecificationsRecordWithALocalDate) {
+  const std::string text = platform::trash::TrashInfoText("/d/a b", 0);
+  EXPECT_TRUE(std::regex_match(text, std::regex("\\[Trash Info\\]\nPath=/d/a%20b\nDeletionDate="
+                                                "(19[67][0-9])-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n")))
+      << text;
+}
+
+class TrashContentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_.Write("disk/A.TXT", "first");
+    scratch_.Write("disk/SUB/INNER.TXT", "inner");
+    scratch_.Write("disk/.keep-me", "kept");
+    scratch_.Write("beside/OTHER.TXT", "untouched");
+    dir_ = open((scratch_ / "disk").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir_, 0);
+  }
+  void TearDown() override { close(dir_); }
+
+  testsupport::ScratchDir scratch_;
+  testsupport::TrashHome trash_{scratch_};
+  int dir_ = -1;
+};
+
+TEST_F(TrashContentsTest, MovesEveryEntryButTheKeptOnesWithARecordNamingItsPlace) {
+  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
+  ASSERT_EQ(report.error, 0);
+  EXPECT_EQ(report.trashDir, trash_.Dir());
+  ASSERT_EQ(report.entries.size(), 2u);
+  const std::string disk = fs::canonical(scratch_ / "disk").string();
+  EXPECT_EQ(report.entries[0].original, disk + "/A.TXT");
+  EXPECT_EQ(report.entries[0].trashed, trash_.Files("A.TXT"));
+  EXPECT_EQ(report.entries[1].original, disk + "/SUB");
+
+  EXPECT_EQ(scratch_.Read("data/Trash/files/A.TXT"), "first");
+  EXPECT_EQ(scratch_.Read("data/Trash/files/SUB/INNER.TXT"), "inner");
+  EXPECT_NE(scratch_.Read("data/Trash/info/A.TXT.trashinfo").find("\nPath=" + disk + "/A.TXT\n"), std::string::npos);
+  EXPECT_NE(scratch_.Read("data/Trash/info/SUB.trashinfo").find("\nPath=" + disk + "/SUB\n"), std::string::npos);
+  // What was kept, and what lies beside the directory, stay.
+  EXPECT_EQ(scratch_.Read("disk/.keep-me"), "kept");
+  EXPECT_FALSE(fs::exists(scratch_ / "disk/A.TXT"));
+  EXPECT_FALSE(fs::exists(scratch_ / "disk/SUB"));
+  EXPECT_EQ(scratch_.Read("beside/OTHER.TXT"), "untouched");
+  // The trash directories are the user's own.
+  struct stat info;
+  ASSERT_EQ(stat(trash_.Dir().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(TrashContentsTest, ANameTheTrashHoldsAlreadyGetsANumberAndItsOwnRecord) {
+  scratch_.Write("data/Trash/files/A.TXT", "older");
+  scratch_.Write("data/Trash/info/A.TXT.trashinfo", "[Trash Info]\nPath=/elsewhere/A.TXT\n");
+  scratch_.Write("data/Trash/info/A.2.TXT.trashinfo", "[Trash Info]\nPath=/a/record/without/its/file\n");
+  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
+  ASSERT_EQ(report.error, 0);
+  EXPECT_EQ(report.entries[0].trashed, trash_.Files("A.3.TXT"));
+  EXPECT_EQ(scratch_.Read("data/Trash/files/A.TXT"), "older");
+  EXPECT_EQ(scratch_.Read("data/Trash/files/A.3.TXT"), "first");
+  EXPECT_NE(scratch_.Read("data/Trash/info/A.3.TXT.trashinfo").find("/disk/A.TXT\n"), std::string::npos);
+  EXPECT_EQ(scratch_.Read("data/Trash/info/A.2.TXT.trashinfo"), "[Trash Info]\nPath=/a/record/without/its/file\n");
+}
+
+TEST_F(TrashContentsTest, AnEmptyDirectoryMakesNoTrash) {
+  const int empty = open((scratch_ / "beside").c_str(), O_RDONLY | O_DIRECTORY);
+  const auto report = platform::trash::TrashDirectoryContents(empty, scratch_ / "beside", {"OTHER.TXT"});
+  close(empty);
+  EXPECT_EQ(report.error, 0);
+  EXPECT_TRUE(report.entries.empty());
+  EXPECT_FALSE(fs::exists(trash_.Dir()));
+}
+
+TEST_F(TrashContentsTest, AHomeTrashThatIsALinkStopsEverything) {
+  scratch_.MakeDir("data");
+  scratch_.MakeDir("elsewhere");
+  fs::create_directory_symlink(scratch_ / "elsewhere", scratch_ / "data/Trash");
+  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {});
+  EXPECT_NE(report.error, 0);
+  EXPECT_TRUE(report.entries.empty());
+  EXPECT_TRUE(fs::is_empty(scratch_ / "elsewhere"));
+  EXPECT_EQ(scratch_.Read("disk/A.TXT"), "first");
+  EXPECT_EQ(scratch_.Read("disk/SUB/INNER.TXT"), "inner");
+}
+
+}  // namespace
