@@ -44,6 +44,8 @@ tmx send-keys -t check Down
 wait_row 6 '║ ► File Maintenance...... ◄ ║' || fail "Down did not move the highlight"
 wait_row 5 '║   Format Diskettes......   ║' || fail "old highlight not removed"
 tmx send-keys -t check Down Enter
+wait_row 3 'Choose Source Drive' || fail "DOS DiskCopy did not ask for the source drive"
+tmx send-keys -t check Escape
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "highlight not back on item 1 after DOS DiskCopy"
 wait_row 7 '║   DOS DiskCopy..........   ║' || fail "item 3 not plain again"
 

@@ -100,8 +100,10 @@ TEST_F(MainMenuScreen, EveryCellInBothSchemes) {
 
 TEST_F(MainMenuScreen, AfterAnItemThatReturnsTheMenuIsPaintedAfreshOnItemOne) {
   WriteConfig(shelltest::kColourConfig);
-  // Down, Down: DOS DiskCopy, which returns at once in this build.
-  const auto result = Run("wait (ESC)   Quit\nkey Down Down\nsnap moved\nkey Enter\nsnap again\nkey Esc\n");
+  // Down, Down: DOS DiskCopy, left with Esc in its source drive menu.
+  const auto result = Run(
+      "wait (ESC)   Quit\nkey Down Down\nsnap moved\nkey Enter\nwait Choose Source Drive\nkey Esc\n"
+      "wait DOS/Disk Utility\nsnap again\nkey Esc\n");
   ASSERT_EQ(result.status, 0) << result.err;
   const auto moved = Snap("moved");
   shelltest::ExpectCells(moved, {7, 27, "►", 0x0C}, "highlight on item 3");

@@ -1,0 +1,155 @@
+#include "DiskCopyProgram.h"
+
+#include <cstring>
+
+#include "DiskGeometry.h"
+#include "MediumCopy.h"
+#include "platform/drives/DriveMap.h"
+#include "platform/kernel/DosKernel.h"
+
+namespace tools {
+
+namespace {
+
+namespace kernel = platform::kernel;
+
+constexpr int kCopied = 0, kFailed = 3, kRefused = 4;
+const char* const kEnded = "Copy process ended";
+
+std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
+
+// The drive letters of the command line, in order ("A: B:", "a:b:").
+std::string ParseDrives(const std::vector<std::string>& words, std::vector<int>& drives) {
+  std::string line;
+  for (const std::string& word : words) line += word + " ";
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == ' ') continue;
+    const char letter = static_cast<char>(c & ~0x20);
+    if (letter < 'A' || letter > 'Z' || at + 1 >= line.size() || line[at + 1] != ':' || drives.size() == 2)
+      return "Invalid parameter - " + line.substr(at, line.find(' ', at) - at);
+    drives.push_back(letter - 'A');
+    ++at;
+  }
+  if (drives.empty()) drives.push_back(kernel::GetCurrentDrive());
+  if (drives.size() == 1) drives.push_back(drives[0]);
+  return {};
+}
+
+std::string RefusedDrive(int drive) {
+  if (!kernel::DriveMapped(drive)) return "Invalid drive specification - " + Letter(drive);
+  if (!kernel::DriveAt(drive).format)
+    return "Drive " + Letter(drive) +
+           " is not a diskette drive (its mapping has no size=). DISKCOPY copies diskettes only.";
+  return {};
+}
+
+void WaitForKey(ToolConsole& console) {
+  console.Write("Press any key to continue . . .");
+  console.ReadKey();
+  console.WriteLine();
+  console.WriteLine();
+}
+
+void AskForDiskettes(int source, int target, bool sourceToo, bool targetToo, ToolConsole& console) {
+  if (sourceToo) console.WriteLine("Insert SOURCE diskette in drive " + Letter(source) + "\n");
+  if (targetToo) console.WriteLine("Insert TARGET diskette in drive " + Letter(target) + "\n");
+  WaitForKey(console);
+}
+
+std::string Problem(int error, const std::string& which, int drive) {
+  switch (error) {
+    case kernel::kNotReady:
+      return "Drive " + Letter(drive) + " is not ready: there is no " + which + " diskette in it";
+    case kernel::kWriteProtected:
+      return "Write protect error: the " + which + " diskette in drive " + Letter(drive) + " is write-protected";
+    default:
+      return "The " + which + " diskette in drive " + Letter(drive) + " could not be " +
+             (which == "SOURCE" ? "read" : "written") + " (error " + std::to_string(error) + ")";
+  }
+}
+
+// The capacity the copy gets: the source's where the target drive takes it, else the
+// target drive's own.
+const kernel::DiskFormat& CopyFormat(const MediumImage& image, int target) {
+  const kernel::DiskFormat& drive = *kernel::DriveAt(target).format;
+  return image.format && DriveTakes(drive, *image.format) ? *image.format : drive;
+}
+
+void TellGeometry(const kernel::DiskFormat& format, ToolConsole& console) {
+  const DiskGeometry* geometry = GeometryOf(format);
+  if (!geometry) return;
+  console.WriteLine("Copying " + std::to_string(geometry->tracks) + " tracks");
+  console.WriteLine(std::to_string(geometry->sectorsPerTrack) + " sectors per track, " +
+                    std::to_string(geometry->sides) + " side(s)");
+  console.WriteLine();
+}
+
+void TellTrash(int drive, const platform::trash::TrashReport& trash, ToolConsole& console) {
+  if (trash.entries.empty()) return;
+  const std::size_t n = trash.entries.size();
+  console.WriteLine("The old contents of " + Letter(drive) + " (" + std::to_string(n) + (n == 1 ? " entry" : " entries") +
+                    ") are in the trash: " + trash.trashDir + "/files");
+}
+
+bool Fail(const std::string& problem, ToolConsole& console) {
+  console.WriteLine(problem);
+  console.WriteLine();
+  console.WriteLine(kEnded);
+  console.WriteLine();
+  return false;
+}
+
+bool CopyOnce(int source, int target, ToolConsole& console) {
+  const bool oneDrive = source == target;
+  AskForDiskettes(source, target, true, !oneDrive, console);
+  MediumImage image;
+  if (const int error = ReadMediumTree(source, image)) return Fail(Problem(error, "SOURCE", source), console);
+  const kernel::DiskFormat& format = CopyFormat(image, target);
+  if (!FitsOn(image, format))
+    return Fail("The files of the SOURCE diskette (" + Grouped(BytesOnDisk(image, format)) +
+                    " bytes on a " + std::string(format.name) + " diskette) do not fit a diskette in drive " +
+                    Letter(target) + " (" + Grouped(format.DataBytes()) + " bytes)",
+                console);
+  TellGeometry(format, console);
+  if (const int error = ReadMediumFiles(source, image)) return Fail(Problem(error, "SOURCE", source), console);
+  if (oneDrive) AskForDiskettes(source, target, false, true, console);
+  if (image.format && &format != image.format)
+    console.WriteLine("The copy is a " + std::string(format.name) + " diskette: drive " + Letter(target) + " takes no " +
+                      std::string(image.format->name) + " diskettes.");
+  platform::trash::TrashReport trash;
+  std::string failedPath;
+  if (const int error = WriteMedium(target, image, format, trash, failedPath)) {
+    TellTrash(target, trash, console);
+    std::string problem = Problem(error, "TARGET", target);
+    if (error == kernel::kGeneralFailure && trash.error)
+      problem = "The old contents of " + Letter(target) + " could not be moved to the trash: " + std::strerror(trash.error);
+    else if (!failedPath.empty())
+      problem += " at " + failedPath;
+    return Fail(problem, console);
+  }
+  TellTrash(target, trash, console);
+  console.WriteLine();
+  return true;
+}
+
+}  // namespace
+
+int RunDiskCopy(const std::vector<std::string>& words, ToolConsole& console) {
+  std::vector<int> drives;
+  std::string error = ParseDrives(words, drives);
+  if (error.empty()) error = RefusedDrive(drives[0]);
+  if (error.empty()) error = RefusedDrive(drives[1]);
+  if (!error.empty()) {
+    console.WriteLine(error);
+    return kRefused;
+  }
+  int status = kFailed;
+  do {
+    console.WriteLine();
+    status = CopyOnce(drives[0], drives[1], console) ? kCopied : kFailed;
+  } while (!console.InputEnded() && AskYesNo(console, "Copy another diskette (Y/N)?"));
+  return status;
+}
+
+}  // namespace tools
