@@ -63,7 +63,9 @@ class DiskCopyProgramTest : public drivetest::DriveFixture {
   }
   void Dir(const std::string& path, std::uint8_t attributes, std::uint16_t date, std::uint16_t time) {
     ASSERT_EQ(kernel::MakeDirectory(path), 0);
-    if (attributes) ASSERT_EQ(kernel::SetAttributes(path, attributes), 0);
+    if (attributes) {
+      ASSERT_EQ(kernel::SetAttributes(path, attributes), 0);
+    }
     ASSERT_EQ(kernel::SetDirectoryDateTime(path, date, time), 0);
   }
   // A source diskette: files with attributes and dates in the root and two levels down.
