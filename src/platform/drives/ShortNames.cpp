@@ -67,19 +67,33 @@ std::uint8_t DosByte(char32_t cp) {
   return (b != 0 && AllowedByte(b)) ? b : 0;
 }
 
-std::string WithTail(const std::string& base, unsigned number, const std::string& extension) {
-  std::string tail(1, '~');
-  tail += std::to_string(number);
-  std::string name = base.substr(0, kBaseLength - std::min(tail.size(), kBaseLength - 1));
+// The tail of an alias: "~" and the number in decimal up to kLongestDecimalTail digits;
+// past that in base 36 (digits and capitals), which keeps every 32-bit number within 7.
+constexpr std::size_t kLongestDecimalTail = 6;
+constexpr std::string_view kTailDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::string Tail(std::uint32_t number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() > kLongestDecimalTail) {
+    digits.clear();
+    for (; number > 0; number /= kTailDigits.size()) digits.insert(digits.begin(), kTailDigits[number % kTailDigits.size()]);
+  }
+  return "~" + digits;
+}
+
+}  // namespace
+
+std::string AliasWithTail(const std::string& base, std::uint32_t number, const std::string& extension) {
+  const std::string tail = Tail(number);
+  std::string name = base.substr(0, kBaseLength - std::min(tail.size(), kBaseLength));
   name += tail;
   if (!extension.empty()) {
     name += '.';
-    name += extension;
+    name += extension.substr(0, kExtensionLength);
   }
   return name;
 }
 
-}  // namespace
 
 std::string UpperDosName(std::string_view cp437) {
   std::string out(cp437);
@@ -218,10 +232,10 @@ std::string DirectoryView::NextAlias(std::string_view hostName) {
   std::string key = base;
   key += '.';
   key += extension;
-  unsigned& next = nextTail_[key];
+  std::uint32_t& next = nextTail_[key];
   if (next == 0) next = 1;
-  std::string name = WithTail(base, next, extension);
-  while (Taken(name)) name = WithTail(base, ++next, extension);
+  std::string name = AliasWithTail(base, next, extension);
+  while (Taken(name)) name = AliasWithTail(base, ++next, extension);
   ++next;
   return name;
 }

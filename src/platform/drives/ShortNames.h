@@ -5,7 +5,7 @@
 // (readme.txt -> README.TXT); of case-only twins the one already in capitals keeps the
 // plain name. Every other name gets an alias: upper-cased, mapped to code page 437,
 // characters DOS does not allow as "_", blanks and leading dots dropped, at most 8 + 3
-// characters with a numeric tail (LONGNA~1.TXT, TEST_T~1).
+// characters with a numeric tail (LONGNA~1.TXT, TEST_T~1), valid 8.3 whatever the number.
 //
 // The first read of a directory builds the table from its host names sorted byte-wise,
 // so aliases never depend on the order the host lists them in. Later reads are merged:
@@ -14,6 +14,7 @@
 // come from a set of taken names and a next number per base, so a build is O(n log n).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,10 @@ bool PlainShortName(std::string_view hostName, std::string& shortName);
 // 437, "_" for characters DOS does not allow, blanks and leading dots dropped; base at
 // most 8, extension at most 3 characters.
 void AliasParts(std::string_view hostName, std::string& base, std::string& extension);
+
+// An alias: base shortened to leave room for the tail, "~" and the number (decimal up to
+// 999999, base 36 past it), and the extension. Valid 8.3 for every number.
+std::string AliasWithTail(const std::string& base, std::uint32_t number, const std::string& extension);
 
 // The host name for a short name typed through DOS: the name as typed, in capitals.
 std::string HostNameForDosName(std::string_view cp437);
@@ -82,7 +87,7 @@ class DirectoryView {
   std::unordered_map<std::string, std::size_t> byHost_;
   std::unordered_map<std::string, std::size_t> byShort_;
   std::unordered_set<std::string> retired_;
-  std::unordered_map<std::string, unsigned> nextTail_;
+  std::unordered_map<std::string, std::uint32_t> nextTail_;
 };
 
 }  // namespace platform::kernel

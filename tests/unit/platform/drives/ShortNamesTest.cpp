@@ -82,6 +82,31 @@ TEST(ShortNames, ManyCollisionsOfOneBaseStayUniqueAndShrinkTheBase) {
   EXPECT_TRUE(distinct.count("REP~1000.TXT"));
 }
 
+// Past six digits the tail goes on in base 36, so the alias stays 8.3 and opens by its own
+// name whatever the number of collisions.
+TEST(ShortNames, EveryTailGivesAValidShortName) {
+  const struct {
+    std::uint32_t number;
+    const char* alias;
+  } cases[] = {
+      {1, "LONGNA~1.TXT"},         {999999, "L~999999.TXT"},
+      {1000000, "LON~LFLS.TXT"},   {1000001, "LON~LFLT.TXT"},
+      {2176782335u, "L~ZZZZZZ.TXT"}, {2176782336u, "~1000000.TXT"},
+      {4294967295u, "~1Z141Z3.TXT"},
+  };
+  std::set<std::string> seen;
+  for (const auto& c : cases) {
+    const std::string alias = AliasWithTail("LONGNAME", c.number, "TXT");
+    EXPECT_EQ(alias, c.alias) << c.number;
+    std::string normalized;
+    EXPECT_TRUE(NormalizeDosName(alias, normalized)) << alias;
+    EXPECT_EQ(normalized, alias);
+    EXPECT_TRUE(seen.insert(alias).second) << alias;
+  }
+  std::string normalized;
+  EXPECT_TRUE(NormalizeDosName(AliasWithTail("_", 4000000000u, ""), normalized));
+}
+
 TEST(ShortNames, AliasesDoNotDependOnReadOrder) {
   std::vector<std::string> hosts = {"alpha beta.txt", "alpha bravo.txt", "Alpha Beta.TXT", "alphabet soup", "x"};
   const auto first = ShortNamesOf(hosts);
