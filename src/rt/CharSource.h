@@ -2,6 +2,8 @@
 // Bytes read one at a time from a text file, for the line and item readers. A source
 // answers kEnd at the end of its data and kFailed when the device could not be read.
 
+#include <cstddef>
+
 namespace rt {
 
 class CharSource {
@@ -16,7 +18,10 @@ class CharSource {
   virtual void Take() = 0;
 };
 
-enum class ReadStatus { kOk, kPastEnd, kFailed };
+enum class ReadStatus { kOk, kPastEnd, kFailed, kTooLong };
+
+// The run-time's longest string: a line or item longer than this is refused (kTooLong).
+inline constexpr std::size_t kLongestString = 32767;
 
 inline bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 inline bool IsBlank(int c) { return c == ' ' || c == '\t'; }

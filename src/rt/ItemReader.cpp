@@ -13,22 +13,36 @@ void SkipBlanks(CharSource& in) {
   while (IsBlank(in.Peek())) in.Take();
 }
 
+// The text of an item, kept up to the longest string; what comes past it is only noted.
+struct ItemText {
+  std::string text;
+  bool tooLong = false;
+
+  void Add(int c) {
+    if (text.size() == kLongestString) {
+      tooLong = true;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+};
+
 // The text between the quotes; the closing quote is taken when there is one.
-void ReadQuoted(CharSource& in, std::string& text) {
+void ReadQuoted(CharSource& in, ItemText& item) {
   in.Take();  // the opening quote
   int c;
   while ((c = in.Peek()) >= 0 && c != kQuote && !IsLineEnd(c)) {
-    text += static_cast<char>(c);
+    item.Add(c);
     in.Take();
   }
   if (c == kQuote) in.Take();
   while (!EndsItem(in.Peek())) in.Take();
 }
 
-void ReadPlain(CharSource& in, std::string& text) {
+void ReadPlain(CharSource& in, ItemText& item) {
   int c;
   while (!EndsItem(c = in.Peek())) {
-    text += static_cast<char>(c);
+    item.Add(c);
     in.Take();
   }
 }
@@ -40,7 +54,7 @@ ReadStatus ReadItemFrom(CharSource& in, std::string& item) {
   if (c == CharSource::kFailed) return ReadStatus::kFailed;
   if (c == CharSource::kEnd) return ReadStatus::kPastEnd;
 
-  std::string text;
+  ItemText text;
   SkipBlanks(in);
   if (in.Peek() == kQuote) {
     ReadQuoted(in, text);
@@ -55,7 +69,8 @@ ReadStatus ReadItemFrom(CharSource& in, std::string& item) {
   } else {
     TakeLineEnd(in);
   }
-  item = std::move(text);
+  if (text.tooLong) return ReadStatus::kTooLong;
+  item = std::move(text.text);
   return ReadStatus::kOk;
 }
 

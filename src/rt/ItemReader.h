@@ -8,7 +8,10 @@
 // - any other item runs to the next comma or line end, trailing blanks included ("B&W "
 //   is not "B&W");
 // - the comma or line end that ends an item is taken, so one item per line and several
-//   items on a line separated by commas read alike; an empty line is an empty item.
+//   items on a line separated by commas read alike; an empty line is an empty item;
+// - an item longer than kLongestString (the run-time's longest string) is refused
+//   (kTooLong): it is passed over to its comma or line end without being kept, so the
+//   next item reads as usual and no input can take memory without bound.
 
 #include <string>
 
@@ -16,7 +19,8 @@
 
 namespace rt {
 
-// kPastEnd when nothing is left to read; item is changed only on kOk.
+// kPastEnd when nothing is left to read, kTooLong for an item too long; item is changed
+// only on kOk.
 ReadStatus ReadItemFrom(CharSource& in, std::string& item);
 
 }  // namespace rt

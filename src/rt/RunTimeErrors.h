@@ -7,6 +7,7 @@ namespace rt {
 
 // Numbers the module tests.
 enum ErrorNumber : int {
+  kStringTooLong = 15,  // a line or item longer than the longest string (32,767)
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
   kDeviceIoError = 57,

@@ -114,6 +114,9 @@ bool Finish(ReadStatus status, const Channel& channel) {
       return false;
     case ReadStatus::kFailed:
       return Check(channel.readError(), Target::kFile);
+    case ReadStatus::kTooLong:
+      RaiseError(kStringTooLong);
+      return false;
   }
   return false;
 }

@@ -1,12 +1,13 @@
 #include "platform/drives/DriveOptions.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/drives/DiskCapacity.h"
@@ -16,9 +17,9 @@ namespace platform {
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>>& Programs() {
-  static std::vector<std::pair<std::string, std::string>> programs;
-  return programs;
+ConfigContents& ConfiguredFile() {
+  static ConfigContents contents;
+  return contents;
 }
 
 std::string HomeDirectory() {
@@ -81,12 +82,38 @@ std::string Absolute(std::string directory, const std::string& base) {
   return directory;
 }
 
-std::string ReadFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::ostringstream text;
-  if (ok) text << in.rdbuf();
-  return text.str();
+// The largest config file read: far more than any set of drive and program lines.
+constexpr off_t kLargestConfigFile = 1 << 20;
+
+// Reads the config file into text: a regular file of at most kLargestConfigFile bytes,
+// opened without waiting (a FIFO in its place does not block the start). An error line
+// when it cannot be used; found is false (and no error) when there is no file at all.
+std::string ReadConfigFile(const std::string& path, std::string& text, bool& found) {
+  found = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? std::string() : "cannot read the config file " + path;
+  found = true;
+  struct stat info {};
+  std::string error;
+  if (::fstat(fd, &info) != 0) {
+    error = "cannot read the config file " + path;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = "the config file " + path + " is not a regular file";
+  } else if (info.st_size > kLargestConfigFile) {
+    error = "the config file " + path + " is larger than " + std::to_string(kLargestConfigFile / 1024) + " KiB";
+  }
+  char buffer[16384];
+  while (error.empty()) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = "cannot read the config file " + path;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > static_cast<std::size_t>(kLargestConfigFile))  // grew while read
+      error = "the config file " + path + " is larger than " + std::to_string(kLargestConfigFile / 1024) + " KiB";
+  }
+  ::close(fd);
+  return error;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -160,6 +187,7 @@ std::string ParseConfigText(std::string_view text, const std::string& base, cons
       std::string name = Trim(value.substr(0, equals));
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       contents.programs.emplace_back(std::move(name), Trim(value.substr(equals + 1)));
+      contents.programPlaces.push_back(fileName + ":" + std::to_string(number));
     } else if (keyword == "cwd") {
       if (value.empty()) return where + "expected cwd L:\\PATH";
       contents.cwd = value;
@@ -226,10 +254,11 @@ std::string ApplyStartDirectory(const std::string& dosPath) {
 std::string SetUpDrives(const DriveSetupRequest& request) {
   ConfigContents file;
   const std::string configPath = request.configGiven ? request.configFile : DefaultConfigPath();
-  bool readable = false;
-  const std::string text = ReadFile(configPath, readable);
-  if (request.configGiven && !readable) return "cannot read the config file " + configPath;
-  if (readable) {
+  bool found = false;
+  std::string text;
+  if (std::string error = ReadConfigFile(configPath, text, found); !error.empty()) return error;
+  if (request.configGiven && !found) return "cannot read the config file " + configPath;
+  if (found) {
     if (std::string error = ParseConfigText(text, FolderOf(configPath), configPath, file); !error.empty()) return error;
   }
   std::vector<kernel::DriveMapping> environment;
@@ -246,7 +275,8 @@ std::string SetUpDrives(const DriveSetupRequest& request) {
   std::vector<kernel::DriveMapping> merged = MergeMappings({file.drives, environment, options});
   if (merged.empty()) merged.push_back(kernel::DriveMapping{2, HomeDirectory(), false, {}});
   kernel::ConfigureDrives(merged);
-  Programs() = file.programs;
+  ConfiguredFile().programs = file.programs;
+  ConfiguredFile().programPlaces = file.programPlaces;
 
   const std::string cwd = !request.cwd.empty() ? request.cwd : file.cwd;
   if (!cwd.empty()) return ApplyStartDirectory(cwd);
@@ -257,6 +287,7 @@ std::string SetUpDrives(const DriveSetupRequest& request) {
   return {};
 }
 
-const std::vector<std::pair<std::string, std::string>>& ConfiguredPrograms() { return Programs(); }
+const std::vector<std::pair<std::string, std::string>>& ConfiguredPrograms() { return ConfiguredFile().programs; }
+const std::vector<std::string>& ConfiguredProgramPlaces() { return ConfiguredFile().programPlaces; }
 
 }  // namespace platform

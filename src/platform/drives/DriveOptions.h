@@ -34,7 +34,9 @@ struct DriveSetupRequest {
   std::string cwd;                  // --cwd value
 };
 
-// Configures the drives and the start directory; an error line for the user, or empty.
+// Configures the drives and the start directory; an error line for the user, or empty. The
+// config file must be a regular file of at most 1 MiB (a FIFO, device or directory in its
+// place is refused, without waiting on it).
 // With no drive configured anywhere, C: is the home directory. The start directory is
 // --cwd, else the file's cwd, else the DOS path of the host's current directory when it
 // lies inside a mapped drive, else the root of C: (or of the first drive).
@@ -42,6 +44,8 @@ std::string SetUpDrives(const DriveSetupRequest& request);
 
 // The program lines of the config file, in order: (NAME, COMMAND).
 const std::vector<std::pair<std::string, std::string>>& ConfiguredPrograms();
+// Where each of them stands ("FILE:LINE"), for the error when one cannot be used.
+const std::vector<std::string>& ConfiguredProgramPlaces();
 
 // Parsing, for the above and for tests. base: folder for a relative DIR.
 std::string ParseDriveMapping(std::string_view text, const std::string& base, kernel::DriveMapping& mapping);
@@ -50,6 +54,7 @@ std::string ParseDriveList(std::string_view text, const std::string& base, std::
 struct ConfigContents {
   std::vector<kernel::DriveMapping> drives;
   std::vector<std::pair<std::string, std::string>> programs;
+  std::vector<std::string> programPlaces;  // "FILE:LINE" of each program line
   std::string cwd;
 };
 std::string ParseConfigText(std::string_view text, const std::string& base, const std::string& fileName,

@@ -8,6 +8,7 @@
 #include "platform/drives/DriveOptions.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/interp/CommandInterpreter.h"
+#include "platform/interp/ProgramTable.h"
 #include "platform/host/FirstRunSetup.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/InterpreterCheck.h"
@@ -57,6 +58,16 @@ std::string JoinWords(const std::vector<std::string>& words) {
   return line;
 }
 
+// The config file's program lines pass the checks --program values pass.
+std::string CheckConfiguredPrograms() {
+  const auto& programs = ConfiguredPrograms();
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const std::string error = ProgramSettingError(programs[i].first, programs[i].second);
+    if (!error.empty()) return ConfiguredProgramPlaces()[i] + ": program " + error;
+  }
+  return {};
+}
+
 }  // namespace
 
 const std::string& ModuleCommandLine() { return CommandLineText(); }
@@ -87,6 +98,7 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   drives.configGiven = options.configGiven;
   drives.cwd = options.cwd;
   if (std::string error = SetUpDrives(drives); !error.empty()) return Fail(error);
+  if (std::string error = CheckConfiguredPrograms(); !error.empty()) return Fail(error);
 
   std::unique_ptr<Backend> backend;
   std::string error;

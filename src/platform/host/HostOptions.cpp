@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/interp/CommandLineWords.h"
+#include "platform/interp/ProgramTable.h"
 
 namespace platform {
 
@@ -53,15 +53,8 @@ std::string ParseProgram(std::string_view text, HostOptions& options) {
     return "--program needs NAME=COMMAND, got '" + std::string(text) + "'";
   }
   const std::string_view name = text.substr(0, equals);
-  for (const char c : name) {
-    const bool fits = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-' || c == '.';
-    if (!fits) return "--program: '" + std::string(name) + "' is not a program name";
-  }
   const std::string_view command = text.substr(equals + 1);
-  if (!SplitHostCommand(command)) {
-    return "--program " + std::string(name) + ": the command has an open quote or no word";
-  }
+  if (std::string error = ProgramSettingError(name, command); !error.empty()) return "--program: " + error;
   options.programs.emplace_back(std::string(name), std::string(command));
   return {};
 }

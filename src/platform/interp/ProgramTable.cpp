@@ -103,6 +103,17 @@ void SetProgram(const std::string& name, const std::string& hostCommand) {
 
 void ClearProgramOverrides() { Overrides().clear(); }
 
+std::string ProgramSettingError(std::string_view name, std::string_view command) {
+  if (name.empty()) return "needs NAME=COMMAND";
+  for (const char c : name) {
+    const bool fits = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == '.';
+    if (!fits) return "'" + std::string(name) + "' is not a program name";
+  }
+  if (!SplitHostCommand(command)) return std::string(name) + ": the command has an open quote or no word";
+  return {};
+}
+
 void SetShippedProgramDir(const std::string& dir) { ShippedDirSetting() = dir; }
 
 std::string ShippedProgramDir() {

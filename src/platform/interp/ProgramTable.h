@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -29,6 +30,11 @@ struct ProgramEntry {
 // the name is not in the table, or its program is not there (a project program not built, an
 // unusable command).
 std::optional<ProgramEntry> LookUpProgram(const std::string& name);
+
+// Why NAME=COMMAND cannot be a program-table entry ("" when it can): the name is of letters,
+// digits, "_", "-" and "." only (no blank, no path); the command splits into words
+// (SplitHostCommand: no open quote, at least one word). For --program and the config file.
+std::string ProgramSettingError(std::string_view name, std::string_view command);
 
 // Where the project's own programs are looked for; by default the folder of the running
 // executable.

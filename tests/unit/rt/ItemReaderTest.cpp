@@ -115,15 +115,39 @@ TEST(ItemReader, BinaryBytesAreReadThroughAndEnd) {
   EXPECT_EQ(inLines, bytes.size() - 64 * 2);  // only each round's LF and CR are line ends
 }
 
-TEST(ItemReader, AHundredThousandCharacterLineIsOneItemAndOneLine) {
-  const std::string longText(100000, 'x');
-  const Items items = AllItems(longText + "\r\nnext\r\n");
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0], longText);
-  EXPECT_EQ(items[1], "next");
-  const Items quoted = AllItems("\"" + longText + "\"");
-  ASSERT_EQ(quoted.size(), 1u);
-  EXPECT_EQ(quoted[0].size(), longText.size());
+// Every status in order until the end, with the items read.
+std::vector<std::pair<rt::ReadStatus, std::string>> EveryRead(const std::string& bytes, bool lines) {
+  MemorySource in(bytes);
+  std::vector<std::pair<rt::ReadStatus, std::string>> reads;
+  for (;;) {
+    std::string text = "(unchanged)";
+    const rt::ReadStatus status = lines ? rt::ReadLineFrom(in, text) : rt::ReadItemFrom(in, text);
+    if (status == rt::ReadStatus::kPastEnd) return reads;
+    reads.emplace_back(status, text);
+  }
+}
+
+// 32,767 characters is the longest item and line; one more is refused (the item or line is
+// left alone) and passed over, quoted commas and all, and what follows reads as usual.
+TEST(ItemReader, TheLongestStringIsTheLongestItemAndLine) {
+  using rt::ReadStatus;
+  const std::string longest(rt::kLongestString, 'x');
+  const std::string tooLong = longest + "y";
+  for (const bool lines : {false, true}) {
+    const auto reads = EveryRead(longest + "\r\n" + tooLong + "\r\nnext\r\n", lines);
+    ASSERT_EQ(reads.size(), 3u) << lines;
+    EXPECT_EQ(reads[0], std::make_pair(ReadStatus::kOk, longest));
+    EXPECT_EQ(reads[1], std::make_pair(ReadStatus::kTooLong, std::string("(unchanged)")));
+    EXPECT_EQ(reads[2], std::make_pair(ReadStatus::kOk, std::string("next")));
+  }
+  const auto quoted = EveryRead("\"" + tooLong + ",a,b\",after\r\n", false);
+  ASSERT_EQ(quoted.size(), 2u);
+  EXPECT_EQ(quoted[0].first, ReadStatus::kTooLong);
+  EXPECT_EQ(quoted[1], std::make_pair(ReadStatus::kOk, std::string("after")));
+  // A hundred thousand characters without a line end: refused, without keeping them.
+  const auto huge = EveryRead(std::string(100000, 'z'), false);
+  ASSERT_EQ(huge.size(), 1u);
+  EXPECT_EQ(huge[0].first, ReadStatus::kTooLong);
 }
 
 struct LineCase {

@@ -70,13 +70,23 @@ TEST_F(ReadConfigurationTest, FourItemsReadAlikeInEveryLayout) {
   }
 }
 
+// An item longer than the longest string is refused with the run-time's error 15 and read
+// as empty; the items after it read as usual.
 TEST_F(ReadConfigurationTest, HugeOrBinaryFilesAreReadWithoutTrouble) {
   scratch_.Write("C/HOME/CONFIG.IFO", std::string(100000, 'A') + "\r\nZOLT\r\nB&W\r\n0\r\n");
   Raised().clear();
   shell::ReadConfiguration();
-  EXPECT_EQ(ui::HomeDrive.size(), 100000u);
+  EXPECT_EQ(ui::HomeDrive, "");
   EXPECT_EQ(ui::HomeDir, "ZOLT");
   EXPECT_EQ(ui::ScreenMode, "B&W");
+  EXPECT_EQ(Raised(), std::vector<int>{rt::kStringTooLong});
+
+  scratch_.Write("C/HOME/CONFIG.IFO", std::string(32767, 'A') + "\r\nZOLT\r\nB&W\r\n0\r\n");
+  Raised().clear();
+  shell::ReadConfiguration();
+  EXPECT_EQ(ui::HomeDrive.size(), 32767u);
+  EXPECT_EQ(ui::HomeDir, "ZOLT");
+  EXPECT_TRUE(Raised().empty());
 
   std::string binary;
   for (int i = 0; i < 65536; ++i) binary += static_cast<char>((i * 7919 + 13) % 256);
