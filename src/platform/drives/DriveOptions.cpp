@@ -85,11 +85,15 @@ std::string Absolute(std::string directory, const std::string& base) {
 // The largest config file read: far more than any set of drive and program lines.
 constexpr off_t kLargestConfigFile = 1 << 20;
 
-// Reads the config file into text: a regular file of at most kLargestConfigFile bytes,
-// opened without waiting (a FIFO in its place does not block the start). An error line
+// Reads the config file into text: a regular file of at most kLargestConfigFile bytes (or
+// kNoConfigFile, an empty one), opened without waiting (a FIFO in its place does not block the start). An error line
 // when it cannot be used; found is false (and no error) when there is no file at all.
 std::string ReadConfigFile(const std::string& path, std::string& text, bool& found) {
   found = false;
+  if (path == kNoConfigFile) {
+    found = true;
+    return {};
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? std::string() : "cannot read the config file " + path;
   found = true;

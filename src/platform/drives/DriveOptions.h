@@ -26,6 +26,8 @@
 namespace platform {
 
 inline constexpr const char* kDrivesVariable = "DOSUTIL_DRIVES";
+// As the config file: none at all (the null device, taken as an empty file).
+inline constexpr std::string_view kNoConfigFile = "/dev/null";
 
 struct DriveSetupRequest {
   std::vector<std::string> drives;  // --drive values
@@ -35,8 +37,8 @@ struct DriveSetupRequest {
 };
 
 // Configures the drives and the start directory; an error line for the user, or empty. The
-// config file must be a regular file of at most 1 MiB (a FIFO, device or directory in its
-// place is refused, without waiting on it).
+// config file must be a regular file of at most 1 MiB, or kNoConfigFile (a FIFO, another
+// device or a directory in its place is refused, without waiting on it).
 // With no drive configured anywhere, C: is the home directory. The start directory is
 // --cwd, else the file's cwd, else the DOS path of the host's current directory when it
 // lies inside a mapped drive, else the root of C: (or of the first drive).

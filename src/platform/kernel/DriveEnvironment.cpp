@@ -38,7 +38,7 @@ std::vector<std::string> DriveEnvironment() {
 std::string LoadDrivesFromEnvironment() {
   DriveSetupRequest request;
   request.configGiven = true;
-  request.configFile = "/dev/null";  // the map comes from the environment only
+  request.configFile = kNoConfigFile;  // the map comes from the environment only
   if (const char* cwd = std::getenv(kCwdVariable); cwd && *cwd) request.cwd = cwd;
   const std::string cwd = request.cwd;
   request.cwd.clear();

@@ -66,7 +66,9 @@ TEST_F(TextFiles, ConfigurationFormsReadAlikeThroughAChannel) {
   EXPECT_EQ(TakeRaised(), Numbers{});
 }
 
-TEST_F(TextFiles, BinaryAndVeryLongLinesAreReadWhole) {
+// Binary bytes are read through; a line longer than the longest string raises 15 and is
+// passed over, the next line reads as usual.
+TEST_F(TextFiles, BinaryIsReadThroughAndOverlongLinesRefused) {
   std::string binary;
   for (int i = 0; i < 20000; ++i) binary += static_cast<char>((i * 7919) % 256);
   binary.erase(std::remove(binary.begin(), binary.end(), '\x1A'), binary.end());
@@ -82,8 +84,9 @@ TEST_F(TextFiles, BinaryAndVeryLongLinesAreReadWhole) {
 
   ASSERT_TRUE(rt::OpenText(2, "C:\\LONG.TXT", FileMode::kInput));
   std::string line;
-  ASSERT_TRUE(rt::ReadLine(2, line));
-  EXPECT_EQ(line.size(), 100000u);
+  EXPECT_EQ(TakeRaised(), Numbers{});
+  EXPECT_FALSE(rt::ReadLine(2, line));
+  EXPECT_EQ(TakeRaised(), Numbers{rt::kStringTooLong});
   ASSERT_TRUE(rt::ReadLine(2, line));
   EXPECT_EQ(line, "end");
   EXPECT_EQ(TakeRaised(), Numbers{});
