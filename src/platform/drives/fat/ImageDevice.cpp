@@ -40,7 +40,7 @@ int ImageFile::Open(const std::string& path, bool readOnly, std::unique_ptr<Imag
     close(fd);
     return kGeneralFailure;
   }
-  device.reset(new ImageFile(fd, static_cast<std::uint64_t>(size), readOnly));
+  device.reset(new ImageFile(fd, path, static_cast<std::uint64_t>(size), readOnly));
   return kOk;
 }
 
@@ -53,11 +53,38 @@ int ImageFile::Create(const std::string& path, std::uint64_t size, std::unique_p
     close(fd);
     return kWriteFault;
   }
-  device.reset(new ImageFile(fd, size, false));
+  device.reset(new ImageFile(fd, path, size, false));
   return kOk;
 }
 
+ImageFile::ImageFile(int fd, std::string path, std::uint64_t size, bool readOnly)
+    : fd_(fd), path_(std::move(path)), size_(size), readOnly_(readOnly) {
+  IdentityOf(false, known_);
+}
+
 ImageFile::~ImageFile() { close(fd_); }
+
+bool ImageFile::IdentityOf(bool ofPath, Identity& identity) const {
+  struct stat info;
+  if ((ofPath ? stat(path_.c_str(), &info) : fstat(fd_, &info)) != 0) return false;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.modified = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  identity.changed = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+  return true;
+}
+
+bool ImageFile::ChangedOutside() {
+  Identity atPath, open;
+  if (!IdentityOf(true, atPath) || !IdentityOf(false, open)) return true;
+  if (atPath.device != open.device || atPath.inode != open.inode) return true;  // another file in its place
+  const bool ours = wrote_;
+  wrote_ = false;
+  if (open == known_) return false;
+  known_ = open;
+  return !ours;
+}
 
 int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
   if (!InRange(offset, count, size_)) return kSectorNotFound;
@@ -82,6 +109,7 @@ int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count
     const ssize_t put = pwrite(fd_, in, count, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return put < 0 && CannotWrite(errno) ? kWriteProtected : kWriteFault;
+    wrote_ = true;
     in += put;
     offset += static_cast<std::uint64_t>(put);
     count -= static_cast<std::size_t>(put);

@@ -23,6 +23,9 @@ class ImageDevice {
   virtual int Write(std::uint64_t offset, const void* buffer, std::size_t count) = 0;
   // Makes what was written durable (fdatasync for a file).
   virtual int Sync() = 0;
+  // Whether something other than this device changed the image (or put another file in
+  // its place) since the last look: a mounted volume must then be read afresh.
+  virtual bool ChangedOutside() = 0;
 };
 
 // An image file or a block device. Open answers kNotReady for a missing file and opens a
@@ -39,12 +42,24 @@ class ImageFile final : public ImageDevice {
   int Read(std::uint64_t offset, void* buffer, std::size_t count) override;
   int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
   int Sync() override;
+  // A look at the file's identity, size and modification time: one stat of the path and
+  // one of the open file. Changes made through this device since the last look are ours.
+  bool ChangedOutside() override;
 
  private:
-  ImageFile(int fd, std::uint64_t size, bool readOnly) : fd_(fd), size_(size), readOnly_(readOnly) {}
+  struct Identity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const Identity&) const = default;
+  };
+  ImageFile(int fd, std::string path, std::uint64_t size, bool readOnly);
+  bool IdentityOf(bool ofPath, Identity& identity) const;
   int fd_;
+  std::string path_;
   std::uint64_t size_;
   bool readOnly_;
+  Identity known_;
+  bool wrote_ = false;  // written since the last look
 };
 
 // An image held in memory (tests, fuzzing).
@@ -57,6 +72,7 @@ class MemoryImage final : public ImageDevice {
   int Read(std::uint64_t offset, void* buffer, std::size_t count) override;
   int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
   int Sync() override { return 0; }
+  bool ChangedOutside() override { return false; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:

@@ -178,3 +178,25 @@ TEST_F(FatVolumeTest, AMissingImageIsNotReady) {
 
 }  // namespace
 }  // namespace fattest
+
+namespace fattest {
+namespace {
+
+TEST_F(FatVolumeTest, ChangesByOtherProgramsAreNoticedButOwnOnesAreNot) {
+  ImageDevice& device = volume_->device();
+  EXPECT_FALSE(device.ChangedOutside());
+  ASSERT_EQ(PutFile(*volume_, {"OWN.TXT"}, "own"), kOk);
+  EXPECT_FALSE(device.ChangedOutside());
+  scratch_.Write("other.txt", "other");
+  usleep(10000);  // a modification time of its own
+  ASSERT_EQ(RunTool("mcopy", {"-i", image_, scratch_ / "other.txt", "::OTHER.TXT"}).status, 0);
+  EXPECT_TRUE(device.ChangedOutside());
+  EXPECT_FALSE(device.ChangedOutside());  // once
+  // Another image moved into its place.
+  const std::string replacement = Formatted("new.img", "360K");
+  ASSERT_EQ(rename(replacement.c_str(), image_.c_str()), 0);
+  EXPECT_TRUE(device.ChangedOutside());
+}
+
+}  // namespace
+}  // namespace fattest
