@@ -36,6 +36,9 @@ make_file C/DOCS/LETTERS/LETTER2.TXT $'A second letter.\r\n'
 make_file C/DOCS/REPORTS/BUDGET.TXT $'Budget: 1,234,567\r\n'
 make_file C/DOCS/READONLY.TXT $'This file is read-only.\r\n' 444
 make_file C/DOCS/.hidden.txt $'This file is hidden.\r\n'
+# The tree files of C: as Update Directory Tree writes them for the directories above.
+make_file C/ZOLT/CDIRTREE.001 $'C:\\DOCS\r\nC:\\DOCS\\LETTERS\r\nC:\\DOCS\\REPORTS\r\nC:\\DOS\r\nC:\\GAMES\r\nC:\\UTIL\r\nC:\\ZOLT\r\n'
+make_file C/ZOLT/CDIRTREE.002 $'ROOT\xC4\xBF\r\n     \xC3\xC4DOCS\r\n     \xB3    \xC0\xC4LETTERS\r\n     \xB3    \xC0\xC4REPORTS\r\n     \xC3\xC4DOS\r\n     \xC3\xC4GAMES\r\n     \xC3\xC4UTIL\r\n     \xC3\xC4ZOLT\r\n'
 make_file A/DISK1.TXT $'A file on the 360K diskette.\r\n'
 
 printf '%s\n' \

@@ -8,7 +8,9 @@
 #include "rt/Console.h"
 #include "rt/Process.h"
 #include "rt/TextFiles.h"
+#include "shell/FileMaintenance.h"
 #include "shell/LaunchTag.h"
+#include "tree/DirectoryDialogs.h"
 #include "tree/UpdateDirectoryTree.h"
 #include "ui/Backdrop.h"
 #include "ui/ColorScheme.h"
@@ -61,13 +63,17 @@ bool Dispatch(int result) {
     case kLocateFiles:
       LocateFiles();
       return true;
+    case kFileMaintenance:
+      FileMaintenance();
+      return true;
+    case kCreateDirectory:
+      tree::CreateDirectoryItem();
+      return true;
     case kUpdateTree:
       tree::UpdateDirectoryTree();
       return true;
-    case kFileMaintenance:
-    case kCreateDirectory:
     default:
-      // Utilities not built yet, and results from clicks outside the items: next pass.
+      // Results from clicks outside the items: the next pass.
       return true;
   }
 }

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/drives/DriveMap.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/Backend.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/kernel/DosKernel.h"
 #include "rt/Console.h"
 #include "rt/RunTimeErrors.h"
 #include "shell/ColorSchemeSelect.h"
@@ -53,7 +58,55 @@ class TreeFixture : public ::testing::Test {
   void WriteHome(const std::string& name, const std::string& content) { scratch_.Write("C/HOME/" + name, content); }
   std::string ReadHome(const std::string& name) { return scratch_.Read("C/HOME/" + name); }
 
+  // Runs the code on a headless script (in-process); false when the script ran out before
+  // the code returned (the code asked for more input than the script had).
+  bool WithScript(const std::string& script, const std::function<void()>& run) {
+    std::string error;
+    record_ = platform::InstallHeadlessScript(script, error);
+    EXPECT_TRUE(record_) << error;
+    if (!record_) return false;
+    try {
+      run();
+    } catch (const platform::HeadlessScriptEnded&) {
+      return false;
+    }
+    return true;
+  }
+
+  // A snapshot the script took; a screen of "?" (and a failure) when there is none.
+  testsupport::Snapshot Snap(const std::string& name) {
+    testsupport::Snapshot snapshot;
+    const auto it = record_ ? record_->snapshots.find(name) : decltype(record_->snapshots.end()){};
+    if (!record_ || it == record_->snapshots.end()) {
+      ADD_FAILURE() << "no snapshot " << name;
+      snapshot.rows.assign(25, std::string(80, '?'));
+      snapshot.attrs.assign(25, std::vector<int>(80, -1));
+      return snapshot;
+    }
+    EXPECT_TRUE(snapshot.Parse(it->second.text, it->second.attr, it->second.info));
+    return snapshot;
+  }
+
+  // The tables as a loader leaves them for the paths (from their first backslash on).
+  static void LoadTables(const std::string& drive, const std::vector<std::string>& paths, int& treeEnd);
+
   testsupport::ScratchDir scratch_;
+  std::shared_ptr<const platform::HeadlessRecord> record_;
 };
 
 }  // namespace treetest
+
+#include "tree/TreeLine.h"
+
+inline void treetest::TreeFixture::LoadTables(const std::string& drive, const std::vector<std::string>& paths,
+                                              int& treeEnd) {
+  tree::TreePaths[1] = drive;
+  tree::TreeLines[1] = tree::kRootLine;
+  int entry = 2;
+  for (const std::string& path : paths) {
+    tree::TreePaths[entry] = path;
+    tree::TreeLines[entry] = tree::DrawTreeLine(path);
+    ++entry;
+  }
+  treeEnd = entry;
+}

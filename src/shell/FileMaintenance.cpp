@@ -1,0 +1,73 @@
+#include "shell/FileMaintenance.h"
+
+#include <string>
+
+#include "rt/Console.h"
+#include "rt/TextFiles.h"
+#include "tree/DriveMenu.h"
+#include "tree/TreeBrowser.h"
+#include "tree/TreeFiles.h"
+#include "tree/TreeTables.h"
+#include "ui/Backdrop.h"
+#include "ui/ColorScheme.h"
+#include "ui/DriveChecks.h"
+#include "ui/Frames.h"
+
+namespace shell {
+
+namespace {
+
+// Kept for the whole run: the drive last chosen and the directory last returned.
+std::string MaintenanceDrive;
+std::string MaintenancePath;
+
+void DrawDriveBox() {
+  ui::ShadeRect(16, 7, 19, 26, ui::ShadowColor);
+  rt::Color(ui::FrameColor, ui::kBlack);
+  ui::DrawDoubleFrame(15, 18, 5, 24);
+  rt::Color(ui::TitleColor, ui::kBlack);
+  rt::Locate(16, 7);
+  rt::Print("Choose Drive for");
+  rt::Locate(17, 7);
+  rt::Print("File Maintenance");
+}
+
+void ShowReading() {
+  rt::Cls();
+  rt::Locate(1, 1);
+  rt::Print("Reading File List.   Please Wait !!");
+}
+
+// The browser on the loaded drive until it is left, or until the drive has nothing to
+// browse (no subdirectories).
+void BrowseDrive() {
+  for (;;) {
+    ShowReading();
+    tree::TreeBrowser(MaintenanceDrive, MaintenancePath, tree::TreeEnd);
+    if (MaintenancePath.empty()) {
+      rt::Color(ui::kWhite, ui::kBlack);
+      rt::CloseAllText();
+      return;
+    }
+    // The file list of MaintenancePath comes here.
+    if (tree::TreeEnd == tree::kFirstDirectoryEntry) return;
+    tree::ClearTreeTables();
+    tree::LoadDriveTree(MaintenanceDrive, tree::TreeEnd);
+  }
+}
+
+}  // namespace
+
+void FileMaintenance() {
+  for (;;) {
+    ui::OpStatus = 1;
+    DrawDriveBox();
+    tree::DriveMenu(MaintenanceDrive, tree::TreeEnd);
+    if (ui::OpStatus == 0 || MaintenanceDrive.empty()) return;
+    BrowseDrive();
+    tree::ClearTreeTables();
+    ui::DrawBackdrop();
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,9 @@
+#pragma once
+// The main menu's File Maintenance: the drive box and drive menu, then the drive's tree in
+// the tree browser, again and again, until the drive menu is left.
+
+namespace shell {
+
+void FileMaintenance();
+
+}  // namespace shell

@@ -1,0 +1,183 @@
+#include "tree/DirectoryDialogs.h"
+
+#include "rt/Console.h"
+#include "rt/Files.h"
+#include "rt/Keyboard.h"
+#include "rt/TextFiles.h"
+#include "tree/DriveMenu.h"
+#include "tree/TreeFiles.h"
+#include "tree/TreeTables.h"
+#include "ui/ColorScheme.h"
+#include "ui/DriveChecks.h"
+#include "ui/EntryField.h"
+#include "ui/Frames.h"
+#include "ui/Mouse.h"
+
+namespace tree {
+
+namespace {
+
+constexpr int kNameLength = 8;
+constexpr int kPathRow = 16;
+constexpr int kNewDirectoryRow = 19;
+constexpr int kQuestionRow = 21;
+constexpr int kLeftButtonAlone = 1;
+constexpr int kPixelsPerCell = 8;
+constexpr int kYesColumn = 38, kNoColumn = 40;
+
+void DrawPathBox(const std::string& path) {
+  rt::Color(ui::FrameColor, ui::kBlack);
+  ui::DrawDoubleFrame(15, 17, 1, 80);
+  rt::Locate(kPathRow, 4);
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print("Directory of: ");
+  rt::Color(ui::TitleColor, ui::kBlack);
+  rt::Print(path);
+}
+
+// The screen that asks for a new directory's name under path (a backslash appended when it
+// has none); the name typed, empty when the user gave up.
+std::string AskNewDirectoryName(std::string& path) {
+  rt::Cls();
+  rt::Locate(13, 10);
+  rt::Color(ui::PromptColor, ui::kBlack);
+  rt::Print("Enter name of new directory (8 characters or less)");
+  if (path.empty() || path.back() != '\\') path += '\\';
+  DrawPathBox(path);
+  std::string name;
+  const int column = static_cast<int>(path.size()) + 18;
+  ui::EntryField(name, column, kNameLength);
+  return name;
+}
+
+void ShowNewDirectory(const std::string& directory) {
+  rt::Locate(kNewDirectoryRow, 3);
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print("New Directory: ");
+  rt::Color(ui::PromptColor, ui::kBlack);
+  rt::PrintLine(directory);
+}
+
+void PrintQuestion(const std::string& word) {
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print(word);
+  rt::Color(ui::KeyColor, ui::kBlack);
+  rt::Print("Y");
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print("/");
+  rt::Color(ui::KeyColor, ui::kBlack);
+  rt::Print("N");
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print(") ? ");
+}
+
+}  // namespace
+
+char YesNoQuestion(const std::string& word, int row, int column) {
+  rt::Locate(row, column);
+  PrintQuestion(word);
+  if (ui::MousePresent) {
+    ui::MouseSetPosition(ui::MouseX, ui::MouseY);
+    ui::MouseShow();
+    do {
+      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+    } while (ui::MouseButtons != 0);
+  }
+  const int rowY = (row - 1) * kPixelsPerCell;
+  char answer = 0;
+  while (answer != 'Y' && answer != 'N') {
+    const std::string key = rt::Inkey();
+    answer = key.size() == 1 ? key[0] : 0;
+    if (answer == 'y' || answer == 'n') answer = static_cast<char>(answer - ('a' - 'A'));
+    if (ui::MousePresent) {
+      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+      if (ui::MouseButtons == kLeftButtonAlone && ui::MouseY == rowY) {
+        if (ui::MouseX == (kYesColumn - 1) * kPixelsPerCell) answer = 'Y';
+        if (ui::MouseX == (kNoColumn - 1) * kPixelsPerCell) answer = 'N';
+      }
+    }
+  }
+  rt::Color(ui::kWhite, ui::kBlack);
+  return answer;
+}
+
+void CreateDirectoryDialog(std::string& path, int& cancelled) {
+  const std::string name = AskNewDirectoryName(path);
+  if (name.empty()) {
+    cancelled = 1;
+    rt::Color(ui::kWhite, ui::kBlack);
+    rt::CloseAllText();
+    return;
+  }
+  const std::string directory = path + name;
+  ShowNewDirectory(directory);
+  if (YesNoQuestion("Continue (", kQuestionRow, 28) == 'N') {
+    cancelled = 1;
+    rt::CloseAllText();
+    return;
+  }
+  rt::PrintLine("   Working.  Please Wait !!");
+  ui::MouseHide();
+  rt::MakeDir(directory);
+}
+
+void RemoveDirectoryDialog(const std::string& path, int& cancelled) {
+  if (path.size() < 4) {
+    cancelled = 1;
+    return;
+  }
+  rt::Cls();
+  DrawPathBox(path);
+  if (YesNoQuestion("Delete (", kQuestionRow, 30) == 'N') {
+    cancelled = 1;
+    rt::CloseAllText();
+    return;
+  }
+  rt::PrintLine("   Working.  Please Wait !!");
+  ui::MouseHide();
+  rt::RemoveDir(path);
+}
+
+void CreateDirectoryItem() {
+  ui::OpStatus = 1;
+  rt::Color(ui::FrameColor, ui::kBlack);
+  ui::ShadeRect(16, 7, 19, 26, ui::ShadowColor);
+  ui::DrawDoubleFrame(15, 18, 5, 24);
+  rt::Color(ui::TitleColor, ui::kBlack);
+  rt::Locate(16, 7);
+  rt::Print("Choose Drive to");
+  rt::Locate(17, 7);
+  rt::Print("Create Directory");
+
+  std::string drive;
+  DriveMenu(drive, TreeEnd);
+  if (ui::OpStatus == 0 || drive.empty()) return;
+
+  std::string path = drive + "\\";
+  rt::ViewReset();
+  const std::string name = AskNewDirectoryName(path);
+  if (name.empty()) {
+    rt::Color(ui::kWhite, ui::kBlack);
+    rt::CloseAllText();
+    ClearTreeTables();
+    return;
+  }
+  const std::string directory = path + name;
+  ShowNewDirectory(directory);
+  const char answer = YesNoQuestion("Continue (", kQuestionRow, 28);
+  rt::PrintLine("     Working.  Please Wait !!");
+  ui::MouseHide();
+  if (answer == 'N') {
+    rt::CloseAllText();
+    ClearTreeTables();
+    return;
+  }
+  rt::MakeDir(directory);
+  ReloadTree(directory, drive, TreeEnd);
+  rt::Color(ui::kWhite, ui::kBlack);
+  ClearTreeTables();
+  rt::ViewReset();
+  rt::Cls();
+}
+
+}  // namespace tree
