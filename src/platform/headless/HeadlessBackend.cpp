@@ -89,7 +89,8 @@ class HeadlessBackend final : public Backend {
             continue;
           }
           --idleLeft_;
-          Sleep(timeoutMs);
+          // A poll that would wait for input waits as long as the longest bounded one.
+          Sleep(timeoutMs < 0 ? idle::kLongestShortWaitMs : timeoutMs);
           return false;
         case Step::Kind::kKey:
           ++next_;

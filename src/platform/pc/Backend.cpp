@@ -1,5 +1,6 @@
 #include "platform/pc/Backend.h"
 
+#include "platform/pc/Idle.h"
 #include "platform/pc/VideoMemory.h"
 
 namespace platform {
@@ -42,7 +43,10 @@ void ShutdownBackend() {
   }
 }
 
-void PresentScreen() { CurrentBackend().Present(Video()); }
+void PresentScreen() {
+  CurrentBackend().Present(Video());
+  idle::NoteShown();
+}
 void HandOverTerminal() {
   PresentScreen();
   CurrentBackend().HandOver();

@@ -15,7 +15,8 @@ class Backend {
   virtual void Present(const VideoMemory& video) = 0;
   // Who asks for input: a keyboard poll, or a read of the mouse state.
   enum class Reader { kKeyboard, kMouse };
-  // Reads the input that is there, waiting up to timeoutMs for some (0: no wait).
+  // Reads the input that is there, waiting up to timeoutMs for some (0: no wait;
+  // idle::kUntilInput: until input comes, or the screen needs showing again).
   // Keys go to keyboard::Push, mouse reports to mouse::Input. True when anything came.
   virtual bool Pump(int timeoutMs, Reader reader) = 0;
   virtual void Beep() = 0;

@@ -4,18 +4,20 @@
 #include <chrono>
 
 #include "platform/pc/Backend.h"
+#include "platform/pc/MouseDriver.h"
 #include "platform/pc/VideoMemory.h"
 
 namespace platform::idle {
 
 namespace {
-constexpr int kFreePolls = 2;        // empty polls that never wait
-constexpr int kMaxWaitMs = 30;       // the longest single wait of an idle screen
-constexpr int kBoundMs = 500;        // what a module's poll count stands for
-constexpr int kShowEveryMs = 40;     // screen shown at least this often during busy work
+constexpr int kFreePolls = 2;      // empty polls that never wait
+constexpr int kBackOffPolls = 6;   // then waits of 1, 2, 4, 8, 16 and 30 ms; then blocking
+constexpr int kBoundMs = 500;      // what a module's poll count stands for
+constexpr int kShowEveryMs = 40;   // the screen shown at least this often during long work
 
 int emptyPolls = 0;
 std::int64_t lastShown = 0;
+std::int64_t boundUntil = 0;  // a bounded wait runs until then
 }  // namespace
 
 std::int64_t NowMs() {
@@ -26,21 +28,28 @@ std::int64_t NowMs() {
 int NextWaitMs() {
   ++emptyPolls;
   if (emptyPolls <= kFreePolls) return 0;
-  return std::min(kMaxWaitMs, emptyPolls - kFreePolls);
+  const int step = emptyPolls - kFreePolls;  // 1, 2, ...
+  const int backOff = std::min(kLongestShortWaitMs, 1 << std::min(step - 1, 5));
+  const std::int64_t boundLeft = boundUntil - NowMs();
+  if (boundLeft > 0) return static_cast<int>(std::min<std::int64_t>(backOff, boundLeft));
+  if (step <= kBackOffPolls || mouse::ButtonsHeld()) return backOff;
+  return kUntilInput;
 }
 
 void NoteActivity() {
   emptyPolls = 0;
-  const std::int64_t now = NowMs();
-  if (Video().AnyDirty() && now - lastShown >= kShowEveryMs) {
-    lastShown = now;
-    PresentScreen();
-  }
+  if (Video().AnyDirty() && NowMs() - lastShown >= kShowEveryMs) PresentScreen();
 }
 
 void NoteInput() { emptyPolls = 0; }
 
-void PollBound::Restart() { startMs_ = NowMs(); }
+void NoteShown() { lastShown = NowMs(); }
+
+void PollBound::Restart() {
+  startMs_ = NowMs();
+  boundUntil = std::max(boundUntil, startMs_ + kBoundMs);
+}
+
 bool PollBound::Expired() const { return startMs_ >= 0 && NowMs() - startMs_ >= kBoundMs; }
 
 }  // namespace platform::idle

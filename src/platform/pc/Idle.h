@@ -1,24 +1,39 @@
 #pragma once
 // Polling without burning the CPU. The module's screens poll in loops; a poll that finds
-// nothing returns at once the first time, and only while polls keep coming back empty with
-// nothing else happening does the platform begin to wait on its input, a little longer each
-// time up to a few tens of milliseconds. Input wakes it at once; any other work resets it.
+// nothing returns at once the first times, and while polls keep coming back empty with
+// nothing else happening the platform waits on its input a little longer each time, then,
+// once the screen is plainly idle, for as long as it takes. Input, a resize or a resume
+// wakes it at once; any other work brings the polls back to full speed. While a mouse
+// button is held or a bounded wait runs, the waits stay short, so the loop keeps running as
+// it would on the PC.
+//
+// The screen goes out when the module polls the keyboard (it waits for input there) and,
+// during long work, at most every 40 ms; never in the middle of drawing.
 
 #include <cstdint>
 
 namespace platform::idle {
 
-// How long the next empty poll may wait, in milliseconds; each call counts one empty poll.
+// What NextWaitMs returns when the poll may wait for input however long it takes.
+inline constexpr int kUntilInput = -1;
+// The longest wait of an empty poll that must not block (a button held, a wait bounded).
+inline constexpr int kLongestShortWaitMs = 30;
+
+// How long the next empty poll may wait, in milliseconds, or kUntilInput; each call counts
+// one empty poll.
 int NextWaitMs();
-// Work other than polling happened (a file operation, a drawing burst): poll at full speed
-// again. Also shows the screen when it has not been shown for a while, so that messages
-// printed before long work appear.
+// Work other than polling happened (a kernel request): poll at full speed again. Also
+// shows the screen when it has been waiting to be shown for 40 ms, so that what the module
+// printed before long work appears while the work goes on.
 void NoteActivity();
 // Input arrived.
 void NoteInput();
+// The screen was just shown as it stands.
+void NoteShown();
 
 // A wait the module bounds by a count of polls stands for about half a second: the first
-// call starts the clock, and Expired tells when the time is up.
+// call starts the clock, and Expired tells when the time is up. While one runs, empty polls
+// never block.
 class PollBound {
  public:
   void Restart();

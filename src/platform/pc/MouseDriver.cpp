@@ -100,6 +100,8 @@ void Input(int row, int col, int buttons) {
   s.down = buttons & 7;
 }
 
+bool ButtonsHeld() { return S().present && (S().down | S().latched) != 0; }
+
 bool PointerShown(int& row, int& col) {
   const State& s = S();
   if (!s.present || s.showCount < 0) return false;

@@ -25,6 +25,8 @@ void SetTextPointer(std::uint16_t screenMask, std::uint16_t cursorMask);
 // From the back ends: the pointer is over (row, col), 1-based, with these buttons down.
 void Input(int row, int col, int buttons);
 
+// Whether a button is down now, or a press has not been read yet.
+bool ButtonsHeld();
 // For the back ends: where the pointer is drawn, if it is shown now.
 bool PointerShown(int& row, int& col);
 // The cell as shown under the pointer: (cell AND screen mask) XOR cursor mask.

@@ -17,6 +17,7 @@
 #include "platform/terminal/TerminalModes.h"
 #include "platform/terminal/TerminalOutput.h"
 #include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/TerminalWake.h"
 #include "platform/pc/VideoMemory.h"
 
 namespace platform {
@@ -64,23 +65,29 @@ class TerminalBackend final : public Backend {
     if (&video == &Video()) Video().MarkShown();
   }
 
-  bool Pump(int timeoutMs, Reader) override {
+  bool Pump(int timeoutMs, Reader reader) override {
     if (stopped_) return false;
-    if (!everTaken_) TakeOver();
+    if (!everTaken_) {
+      // The terminal is taken when the module first asks for a key, with the screen as it
+      // then stands; a mouse read before that finds nothing.
+      if (reader == Reader::kMouse) return false;
+      TakeOver();
+    }
     if (!terminal::Taken()) {  // handed over to a child: its input is not ours to read
-      ::poll(nullptr, 0, std::max(timeoutMs, 0));
+      ::poll(nullptr, 0, timeoutMs < 0 ? idle::kLongestShortWaitMs : timeoutMs);
       return false;
     }
     SyncMouseReporting();
     TakeSignals();
-    if (decoder_.Holding()) timeoutMs = std::min(timeoutMs, decoder_.MsUntilExpiry(idle::NowMs()));
-    pollfd fd{kInFd, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, std::max(timeoutMs, 0));
-    if (ready > 0) {
+    pollfd fds[2] = {{kInFd, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const int ready = ::poll(fds, count, WaitLimit(timeoutMs, count == 2));
+    if (ready > 0 && fds[0].revents != 0) {
       // Readable with nothing to read, or a hang-up: the terminal is gone.
-      const bool gotBytes = (fd.revents & POLLIN) && ReadAvailable() > 0;
-      if (!gotBytes && (fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) HungUp();
+      const bool gotBytes = (fds[0].revents & POLLIN) && ReadAvailable() > 0;
+      if (!gotBytes) HungUp();
     }
+    if (ready > 0 && count == 2 && fds[1].revents != 0) terminal::DrainWake();
     decoder_.Expire(idle::NowMs());
     TakeSignals();
     return Deliver();
@@ -122,8 +129,19 @@ class TerminalBackend final : public Backend {
     return terminal::ModeOptions{caps_.alternateScreen, caps_.cursorShapes, caps_.xtermMeta, caps_.xtermMeta};
   }
 
+  // How long a wait may last: the module's limit, or less while a lone Esc waits for what
+  // may follow it. Waiting until input needs the wake-up pipe, so that a resize or a resume
+  // cannot be missed.
+  int WaitLimit(int timeoutMs, bool canWake) {
+    if (timeoutMs < 0 && !canWake) timeoutMs = idle::kLongestShortWaitMs;
+    if (!decoder_.Holding()) return timeoutMs;
+    const int expiry = decoder_.MsUntilExpiry(idle::NowMs());
+    return timeoutMs < 0 ? expiry : std::min(timeoutMs, expiry);
+  }
+
   void TakeOver() {
     everTaken_ = true;
+    terminal::OpenWakePipe();
     if (!settingsSaved_) HungUp();
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
@@ -149,10 +167,17 @@ class TerminalBackend final : public Backend {
     if (tooSmall_ && terminal::Taken()) Send(SizeNotice(rows, cols));
   }
 
+  // After a resize or a resume the whole screen goes out again, at the next showing: the
+  // module may be in the middle of drawing. The size is checked at once, so that no input
+  // reaches the module while the window is too small.
   void TakeSignals() {
     const bool resumed = terminal::TakeResumed();
     const bool resized = terminal::TakeResized();
-    if ((resumed || resized) && terminal::Taken()) Repaint();
+    if ((resumed || resized) && terminal::Taken()) {
+      CheckSize();
+      forced_ = true;
+      painter_.Invalidate();
+    }
   }
 
   void SyncMouseReporting() { terminal::SetMouseReporting(mouse::Present()); }
@@ -179,8 +204,11 @@ class TerminalBackend final : public Backend {
     std::exit(128 + SIGHUP);
   }
 
+  // Hands the decoded input to the keyboard buffer and the mouse driver; while the window
+  // is too small to show the screen, nobody sees what it would do, so it is dropped.
   bool Deliver() {
     const std::vector<InputEvent> events = decoder_.TakeEvents();
+    if (tooSmall_) return false;
     for (const InputEvent& e : events) {
       if (e.kind == InputEvent::Kind::kKey) {
         keyboard::Push(e.key);

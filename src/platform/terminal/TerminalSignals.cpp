@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/terminal/TerminalModes.h"
+#include "platform/terminal/TerminalWake.h"
 
 namespace platform::terminal {
 
@@ -122,6 +123,7 @@ void OnStop(int) {
   stopping = 0;
   if (wasTaken) Enter();
   resumed = 1;
+  WakeUp();
   errno = saveErrno;
 }
 
@@ -134,9 +136,13 @@ void OnContinue(int) {
     errno = saveErrno;
   }
   resumed = 1;
+  WakeUp();
 }
 
-void OnResize(int) { resized = 1; }
+void OnResize(int) {
+  resized = 1;
+  WakeUp();
+}
 
 bool StartedIgnored(int sig) {
   struct sigaction old {};

@@ -4,7 +4,7 @@
 // PWR, STKFLT, the real-time signals) and the crashes (SEGV, BUS, FPE, ILL, ABRT) give the
 // terminal back and then end the program as the signal would have. Ctrl-Z (TSTP) gives it
 // back and stops; on resume it is taken again. WINCH and CONT are noted for the back end to
-// repaint. PIPE and XFSZ are ignored for the whole run (IgnoreWriteSignals), so that a write
+// repaint, and end its wait for input (TerminalWake.h). PIPE and XFSZ are ignored for the whole run (IgnoreWriteSignals), so that a write
 // to a closed pipe or past the file-size limit fails with an error instead of killing.
 
 #include <signal.h>

@@ -1,27 +1,144 @@
+// The idle back-off: when empty polls wait, and when the screen goes out.
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pc/Backend.h"
 #include "platform/pc/Idle.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/MouseDriver.h"
+#include "platform/pc/VideoMemory.h"
 
 namespace {
 
+using platform::idle::kLongestShortWaitMs;
+using platform::idle::kUntilInput;
 using platform::idle::NextWaitMs;
 using platform::idle::NoteActivity;
 using platform::idle::NoteInput;
 
-// Polls that keep finding nothing back off; input or other work brings them to full speed.
-TEST(IdleBackOff, EmptyPollsBackOffAndWorkOrInputResetsThem) {
-  NoteInput();
-  EXPECT_EQ(NextWaitMs(), 0);  // a poll between two pieces of work never waits
-  int wait = 0;
-  for (int i = 0; i < 100; ++i) wait = NextWaitMs();
-  EXPECT_GT(wait, 0);
-  EXPECT_LE(wait, 30);
+// The waits of n empty polls in a row, from full speed.
+std::vector<int> Waits(int n) {
+  std::vector<int> waits;
+  for (int i = 0; i < n; ++i) waits.push_back(NextWaitMs());
+  return waits;
+}
+
+// A back end that records what the screen showed each time it went out, and has a mouse.
+class RecordingBackend final : public platform::Backend {
+ public:
+  explicit RecordingBackend(std::vector<std::string>& shown) : shown_(shown) {}
+  void Present(const platform::VideoMemory& video) override {
+    if (video.generation() == generation_) return;
+    generation_ = video.generation();
+    std::string row;
+    for (int c = 0; c < 10; ++c) row += static_cast<char>(video.Row(1)[c].ch);
+    shown_.push_back(row);
+    platform::Video().MarkShown();
+  }
+  bool Pump(int, Reader) override { return false; }
+  void Beep() override {}
+  bool ReportsMouse() const override { return true; }
+  void HandOver() override {}
+  void TakeBack() override {}
+  void Stop() override {}
+
+ private:
+  std::vector<std::string>& shown_;
+  std::uint64_t generation_ = ~std::uint64_t{0};
+};
+
+class IdleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::InstallBackend(std::make_unique<RecordingBackend>(shown_));
+    platform::mouse::Reset();
+    platform::Video().Fill(platform::Cell{' ', 0x07});
+    PollOnce();  // the screen as it stands goes out
+    shown_.clear();
+    NoteInput();
+  }
+  void TearDown() override {
+    platform::mouse::Input(1, 1, 0);
+    platform::mouse::Reset();
+    platform::ShutdownBackend();
+  }
+  static void PollOnce() {
+    platform::PcKey key;
+    platform::keyboard::Poll(key);
+  }
+  static void Print(int col, char ch) { platform::Video().PutChar(1, col, static_cast<std::uint8_t>(ch)); }
+
+  std::vector<std::string> shown_;
+};
+
+// A poll between two pieces of work never waits; an idle screen backs off briefly, then
+// waits for input however long it takes; input or other work brings full speed back.
+TEST_F(IdleTest, EmptyPollsBackOffThenWaitForInput) {
+  EXPECT_EQ(Waits(9), (std::vector<int>{0, 0, 1, 2, 4, 8, 16, 30, kUntilInput}));
+  EXPECT_EQ(NextWaitMs(), kUntilInput);
 
   NoteActivity();
-  EXPECT_EQ(NextWaitMs(), 0);
-  for (int i = 0; i < 100; ++i) NextWaitMs();
+  EXPECT_EQ(Waits(3), (std::vector<int>{0, 0, 1}));
+  Waits(20);
   NoteInput();
   EXPECT_EQ(NextWaitMs(), 0);
+}
+
+// A held button keeps the loop running as on the PC: the waits stay short.
+TEST_F(IdleTest, AHeldButtonNeverBlocks) {
+  platform::mouse::Input(5, 5, 1);
+  for (int wait : Waits(50)) {
+    EXPECT_GE(wait, 0);
+    EXPECT_LE(wait, kLongestShortWaitMs);
+  }
+  platform::mouse::Input(5, 5, 0);
+  int x, y, buttons;
+  platform::mouse::GetState(x, y, buttons);  // the press is read: nothing held any more
+  EXPECT_EQ(Waits(1), (std::vector<int>{kUntilInput}));
+}
+
+// While a wait bounded by a count of polls runs, no poll waits past its end, and none
+// blocks.
+TEST_F(IdleTest, ABoundedWaitNeverBlocks) {
+  platform::idle::PollBound bound;
+  bound.Restart();
+  EXPECT_FALSE(bound.Expired());
+  for (int wait : Waits(50)) {
+    EXPECT_GE(wait, 0);
+    EXPECT_LE(wait, kLongestShortWaitMs);
+  }
+}
+
+// Drawing, mouse reads and short work show nothing: the screen goes out whole when the
+// module asks for a key.
+TEST_F(IdleTest, TheScreenGoesOutOnlyWhenTheModuleAsksForAKey) {
+  Print(1, 'A');
+  int x, y, buttons;
+  platform::mouse::GetState(x, y, buttons);
+  NoteActivity();
+  Print(2, 'B');
+  NoteActivity();
+  EXPECT_TRUE(shown_.empty());
+  PollOnce();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].substr(0, 2), "AB");
+}
+
+// Long work shows what was drawn, at most every 40 ms.
+TEST_F(IdleTest, LongWorkShowsTheScreenEveryFortyMilliseconds) {
+  const std::int64_t start = platform::idle::NowMs();
+  int drawn = 0;
+  while (platform::idle::NowMs() - start < 200) {
+    Print(1 + drawn % 10, static_cast<char>('a' + drawn / 10 % 26));
+    ++drawn;
+    NoteActivity();
+  }
+  EXPECT_GE(shown_.size(), 2u);
+  EXPECT_LE(shown_.size(), 6u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -86,6 +87,23 @@ class PtyChild {
     ioctl(master_, TIOCSWINSZ, &size);
   }
   void Signal(int sig) { kill(pid_, sig); }
+  // Reads what comes for about ms milliseconds.
+  void Collect(int ms) {
+    for (int waited = 0; waited < ms; waited += 10) ReadFor(10);
+  }
+  // How often the child has given up the processor of its own accord: each wait that
+  // slept, each wake-up.
+  long WakeUps() const {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long count = -1;
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &count) == 1) break;
+    }
+    std::fclose(status);
+    return count;
+  }
   // Closes the terminal's far end, as when the window is closed.
   void HangUp() {
     close(master_);
@@ -350,6 +368,79 @@ TEST(TerminalBackend, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_TRUE(child.Wait());
   EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0);
   EXPECT_TRUE(SameSettings(child.before(), child.Settings()));
+}
+
+// An idle screen sleeps until something happens: no wake-ups while nothing is typed; a
+// key still arrives at once.
+TEST(TerminalBackend, AnIdleScreenWaitsForInputWithoutWakingUp) {
+  PtyChild child(HelloUntilQ);
+  ASSERT_TRUE(child.ReadUntil("Hello"));
+  child.Collect(300);  // the back-off of the first empty polls is over
+  const long before = child.WakeUps();
+  child.Collect(1000);
+  const long after = child.WakeUps();
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 2) << "wake-ups in one idle second";
+  child.Type("q");
+  ASSERT_TRUE(child.Wait());
+  EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0);
+}
+
+// Nothing reaches the terminal while the module draws and reads the mouse; the first frame
+// goes out whole when it asks for a key.
+TEST(TerminalBackend, TheFirstFrameGoesOutWhenTheModuleAsksForAKey) {
+  PtyChild child([] {
+    if (int failed = StartTerminal()) return failed;
+    platform::mouse::Reset();
+    Print(3, "Hello");
+    int x, y, buttons;
+    platform::mouse::GetState(x, y, buttons);
+    usleep(300'000);
+    Print(4, "World");
+    while (platform::keyboard::Wait() != platform::PcKey{'q', 0}) {
+    }
+    platform::ShutdownBackend();
+    return 0;
+  });
+  child.Collect(200);
+  EXPECT_EQ(child.output(), "") << "shown before the module asked for a key";
+  ASSERT_TRUE(child.ReadUntil(kEnter));
+  ASSERT_TRUE(child.ReadUntil("Hello"));
+  ASSERT_TRUE(child.ReadUntil("World"));
+  EXPECT_EQ(child.output().find("\x1b[2J"), child.output().rfind("\x1b[2J")) << "one full paint";
+  child.Type("q");
+  ASSERT_TRUE(child.Wait());
+  EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0);
+}
+
+// While the window is too small, keys and clicks are not the module's: nobody sees what
+// they would do. Esc typed then does not end the program.
+TEST(TerminalBackend, InputWhileTheWindowIsTooSmallIsDropped) {
+  PtyChild child([] {
+    if (int failed = StartTerminal()) return failed;
+    platform::mouse::Reset();
+    TakeTerminal();
+    int keys = 0;
+    while (platform::keyboard::Wait() != platform::PcKey{'q', 0}) ++keys;
+    int x, y, buttons;
+    platform::mouse::GetState(x, y, buttons);
+    platform::ShutdownBackend();
+    if (buttons != 0 || x != 40 * 8) return 50;  // a click reached the driver
+    return keys;
+  });
+  ASSERT_TRUE(child.ReadUntil("Hello"));
+  child.Resize(20, 60);
+  ASSERT_TRUE(child.ReadUntil("60 x 20"));
+  child.Type("\x1b");
+  child.Collect(100);
+  child.Type("a\x1b[B\x1b[<0;5;5M\x1b[<0;5;5m");
+  child.Collect(100);
+  child.Resize(25, 80);
+  ASSERT_TRUE(child.ReadUntil("Hello"));
+  child.Type("q");
+  ASSERT_TRUE(child.Wait());
+  EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0)
+      << "keys that reached the module (50: a click): " << WEXITSTATUS(child.status());
 }
 
 TEST(TerminalBackend, RefusesWithoutATerminal) {
