@@ -38,6 +38,7 @@ void FatTable::Clear(const Layout& layout) {
   committed_.assign(bytes_.size(), 0);
   dirtySectors_.assign(layout.bpb.sectorsPerFat, true);  // a fresh table is written whole
   inDegree_.assign(std::size_t{last_} + 1, 0);
+  owners_.assign(std::size_t{last_} + 1, 0);
   hint_ = 2;
   Set(0, (bits_ == 12 ? 0xF00u : 0xFF00u) | layout.bpb.media);
   Set(1, EndMark());
@@ -126,6 +127,7 @@ int FatTable::Chain(std::uint32_t start, std::vector<std::uint32_t>& clusters) c
   clusters.clear();
   if (!InRange(start)) return kSectorNotFound;
   if (inDegree_[start] != 0) return kReadFault;  // another chain runs into this one's start
+  if (owners_[start] > 1) return kReadFault;    // two entries name one chain
   const std::uint32_t bad = bits_ == 12 ? kBad12 : kBad16;
   for (std::uint32_t cluster = start;;) {
     if (clusters.size() >= ClusterCount()) return kReadFault;  // longer than the disk: a loop
@@ -134,7 +136,7 @@ int FatTable::Chain(std::uint32_t start, std::vector<std::uint32_t>& clusters) c
     if (IsEnd(next)) return kOk;
     if (next < 2 || next == bad) return kReadFault;
     if (!InRange(next)) return kSectorNotFound;
-    if (inDegree_[next] != 1) return kReadFault;  // two chains share their tail
+    if (inDegree_[next] != 1 || owners_[next] != 0) return kReadFault;  // two files share a tail
     cluster = next;
   }
 }

@@ -40,8 +40,17 @@ class FatTable {
 
   // The clusters of the chain that starts at start, checked: kSectorNotFound for a cluster
   // outside the disk, kReadFault for a loop, a free, reserved or bad entry inside the chain,
-  // or a chain that another one runs into.
+  // a chain that another one runs into, or one that more than one directory entry names.
   int Chain(std::uint32_t start, std::vector<std::uint32_t>& clusters) const;
+
+  // The directory entries that name each cluster as their start ("." and ".." aside),
+  // counted by the volume when it mounts and kept as entries come and go.
+  void AddOwner(std::uint32_t start) {
+    if (InRange(start)) ++owners_[start];
+  }
+  void DropOwner(std::uint32_t start) {
+    if (InRange(start) && owners_[start]) --owners_[start];
+  }
 
   bool Dirty() const;
   int Flush(ImageDevice& device);
@@ -58,7 +67,8 @@ class FatTable {
   std::vector<std::uint8_t> bytes_;      // the FAT as it is now
   std::vector<std::uint8_t> committed_;  // the FAT as the disk holds it
   std::vector<bool> dirtySectors_;
-  std::vector<std::uint32_t> inDegree_;  // how many entries point at each cluster
+  std::vector<std::uint32_t> inDegree_;  // how many FAT entries point at each cluster
+  std::vector<std::uint32_t> owners_;    // how many directory entries start at each cluster
   std::uint32_t free_ = 0;
   std::uint32_t hint_ = 2;
 };

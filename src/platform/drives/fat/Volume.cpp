@@ -28,8 +28,32 @@ int Volume::Mount(std::unique_ptr<ImageDevice> device, std::unique_ptr<Volume>& 
   std::unique_ptr<Volume> mounted(new Volume(std::move(device)));
   if (const int error = ReadLayout(*mounted->device_, mounted->layout_)) return error;
   if (const int error = mounted->fat_.Load(*mounted->device_, mounted->layout_)) return error;
+  mounted->CountOwners();
   volume = std::move(mounted);
   return kOk;
+}
+
+void Volume::CountOwners() {
+  std::vector<std::uint32_t> pending = {0};  // directories to read, 0 the root
+  std::vector<bool> queued(std::size_t{layout_.LastCluster()} + 1, false);
+  while (!pending.empty()) {
+    const std::uint32_t cluster = pending.back();
+    pending.pop_back();
+    Directory directory = NewDirectory();
+    if (cluster == 0 ? directory.LoadRoot() : directory.LoadSubdirectory(cluster)) continue;  // damage, met later
+    for (std::size_t i = 0; i < directory.SlotCount(); ++i) {
+      const std::uint8_t* raw = directory.Slot(i);
+      if (raw[0] == kEntryEnd) break;
+      if (raw[0] == kEntryDeleted) continue;
+      const DirEntry entry = DecodeEntry(raw);
+      if (entry.IsLongName() || entry.IsVolume() || entry.IsDot() || !fat_.InRange(entry.cluster)) continue;
+      fat_.AddOwner(entry.cluster);
+      if (entry.IsDirectory() && !queued[entry.cluster]) {
+        queued[entry.cluster] = true;
+        pending.push_back(entry.cluster);
+      }
+    }
+  }
 }
 
 int Volume::Resolve(const Path& path, Found& found) {
@@ -170,6 +194,7 @@ int Volume::MakeDirectory(const Path& path, Stamp stamp) {
     fat_.Flush(*device_);
     return entryError;
   }
+  fat_.AddOwner(cluster);
   return kOk;
 }
 
@@ -186,6 +211,7 @@ int Volume::RemoveDirectory(const Path& path) {
   if (const int error = directory.LoadSubdirectory(found.entry.cluster)) return error;
   if (directory.HoldsEntries()) return kAccessDenied;
   if (const int error = found.parent.DeleteWithLongNames(found.slot)) return error;
+  fat_.DropOwner(found.entry.cluster);
   fat_.FreeChain(directory.Clusters(), 0);
   return fat_.Flush(*device_);
 }
@@ -200,6 +226,7 @@ int Volume::Delete(const Path& path) {
   if (found.entry.cluster != 0)
     if (const int error = fat_.Chain(found.entry.cluster, clusters)) return error;
   if (const int error = found.parent.DeleteWithLongNames(found.slot)) return error;
+  fat_.DropOwner(found.entry.cluster);
   fat_.FreeChain(clusters, 0);
   return fat_.Flush(*device_);
 }

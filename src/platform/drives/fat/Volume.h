@@ -109,6 +109,7 @@ class Volume {
  private:
   struct Found;
   explicit Volume(std::unique_ptr<ImageDevice> device) : device_(std::move(device)) {}
+  void CountOwners();
   int Resolve(const Path& path, Found& found);
   int ResolveParent(const Path& path, Directory& parent, PackedName& name);
   int OpenDirectory(const Path& path, Directory& directory);

@@ -74,6 +74,7 @@ int Volume::Create(const Path& path, std::uint8_t attributes, Stamp stamp, File&
   entry.date = stamp.date;
   if (const int error = parent.WriteSlot(slot, entry)) return error;
   if (!oldClusters.empty()) {
+    fat_.DropOwner(oldClusters.front());
     fat_.FreeChain(oldClusters, 0);
     if (const int error = fat_.Flush(*device_)) return error;
   }
@@ -188,6 +189,7 @@ int Volume::Write(File& file, std::uint64_t offset, const void* buffer, std::siz
     node.clusters.resize(had);
     return error;
   }
+  if (before.cluster == 0) fat_.AddOwner(node.entry.cluster);
   written = static_cast<std::size_t>(end - offset);
   return kOk;
 }
@@ -206,12 +208,14 @@ int Volume::Resize(File& file, std::uint32_t size, Stamp stamp) {
     return kOk;
   }
   const std::size_t keep = static_cast<std::size_t>((std::uint64_t{size} + ClusterBytes() - 1) / ClusterBytes());
+  const std::uint32_t oldStart = node.entry.cluster;
   node.entry.size = size;
   if (keep == 0) node.entry.cluster = 0;
   node.entry.attributes |= kAttrArchive;
   node.entry.time = stamp.time;
   node.entry.date = stamp.date;
   if (const int error = WriteEntry(node)) return error;
+  if (keep == 0) fat_.DropOwner(oldStart);
   if (keep < node.clusters.size()) {
     fat_.FreeChain(node.clusters, keep);
     node.clusters.resize(keep);
