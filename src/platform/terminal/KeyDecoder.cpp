@@ -237,6 +237,12 @@ std::vector<InputEvent> KeyDecoder::TakeEvents() {
   return out;
 }
 
+void KeyDecoder::ReleaseButtons() {
+  if (buttons_ == 0) return;
+  buttons_ = 0;
+  Mouse(row_, col_);
+}
+
 void KeyDecoder::Drain(bool final) {
   std::size_t pos = 0;
   while (pos < pending_.size()) {

@@ -45,6 +45,11 @@ class KeyDecoder {
 
   std::vector<InputEvent> TakeEvents();
 
+  // The buttons are taken as up, with a report where the pointer was if any was down: for
+  // when the terminal has not been reporting (it was handed to another program), so that
+  // a release it never sent does not leave a button held.
+  void ReleaseButtons();
+
  private:
   // Decodes the sequence at the start of buf; returns the bytes used, 0 when buf may be
   // the beginning of a longer sequence (never 0 when final).
@@ -57,12 +62,15 @@ class KeyDecoder {
   void Key(PcKey key) { events_.push_back(InputEvent{InputEvent::Kind::kKey, key, 0, 0, 0}); }
   void Mouse(int row, int col) {
     events_.push_back(InputEvent{InputEvent::Kind::kMouse, PcKey{}, row, col, buttons_});
+    row_ = row;
+    col_ = col;
   }
 
   KeyVariant variant_;
   std::string pending_;
   std::int64_t pendingSince_ = 0;
   int buttons_ = 0;
+  int row_ = 1, col_ = 1;  // where the last report put the pointer
   std::vector<InputEvent> events_;
 };
 

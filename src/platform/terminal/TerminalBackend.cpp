@@ -108,6 +108,7 @@ class TerminalBackend final : public Backend {
   void TakeBack() override {
     if (!handedOver_) return;
     handedOver_ = false;
+    decoder_.ReleaseButtons();  // a release meanwhile was not reported
     terminal::Enter();
     Repaint();
   }

@@ -183,6 +183,23 @@ TEST(KeyDecoderTiming, EscIsHeldOnlyForTheWait) {
   EXPECT_FALSE(decoder.Holding());
 }
 
+// A button pressed before the terminal stopped reporting (handed to another program) is
+// up afterwards, at the pointer's last cell; with none down nothing is reported.
+TEST(KeyDecoderButtons, ReleaseButtonsReportsTheButtonsUpWhereThePointerWas) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[<0;40;10M", 0);
+  decoder.ReleaseButtons();
+  const auto events = decoder.TakeEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], M(10, 40, 1));
+  EXPECT_EQ(events[1], M(10, 40, 0));
+  decoder.ReleaseButtons();
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  // rxvt's motion report, naming the left button that is up, keeps them up.
+  decoder.Feed("\x1b[<32;41;10M", 0);
+  EXPECT_EQ(decoder.TakeEvents(), std::vector<InputEvent>{M(10, 41, 0)});
+}
+
 TEST(KeyDecoderTiming, CompleteKeysAreNotHeld) {
   KeyDecoder decoder;
   decoder.Feed("x\x1b[A", 0);

@@ -289,6 +289,35 @@ TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
   EXPECT_TRUE(SameSettings(run.before, run.after));
 }
 
+// A button down when the terminal is handed to another program is up when it comes back:
+// the terminal reports no release meanwhile (rxvt's later motion reports name the button).
+TEST(TerminalBackend, ButtonsAreUpAfterTheTerminalComesBack) {
+  const PtyRun run = RunOnPty(
+      [] {
+        if (int failed = StartTerminal()) return failed;
+        platform::mouse::Reset();
+        auto buttonsBecome = [](int wanted) {
+          int x = 0, y = 0, buttons = -1;
+          for (int i = 0; i < 200 && buttons != wanted; ++i) {
+            platform::PcKey key;
+            platform::keyboard::Poll(key);
+            platform::mouse::GetState(x, y, buttons);
+            usleep(10000);
+          }
+          return buttons == wanted;
+        };
+        if (!buttonsBecome(1)) return 50;
+        platform::HandOverTerminal();
+        platform::TakeBackTerminal();
+        if (!buttonsBecome(0)) return 51;
+        platform::ShutdownBackend();
+        return 0;
+      },
+      "\x1b[<0;40;10M");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "exit " << WEXITSTATUS(run.status);
+  EXPECT_TRUE(SameSettings(run.before, run.after));
+}
+
 TEST(TerminalBackend, KeysTypedArriveInPcForm) {
   const PtyRun run = RunOnPty(
       [] {
