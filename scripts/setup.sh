@@ -4,6 +4,9 @@
 DOSUTIL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DOSUTIL_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libncurses-dev tmux attr man-db groff-base mandoc)
 DOSUTIL_PACKAGES+=(mtools dosfstools)  # the FAT driver tests check its images with these
+DOSUTIL_PACKAGES+=(xvfb xterm xdotool x11-apps x11-utils)  # the end-to-end test in a real xterm
+# Tried too, but a test run goes on without them (their part of a test is skipped).
+DOSUTIL_OPTIONAL_PACKAGES=(rxvt-unicode)
 
 dosutil_missing_packages() {
   local missing=() p
@@ -31,6 +34,21 @@ dosutil_install_packages() {
     echo "dosutil: install them (sudo apt-get install $missing) and run this again." >&2
     return 1
   fi
+}
+
+# Installs each optional package that is missing, where it can; one that cannot be had is
+# named and left out.
+dosutil_install_optional_packages() {
+  local p
+  for p in "${DOSUTIL_OPTIONAL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && continue
+    if [ "$(id -u)" -eq 0 ]; then
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get install -y -qq "$p" >&2 2>/dev/null || { apt-get update -qq >&2 && apt-get install -y -qq "$p" >&2; } && continue
+    fi
+    echo "dosutil: $p is not installed; the tests that use it skip that part" >&2
+  done
+  return 0
 }
 
 # dosutil_build DIR [cmake options...]
