@@ -191,7 +191,8 @@ PcKey ModifiedKey(int code, int mods) {
   if (!ctrl) return PlainKey(shift && std::isalpha(ch) ? static_cast<unsigned char>(std::toupper(ch)) : ch);
   if (std::isalpha(ch)) return PcKey{static_cast<std::uint8_t>(std::toupper(ch) - '@'), 0};
   switch (ch) {
-    case ' ': case '@': case '2': return Extended(3);
+    case ' ': return PcKey{' ', 0};  // the PC's Ctrl-Space is Space
+    case '@': case '2': return Extended(3);
     case '[': return PcKey{27, 0};
     case '\\': return PcKey{28, 0};
     case ']': return PcKey{29, 0};

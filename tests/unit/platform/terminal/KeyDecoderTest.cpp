@@ -103,6 +103,7 @@ const Case kCases[] = {
     {"modifyOtherKeys Ctrl-Tab Shift-Tab Alt-Tab", {"\x1b[27;5;9~\x1b[27;2;9~\x1b[27;3;9~"}, 0, {X(148), X(15), X(165)}},
     {"modifyOtherKeys Ctrl-2 Ctrl-[ Ctrl-minus", {"\x1b[27;5;50~\x1b[27;5;91~\x1b[27;5;45~"}, 0, {X(3), K(27), K(31)}},
     {"modifyOtherKeys Ctrl-1 has no PC code", {"\x1b[27;5;49~" "a"}, 0, {K('a')}},
+    {"modifyOtherKeys Ctrl-Space is Space", {"\x1b[27;5;32~"}, 0, {K(' ')}},
     {"modifyOtherKeys Meta-x", {"\x1b[27;9;120~"}, 0, {X(45)}},
     {"modifyOtherKeys e acute", {"\x1b[27;2;233~"}, 0, {K(130)}},
     // The same as CSI character ; modifiers u (kitty's form names the unshifted key).
