@@ -52,10 +52,10 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 double TimeCopyFile() {
   std::string buffer(kCopyBuffer, '\0');
   const auto start = Clock::now();
-  kernel::CopyFile("C:\\SOURCE.BIN", "C:\\COPY.BIN", buffer);
+  dos::CopyFile("C:\\SOURCE.BIN", "C:\\COPY.BIN", buffer);
   const double seconds = Seconds(start);
-  if (kernel::DosFailed() != 0) {
-    std::fprintf(stderr, "CopyFile failed with %d\n", kernel::GetDosError());
+  if (dos::DosFailed() != 0) {
+    std::fprintf(stderr, "CopyFile failed with %d\n", dos::GetDosError());
     std::exit(1);
   }
   return seconds;
