@@ -3,7 +3,8 @@
 # ${XDG_DATA_HOME:-~/.local/share}/dosutil/demo, and prints the host options that map it:
 #   C/        drive C: with a small directory tree, programs, texts, a read-only file and
 #             a hidden one; C/ZOLT is the suite's home directory with its CONFIG.IFO
-#   A/, B/    diskette drives A: (360K) and B: (1.44M)
+#   A/, B/    diskette drives A: (360K) and B: (1.44M); made only with the demo itself, so
+#             that a diskette taken out (A/ moved away) stays out on later runs
 # Only what is missing is created; nothing that is there already is changed.
 # Usage: demo.sh            prints the options, one a line
 set -euo pipefail
@@ -20,7 +21,8 @@ make_file() {
   return 0
 }
 
-mkdir -p "$demo"/C/{ZOLT,DOS,UTIL,GAMES,DOCS/LETTERS,DOCS/REPORTS} "$demo"/A "$demo"/B
+[ -d "$demo" ] || mkdir -p "$demo"/A "$demo"/B
+mkdir -p "$demo"/C/{ZOLT,DOS,UTIL,GAMES,DOCS/LETTERS,DOCS/REPORTS}
 
 make_file C/ZOLT/CONFIG.IFO $'"C:"\r\n"ZOLT"\r\n"COLOR"\r\n"1"\r\n'
 make_file C/ZOLT/README.TXT $'The suite\'s home directory.\r\n'
@@ -39,7 +41,7 @@ make_file C/DOCS/.hidden.txt $'This file is hidden.\r\n'
 # The tree files of C: as Update Directory Tree writes them for the directories above.
 make_file C/ZOLT/CDIRTREE.001 $'C:\\DOCS\r\nC:\\DOCS\\LETTERS\r\nC:\\DOCS\\REPORTS\r\nC:\\DOS\r\nC:\\GAMES\r\nC:\\UTIL\r\nC:\\ZOLT\r\n'
 make_file C/ZOLT/CDIRTREE.002 $'ROOT\xC4\xBF\r\n     \xC3\xC4DOCS\r\n     \xB3    \xC0\xC4LETTERS\r\n     \xB3    \xC0\xC4REPORTS\r\n     \xC3\xC4DOS\r\n     \xC3\xC4GAMES\r\n     \xC3\xC4UTIL\r\n     \xC3\xC4ZOLT\r\n'
-make_file A/DISK1.TXT $'A file on the 360K diskette.\r\n'
+if [ -d "$demo/A" ]; then make_file A/DISK1.TXT $'A file on the 360K diskette.\r\n'; fi
 
 printf '%s\n' \
   "--drive" "C=$demo/C" \

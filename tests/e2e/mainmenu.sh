@@ -22,13 +22,20 @@ quoted=$(printf '%q ' "$dosutil" "${options[@]}")
 tmux_session "cd $(printf %q "$home") && bash"
 tmx set -g status off
 
-# Without the tag, and with the tag followed by more: the message on the first row, the end.
+# Without the tag, and with the tag followed by more: the message on the first row, the end;
+# on standard error, a terminal here, one line on how to start it.
+hint="dosutil: it is started with its launch tag: $dosutil -- $tag (see --help)"
 tmx send-keys -t check "clear; $quoted; echo \"STATUS \$?\"" Enter
-wait_row 2 '^STATUS 1$' || fail "no end without the tag"
+wait_screen '^STATUS 1$' || fail "no end without the tag"
 wait_row 1 '^This module can only be used as part of quorvane ZOLT (TM) V5.1' || fail "no message without the tag"
+tmx capture-pane -p -J -t check | sed -n 2p | grep -qxF -- "$hint" || fail "no hint on how to start it"
 tmx send-keys -t check "clear; $quoted -- $tag MORE; echo \"STATUS \$?\"" Enter
-wait_row 2 '^STATUS 1$' || fail "no end with the tag followed by more"
+wait_screen '^STATUS 1$' || fail "no end with the tag followed by more"
 wait_row 1 '^This module can only be used as part of quorvane ZOLT (TM) V5.1' || fail "no message with more after the tag"
+# Standard error not a terminal: the message alone.
+tmx send-keys -t check "clear; $quoted 2>$work/stderr; echo \"STATUS \$?\"" Enter
+wait_row 2 '^STATUS 1$' || fail "no end without the tag, standard error to a file"
+[ -s "$work/stderr" ] && fail "a hint went to a file: $(cat "$work/stderr")"
 
 # With the tag: the main menu.
 tmx send-keys -t check "clear; $quoted -- $tag; echo \"STATUS \$?\"" Enter

@@ -1,5 +1,8 @@
 #include "platform/host/HostMain.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +29,9 @@ std::string& CommandLineText() {
   return text;
 }
 
+// The module's exit status when it refuses to start.
+constexpr int kRefusedStatus = 1;
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dosutil: %s\n", message.c_str());
   return 2;
@@ -47,6 +53,23 @@ std::string StartCommand(const char* argv0) {
     }
   }
   return program + " -- " + DOSUTIL_LAUNCH_TAG;
+}
+
+// Whether the module's command line is its launch tag, as the module compares them (blanks
+// around it dropped, capitals).
+bool IsLaunchTag(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  std::string text = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text == DOSUTIL_LAUNCH_TAG;
+}
+
+// The module refuses to start without its launch tag: that is its message, on screen.
+// Someone at a terminal is also told how to start it.
+void HintAtRefusedStart(const char* argv0) {
+  if (!::isatty(STDERR_FILENO)) return;
+  std::fprintf(stderr, "dosutil: it is started with its launch tag: %s (see --help)\n", StartCommand(argv0).c_str());
 }
 
 std::string JoinWords(const std::vector<std::string>& words) {
@@ -124,6 +147,9 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
     status = (options.keys || entry == nullptr) ? RunKeyCheck() : entry();
   }
   ShutdownBackend();
+  if (entry != nullptr && !options.keys && options.interpreterCheck.empty() && status == kRefusedStatus &&
+      !IsLaunchTag(ModuleCommandLine()))
+    HintAtRefusedStart(argv[0]);
   return status;
 }
 

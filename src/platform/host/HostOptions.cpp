@@ -41,7 +41,17 @@ std::string HostUsage() {
          "over the environment, which wins over the config file. With no drive\n"
          "configured at all, C: is your home directory.\n"
          "\n"
-         "The words after -- are the module's command line.\n";
+         "The words after -- are the module's command line. The suite's menu program\n"
+         "starts the module with its launch tag, " DOSUTIL_LAUNCH_TAG ", as its command line; with anything\n"
+         "else the module only prints a message and ends with exit status 1. To start it\n"
+         "yourself:\n"
+         "\n"
+         "  dosutil --setup        (once: your home directory as C:, diskettes A: and B:)\n"
+         "  dosutil -- " DOSUTIL_LAUNCH_TAG "\n"
+         "\n"
+         "or on directories of your choice (C:\\ZOLT must hold the suite's CONFIG.IFO):\n"
+         "\n"
+         "  dosutil --drive C=$HOME/dos --cwd 'C:\\ZOLT' -- " DOSUTIL_LAUNCH_TAG "\n";
 }
 
 namespace {

@@ -45,7 +45,7 @@ class TerminalBackend final : public Backend {
  public:
   explicit TerminalBackend(const TerminalCapabilities& caps)
       : caps_(caps),
-        painter_(caps.colours >= 16 ? BrightColours::kAixterm : BrightColours::kBold, caps.cursorShapes),
+        painter_(caps.brightForegrounds ? BrightColours::kAixterm : BrightColours::kBold, caps.cursorShapes),
         decoder_(caps.linuxConsole ? KeyVariant::kLinuxConsole : KeyVariant::kXterm) {
     // The settings as found at start, before any child program the interpreter runs could
     // change them: they are what the terminal goes back to, whenever it is first taken.
@@ -245,7 +245,7 @@ std::unique_ptr<Backend> MakeTerminalBackend(std::string& error) {
     error = "TERM names no terminal that can show the screen (set TERM, e.g. TERM=xterm-256color)";
     return nullptr;
   }
-  return std::make_unique<TerminalBackend>(QueryTerminalCapabilities(term));
+  return std::make_unique<TerminalBackend>(QueryTerminalCapabilities(term, std::getenv("COLORTERM")));
 }
 
 }  // namespace platform

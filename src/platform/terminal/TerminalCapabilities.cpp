@@ -12,6 +12,13 @@ namespace {
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
+// TERM is the family's name, or the name and a variant after '-' or '.'
+// ("xterm-256color", "screen.xterm-256color", "rxvt-unicode").
+bool OfFamily(const std::string& term, std::string_view family) {
+  if (!StartsWith(term, family)) return false;
+  return term.size() == family.size() || term[family.size()] == '-' || term[family.size()] == '.';
+}
+
 bool HasString(const char* name) {
   const char* value = tigetstr(name);
   return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
@@ -31,7 +38,19 @@ bool NameReportsMouse(const std::string& term, bool terminfoHasMouseKey) {
   return terminfoHasMouseKey;
 }
 
-TerminalCapabilities QueryTerminalCapabilities(const std::string& term) {
+bool HasBrightForegrounds(const std::string& term, int terminfoColours, const char* colourTerm) {
+  constexpr std::array<std::string_view, 16> kFamilies = {
+      "xterm", "screen", "tmux",    "rxvt",   "vte",     "gnome",  "konsole", "kitty",
+      "foot",  "alacritty", "st",  "wezterm", "mintty", "putty", "contour", "iterm2"};
+  if (OfFamily(term, "linux")) return false;
+  if (terminfoColours >= 16) return true;
+  if (colourTerm != nullptr && *colourTerm != '\0') return true;
+  for (std::string_view family : kFamilies)
+    if (OfFamily(term, family)) return true;
+  return false;
+}
+
+TerminalCapabilities QueryTerminalCapabilities(const std::string& term, const char* colourTerm) {
   TerminalCapabilities caps;
   int status = 0;
   if (!term.empty() && setupterm(term.c_str(), 1, &status) == OK) {
@@ -45,6 +64,7 @@ TerminalCapabilities QueryTerminalCapabilities(const std::string& term) {
     caps.xtermMouse = NameReportsMouse(term, false);
   }
   caps.linuxConsole = StartsWith(term, "linux");
+  caps.brightForegrounds = HasBrightForegrounds(term, caps.colours, colourTerm);
   caps.xtermMeta = StartsWith(term, "xterm");
   return caps;
 }

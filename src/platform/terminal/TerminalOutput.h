@@ -21,8 +21,8 @@ struct ScreenImage {
   }
 };
 
-// How bright foregrounds are shown: SGR 90-97 on terminals with 16 colours or more, bold
-// with 30-37 where there are only 8.
+// How bright foregrounds are shown: SGR 90-97 where the terminal has them, bold with 30-37
+// elsewhere (TerminalCapabilities.h says which).
 enum class BrightColours { kAixterm, kBold };
 
 class TerminalPainter {
