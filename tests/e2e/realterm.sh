@@ -6,7 +6,7 @@
 # runs it (its files appear) and that moving the mouse afterwards leaves the menu taking
 # keys, that a larger window is black beyond the 80 x 25 screen, that Esc ends the module
 # with the terminal's settings as they were, and (xterm) that the user's modifyOtherKeys
-# is back after the module.
+# is back after the module and that keys it would change arrive in the PC's form.
 # Usage: bash realterm.sh <path-to-dosutil> <bin-dir>
 set -u
 dosutil=$(realpath "$1")
@@ -153,7 +153,41 @@ run_in() {
   echo "$term: PASS"
 }
 
+# The key check in an xterm whose user resources ask for modifyOtherKeys 2, where Ctrl, Alt
+# and Shift with the main keys would come as CSI 27 ; modifiers ; character ~: each key
+# arrives in the PC's form, and Esc twice ends the check.
+keys_in_xterm() {
+  term=xterm
+  rows=25
+  echo "--- xterm, keys"
+  xterm -u8 -geometry 80x25 -b 0 +sb -xrm '*modifyOtherKeys: 2' \
+    -xrm '*VT100.translations: #override <Key>F20: print-immediate()' \
+    -xrm "*printFileImmediate: $work/xterm-dump" -xrm '*printModeImmediate: 2' \
+    -xrm '*printOptsImmediate: 1' -e "$dosutil" --keys &
+  local pid=$!
+  x11_own "$pid"
+  x11_window "$pid" 80 25
+  until_row 23 'Press Esc twice to end.' || fail "xterm: the key check did not start"
+  local key code name
+  while IFS='|' read -r key code name; do
+    x11_keys "$key"
+    until_row 5 "Last key:     $code" || fail "xterm: $key did not arrive as $code"
+    row_has 6 "Name:         $name" || fail "xterm: $key is not named $name"
+  done <<'KEYS'
+ctrl+a|ASCII 1|Ctrl-A
+alt+x|0, scan 45|Alt-X
+ctrl+c|ASCII 3|Ctrl-C
+alt+c|0, scan 46|Alt-C
+shift+a|ASCII 65|A
+alt+1|0, scan 120|Alt-1
+KEYS
+  x11_keys Escape Escape
+  x11_until eval '! kill -0 "$pid" 2>/dev/null' || fail "xterm: Esc twice did not end the key check"
+  echo "xterm, keys: PASS"
+}
+
 run_in xterm
+keys_in_xterm
 if command -v urxvt >/dev/null; then
   run_in urxvt
 else
