@@ -14,8 +14,11 @@ constexpr int kFreePolls = 2;      // empty polls that never wait
 constexpr int kBackOffPolls = 6;   // then waits of 1, 2, 4, 8, 16 and 30 ms; then blocking
 constexpr int kBoundMs = 500;      // what a module's poll count stands for
 constexpr int kShowEveryMs = 40;   // the screen shown at least this often during long work
+constexpr int kFreeMouseReads = 2;  // mouse reads in a row that never wait
+constexpr int kLongestMouseWaitMs = 8;
 
 int emptyPolls = 0;
+int mouseReads = 0;  // in a row, with no keyboard poll between
 std::int64_t lastShown = 0;
 std::int64_t boundUntil = 0;  // a bounded wait runs until then
 }  // namespace
@@ -26,6 +29,7 @@ std::int64_t NowMs() {
 }
 
 int NextWaitMs() {
+  mouseReads = 0;
   ++emptyPolls;
   if (emptyPolls <= kFreePolls) return 0;
   const int step = emptyPolls - kFreePolls;  // 1, 2, ...
@@ -36,12 +40,26 @@ int NextWaitMs() {
   return kUntilInput;
 }
 
-void NoteActivity() {
-  emptyPolls = 0;
+int NextMouseWaitMs() {
+  ++mouseReads;
+  if (mouseReads <= kFreeMouseReads) return 0;
+  return std::min(kLongestMouseWaitMs, 1 << std::min(mouseReads - kFreeMouseReads - 1, 3));
+}
+
+void ShowIfDue() {
   if (Video().AnyDirty() && NowMs() - lastShown >= kShowEveryMs) PresentScreen();
 }
 
-void NoteInput() { emptyPolls = 0; }
+void NoteActivity() {
+  emptyPolls = 0;
+  mouseReads = 0;
+  ShowIfDue();
+}
+
+void NoteInput() {
+  emptyPolls = 0;
+  mouseReads = 0;
+}
 
 void NoteShown() { lastShown = NowMs(); }
 

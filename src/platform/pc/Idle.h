@@ -22,13 +22,21 @@ inline constexpr int kLongestShortWaitMs = 30;
 // How long the next empty poll may wait, in milliseconds, or kUntilInput; each call counts
 // one empty poll.
 int NextWaitMs();
+// How long the next mouse read may wait for input: mouse reads one after another with no
+// keyboard poll between them (a wait for the buttons to come up) back off to a few
+// milliseconds, so that holding a button does not keep a processor busy. Never blocks.
+int NextMouseWaitMs();
+// After a mouse read: a loop of mouse reads waits for input too, so the screen goes out
+// when it has been waiting to be shown for 40 ms.
+void ShowIfDue();
 // Work other than polling happened (a kernel request): poll at full speed again. Also
 // shows the screen when it has been waiting to be shown for 40 ms, so that what the module
 // printed before long work appears while the work goes on.
 void NoteActivity();
 // Input arrived.
 void NoteInput();
-// The screen was just shown as it stands.
+// The screen is as last shown: it was just shown, or the module has done nothing but wait
+// for input since.
 void NoteShown();
 
 // A wait the module bounds by a count of polls stands for about half a second: the first

@@ -23,6 +23,7 @@ bool Poll(PcKey& key) {
   if (Buffer().empty()) {
     PresentScreen();
     CurrentBackend().Pump(idle::NextWaitMs(), Backend::Reader::kKeyboard);
+    idle::NoteShown();  // nothing was drawn while it waited
   }
   if (Buffer().empty()) return false;
   key = Buffer().front();

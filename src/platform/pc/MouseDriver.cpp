@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/pc/Backend.h"
+#include "platform/pc/Idle.h"
 
 namespace platform::mouse {
 
@@ -52,7 +53,8 @@ void GetState(int& x, int& y, int& buttons) {
     x = y = buttons = 0;
     return;
   }
-  CurrentBackend().Pump(0, Backend::Reader::kMouse);
+  CurrentBackend().Pump(idle::NextMouseWaitMs(), Backend::Reader::kMouse);
+  idle::ShowIfDue();
   x = s.x;
   y = s.y;
   buttons = (s.down | s.latched) & 7;

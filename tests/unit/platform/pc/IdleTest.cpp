@@ -1,6 +1,7 @@
 // The idle back-off: when empty polls wait, and when the screen goes out.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -39,7 +40,13 @@ class RecordingBackend final : public platform::Backend {
     shown_.push_back(row);
     platform::Video().MarkShown();
   }
-  bool Pump(int, Reader) override { return false; }
+  bool Pump(int timeoutMs, Reader reader) override {
+    if (reader == Reader::kMouse) mouseWaits.push_back(timeoutMs);
+    if (reader == Reader::kKeyboard && keyboardWaitMs > 0) usleep(static_cast<useconds_t>(keyboardWaitMs) * 1000);
+    return false;
+  }
+  std::vector<int> mouseWaits;
+  int keyboardWaitMs = 0;  // how long a keyboard poll's wait lasts, as if nothing came
   void Beep() override {}
   bool ReportsMouse() const override { return true; }
   void HandOver() override {}
@@ -54,7 +61,9 @@ class RecordingBackend final : public platform::Backend {
 class IdleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallBackend(std::make_unique<RecordingBackend>(shown_));
+    auto backend = std::make_unique<RecordingBackend>(shown_);
+    backend_ = backend.get();
+    platform::InstallBackend(std::move(backend));
     platform::mouse::Reset();
     platform::Video().Fill(platform::Cell{' ', 0x07});
     PollOnce();  // the screen as it stands goes out
@@ -72,7 +81,13 @@ class IdleTest : public ::testing::Test {
   }
   static void Print(int col, char ch) { platform::Video().PutChar(1, col, static_cast<std::uint8_t>(ch)); }
 
+  static void ReadMouse() {
+    int x, y, buttons;
+    platform::mouse::GetState(x, y, buttons);
+  }
+
   std::vector<std::string> shown_;
+  RecordingBackend* backend_ = nullptr;
 };
 
 // A poll between two pieces of work never waits; an idle screen backs off briefly, then
@@ -126,6 +141,41 @@ TEST_F(IdleTest, TheScreenGoesOutOnlyWhenTheModuleAsksForAKey) {
   PollOnce();
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].substr(0, 2), "AB");
+}
+
+// Time spent waiting for a key is not time the screen waited to be shown: drawing right
+// after a long wait still goes out whole.
+TEST_F(IdleTest, ALongWaitForAKeyDoesNotShowTheNextDrawingHalfDone) {
+  backend_->keyboardWaitMs = 60;
+  PollOnce();
+  backend_->keyboardWaitMs = 0;
+  Print(1, 'A');
+  NoteActivity();
+  ReadMouse();
+  Print(2, 'B');
+  EXPECT_TRUE(shown_.empty());
+  PollOnce();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].substr(0, 2), "AB");
+}
+
+// Mouse reads one after another (a wait for the buttons to come up) back off to a few
+// milliseconds; a keyboard poll between them brings full speed back.
+TEST_F(IdleTest, MouseReadsInARowBackOffBriefly) {
+  for (int i = 0; i < 8; ++i) ReadMouse();
+  PollOnce();
+  ReadMouse();
+  EXPECT_EQ(backend_->mouseWaits, (std::vector<int>{0, 0, 1, 2, 4, 8, 8, 8, 0}));
+}
+
+// A loop of mouse reads waits for input too: what was drawn before it shows within 40 ms.
+TEST_F(IdleTest, ALoopOfMouseReadsShowsTheScreen) {
+  Print(1, 'M');
+  const std::int64_t start = platform::idle::NowMs();
+  while (shown_.empty() && platform::idle::NowMs() - start < 1000) ReadMouse();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0][0], 'M');
+  EXPECT_LT(platform::idle::NowMs() - start, 200);
 }
 
 // Long work shows what was drawn, at most every 40 ms.
