@@ -19,7 +19,10 @@ class TerminalConsole final : public ToolConsole {
 
 }  // namespace
 
-std::unique_ptr<ToolConsole> MakeTerminalConsole() { return std::make_unique<TerminalConsole>(); }
+std::unique_ptr<ToolConsole> MakeTerminalConsole() {
+  platform::toolterminal::ClearScreen();
+  return std::make_unique<TerminalConsole>();
+}
 
 std::string ScriptedConsole::ReadLine() {
   std::string line;

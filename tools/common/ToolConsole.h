@@ -24,7 +24,7 @@ class ToolConsole {
   virtual bool InputEnded() const = 0;
 };
 
-// The terminal (standard input and output).
+// The terminal (standard input and output), cleared first, as the module left it.
 std::unique_ptr<ToolConsole> MakeTerminalConsole();
 
 // A console for tests: the input is a text whose characters are the keys typed; what the

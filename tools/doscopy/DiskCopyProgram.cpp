@@ -111,12 +111,12 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
                     " bytes on a " + std::string(format.name) + " diskette) do not fit a diskette in drive " +
                     Letter(target) + " (" + Grouped(format.DataBytes()) + " bytes)",
                 console);
+  if (image.format && &format != image.format)
+    console.WriteLine("The copy is a " + std::string(format.name) + " diskette: drive " + Letter(target) + " takes no " +
+                      std::string(image.format->name) + " diskettes.\n");
   TellGeometry(format, console);
   if (const int error = ReadMediumFiles(source, image)) return Fail(Problem(error, "SOURCE", source), console);
   if (oneDrive) AskForDiskettes(source, target, false, true, console);
-  if (image.format && &format != image.format)
-    console.WriteLine("The copy is a " + std::string(format.name) + " diskette: drive " + Letter(target) + " takes no " +
-                      std::string(image.format->name) + " diskettes.");
   platform::trash::TrashReport trash;
   std::string failedPath;
   if (const int error = WriteMedium(target, image, format, trash, failedPath)) {

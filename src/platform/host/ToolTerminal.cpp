@@ -32,6 +32,10 @@ void Write(std::string_view text) {
   }
 }
 
+void ClearScreen() {
+  if (isatty(kOut)) Write("\x1b[H\x1b[2J");
+}
+
 std::string ReadLine(bool& ended) {
   std::string line;
   char c = 0;

@@ -10,6 +10,9 @@
 namespace platform::toolterminal {
 
 void Write(std::string_view text);
+// Clears the screen where the output is a terminal (the module clears it before it starts
+// such a program; the terminal the program is handed shows what was there before).
+void ClearScreen();
 // A line without its end; ended is set when the input has ended.
 std::string ReadLine(bool& ended);
 // One key; '\0' and ended set when the input has ended.

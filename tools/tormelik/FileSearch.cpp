@@ -1,0 +1,105 @@
+#include "FileSearch.h"
+
+#include <cstring>
+
+#include "TreeScan.h"
+#include "platform/drives/ViewCache.h"
+#include "platform/drives/Wildcard.h"
+#include "platform/kernel/DosKernel.h"
+
+namespace tormelik {
+
+namespace {
+
+namespace kernel = platform::kernel;
+
+constexpr std::uint8_t kEveryEntry = kernel::kAttrDirectory | kernel::kAttrHidden | kernel::kAttrSystem;
+// The kernel keeps every 8.3 table it has read; a search never comes back to a directory it
+// has left, so they are let go now and then to keep memory flat.
+constexpr unsigned kDirectoriesPerForget = 256;
+constexpr std::size_t kNameLength = 8, kExtensionLength = 3;
+constexpr const char* kNameCharacters = "!#$%&'()-@^_`{}~*?";
+
+// One listing per directory gives both what the walk needs (the subdirectories) and what
+// the search looks for (the matching files).
+class MatchingDirectories final : public brisanot::DirectorySource {
+ public:
+  MatchingDirectories(const std::string& spec, std::vector<Match>& matches)
+      : form_(kernel::ToEntryForm(spec)), matches_(matches) {}
+
+  bool Subdirectories(const std::string& path, std::vector<std::string>& names) override {
+    if (++readSinceForget_ >= kDirectoriesPerForget) {
+      kernel::ForgetAllViews();
+      readSinceForget_ = 0;
+    }
+    names.clear();
+    const std::string prefix = path.back() == '\\' ? path : path + "\\";
+    kernel::FindData found;
+    int error = kernel::FindFirst(prefix + "*.*", kEveryEntry, found);
+    if (error == kernel::kFileNotFound) return true;
+    for (; error == kernel::kOk; error = kernel::FindNext(found)) {
+      if (found.attributes & kernel::kAttrDirectory) {
+        if (found.name != "." && found.name != "..") names.push_back(found.name);
+      } else if (kernel::EntryFormMatches(form_, found.name)) {
+        matches_.push_back({prefix + found.name, found.size, found.date, found.time});
+      }
+    }
+    return error == kernel::kNoMoreFiles;
+  }
+
+  bool SameDirectory(const std::string& a, const std::string& b) override { return kernel::SameFile(a, b); }
+
+ private:
+  kernel::EntryForm form_;
+  std::vector<Match>& matches_;
+  unsigned readSinceForget_ = 0;
+};
+
+class Reporter final : public brisanot::LineSink, public brisanot::ScanStart {
+ public:
+  Reporter(SearchProgress& progress, const std::vector<Match>& matches) : progress_(progress), matches_(matches) {}
+  bool WriteLine(std::string_view directory) override {
+    return progress_.Entering(std::string(directory), matches_.size());
+  }
+  bool RootRead() override { return true; }
+
+ private:
+  SearchProgress& progress_;
+  const std::vector<Match>& matches_;
+};
+
+bool NameCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u >= 128 ||
+         std::strchr(kNameCharacters, c) != nullptr;
+}
+
+}  // namespace
+
+DriveSearch SearchDrive(int drive, const std::string& spec, std::vector<Match>& matches, SearchProgress& progress) {
+  const char letter = static_cast<char>('A' + drive);
+  if (!progress.Entering(std::string{letter, ':', '\\'}, matches.size())) return DriveSearch::kStopped;
+  MatchingDirectories directories(spec, matches);
+  Reporter reporter(progress, matches);
+  switch (brisanot::ScanTree(directories, letter, reporter, reporter)) {
+    case brisanot::ScanOutcome::kDone:
+      return DriveSearch::kSearched;
+    case brisanot::ScanOutcome::kRootUnreadable:
+      return DriveSearch::kNotReady;
+    case brisanot::ScanOutcome::kWriteFailed:
+      break;
+  }
+  return DriveSearch::kStopped;
+}
+
+bool ValidSpec(const std::string& spec) {
+  const std::size_t dot = spec.find('.');
+  const std::string name = spec.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : spec.substr(dot + 1);
+  if (name.empty() || name.size() > kNameLength || extension.size() > kExtensionLength) return false;
+  for (const char c : name + extension)
+    if (!NameCharacter(c)) return false;
+  return true;
+}
+
+}  // namespace tormelik

@@ -1,0 +1,35 @@
+#pragma once
+// The finder's search of a drive: every directory, walked as the tree scanner walks it (a
+// directory link back to one of its ancestors is searched but not entered, so every search
+// ends), read through the kernel's 8.3 view; the files whose names match a DOS wildcard
+// spec ("*.TXT", "REPORT?.*"), with their full DOS paths, sizes, dates and times.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tormelik {
+
+struct Match {
+  std::string path;  // "C:\DOCS\LETTER.TXT"
+  std::uint32_t size = 0;
+  std::uint16_t date = 0, time = 0;  // DOS packed
+};
+
+// Told of each directory before it is read; false stops the search (what was found stays).
+class SearchProgress {
+ public:
+  virtual ~SearchProgress() = default;
+  virtual bool Entering(const std::string& directory, std::size_t matches) = 0;
+};
+
+enum class DriveSearch { kSearched, kNotReady, kStopped };
+
+// Searches drive (0 = A) and appends what matches spec to matches.
+DriveSearch SearchDrive(int drive, const std::string& spec, std::vector<Match>& matches, SearchProgress& progress);
+
+// Whether a spec is a file name with wildcards: up to 8 characters, an optional "." and up
+// to 3 more, of the characters a DOS name may hold, "*" and "?".
+bool ValidSpec(const std::string& spec);
+
+}  // namespace tormelik

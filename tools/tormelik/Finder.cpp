@@ -1,0 +1,290 @@
+#include "Finder.h"
+
+#include <string_view>
+
+#include "DiskGeometry.h"
+#include "ResultPages.h"
+#include "SpecField.h"
+#include "platform/drives/DriveMap.h"
+#include "platform/kernel/DosKernel.h"
+#include "platform/pc/Idle.h"
+#include "rt/Console.h"
+#include "rt/Keyboard.h"
+#include "rt/Process.h"
+#include "rt/RunTimeErrors.h"
+#include "shell/ColorSchemeSelect.h"
+#include "shell/LaunchTag.h"
+#include "shell/Startup.h"
+#include "ui/Backdrop.h"
+#include "ui/ColorScheme.h"
+#include "ui/Frames.h"
+#include "ui/Menu.h"
+#include "ui/Mouse.h"
+
+namespace tormelik {
+
+namespace {
+
+namespace kernel = platform::kernel;
+
+constexpr const char* kNotLaunchedText = "This module can only be used as part of quorvane ZOLT (TM) V5.1";
+constexpr int kNotLaunched = 1, kDone = 0;
+constexpr int kInvertingPointer = -2;
+
+const std::string kEsc = "\x1B", kEnter = "\r";
+const std::string kUp = std::string("\0H", 2), kDown = std::string("\0P", 2);
+const std::string kPageUp = std::string("\0I", 2), kPageDown = std::string("\0Q", 2);
+const std::string kHome = std::string("\0G", 2), kEnd = std::string("\0O", 2);
+
+// The spec box.
+constexpr int kSpecTop = 3, kSpecBottom = 9, kSpecLeft = 16, kSpecRight = 64;
+constexpr int kSpecTitleRow = 4, kSpecTitleColumn = 32, kSpecRow = 6, kSpecLabelColumn = 19, kSpecFieldColumn = 31;
+constexpr int kSpecWildcardRow = 7, kSpecHelpRow = 8;
+constexpr int kSpecLength = 12;
+const std::string kTitle = "Locate A File(s)";
+
+// The drive menu.
+const std::string kDriveMenuTitle = " Search Drives";
+const std::string kAllDrives = " All Ready Drives ";
+constexpr int kDriveMenuRow = 14, kDriveMenuColumn = 31;
+constexpr int kMostDriveItems = 7;  // the box ends on row 24
+
+// The search box.
+constexpr int kSearchTop = 11, kSearchBottom = 16, kSearchLeft = 6, kSearchRight = 74;
+constexpr int kSearchTextColumn = 8, kSearchValueColumn = 17, kSearchValueWidth = 56;
+constexpr int kSearchSpecRow = 12, kSearchDirRow = 13, kSearchCountRow = 14, kSearchHelpRow = 15;
+constexpr std::int64_t kShowEveryMs = 25;
+
+// The list of matches.
+constexpr int kListTop = 2, kListBottom = 22, kHeaderRow = 3, kFirstLine = 4, kNotReadyRow = 23, kCommandRow = 24;
+constexpr std::size_t kPageLines = kListBottom - kFirstLine;  // 18
+constexpr int kLineColumn = 3, kLineWidth = 76;
+constexpr std::size_t kPathWidth = 54, kSizeWidth = 11;
+
+void IgnoreError(int) {}
+
+void PrintAt(int row, int column, int colour, std::string_view text) {
+  rt::Locate(row, column);
+  rt::Color(colour, ui::kBlack);
+  rt::Print(text);
+}
+
+// A key hint: "(" white, the key in AccentColor, ")" and the words white.
+void PrintKeyHint(int row, int column, std::string_view key, std::string_view words) {
+  PrintAt(row, column, ui::kWhite, "(");
+  rt::Color(ui::AccentColor, ui::kBlack);
+  rt::Print(key);
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print(")");
+  rt::Print(words);
+}
+
+void ShadowedBox(int top, int bottom, int left, int right) {
+  rt::Color(ui::FrameColor, ui::kBlack);
+  ui::ShadeRect(top + 1, left + 2, bottom + 1, right + 2, ui::ShadowColor);
+  ui::DrawDoubleFrame(top, bottom, left, right);
+}
+
+std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
+
+std::string Fitted(const std::string& text, std::size_t width) {
+  if (text.size() <= width) return text + std::string(width - text.size(), ' ');
+  return text.substr(0, 3) + "..." + text.substr(text.size() - (width - 6));
+}
+
+void DrawSpecBox() {
+  ShadowedBox(kSpecTop, kSpecBottom, kSpecLeft, kSpecRight);
+  PrintAt(kSpecTitleRow, kSpecTitleColumn, ui::TitleColor, kTitle);
+  PrintAt(kSpecRow, kSpecLabelColumn, ui::PromptColor, "File Spec:");
+  PrintAt(kSpecWildcardRow, kSpecLabelColumn, ui::PromptColor, "* and ? are wildcards: *.TXT, REPORT?.*");
+  PrintKeyHint(kSpecHelpRow, kSpecLabelColumn, "ENTER", " Search   ");
+  PrintKeyHint(kSpecHelpRow, rt::CursorCol(), "ESC", " Quit");
+  rt::Locate(kSpecRow, kSpecFieldColumn);
+}
+
+// The drives to search: every mapped one, or the one picked. False on Esc.
+bool ChooseDrives(std::vector<int>& drives) {
+  std::vector<int> mapped;
+  for (int d = 0; d < kernel::kDriveLetters; ++d)
+    if (kernel::DriveMapped(d)) mapped.push_back(d);
+  std::vector<std::string> items{kAllDrives};
+  for (std::size_t i = 0; i < mapped.size() && i < kMostDriveItems; ++i) {
+    std::string item = " " + Letter(mapped[i]) + " Drive";
+    item.resize(kAllDrives.size(), ' ');
+    items.push_back(item);
+  }
+  for (;;) {
+    int count = static_cast<int>(items.size());
+    int row = kDriveMenuRow;
+    ui::ChooseFromMenu(items, kDriveMenuTitle, count, row, kDriveMenuColumn);
+    if (count == 0) return false;
+    if (count < 0 || count > static_cast<int>(items.size())) continue;
+    drives = count == 1 ? mapped : std::vector<int>{mapped[static_cast<std::size_t>(count - 2)]};
+    return true;
+  }
+}
+
+class SearchScreen final : public SearchProgress {
+ public:
+  explicit SearchScreen(const std::string& spec) {
+    ShadowedBox(kSearchTop, kSearchBottom, kSearchLeft, kSearchRight);
+    PrintAt(kSearchSpecRow, kSearchTextColumn, ui::TitleColor, "Searching for ");
+    rt::Color(ui::ValueColor, ui::kBlack);
+    rt::Print(spec);
+    PrintAt(kSearchDirRow, kSearchTextColumn, ui::PromptColor, "In:");
+    PrintAt(kSearchCountRow, kSearchTextColumn, ui::PromptColor, "Found:");
+    PrintKeyHint(kSearchHelpRow, kSearchTextColumn, "ESC", " Stop the search");
+  }
+
+  bool Entering(const std::string& directory, std::size_t matches) override {
+    const std::int64_t now = platform::idle::NowMs();
+    if (now - lastShown_ < kShowEveryMs) return true;
+    lastShown_ = now;
+    Show(directory, matches);
+    for (std::string key = rt::Inkey(); !key.empty(); key = rt::Inkey()) {
+      if (key == kEsc) return false;
+    }
+    return true;
+  }
+
+  void Show(const std::string& directory, std::size_t matches) {
+    PrintAt(kSearchDirRow, kSearchValueColumn, ui::ValueColor, Fitted(directory, kSearchValueWidth));
+    PrintAt(kSearchCountRow, kSearchValueColumn, ui::ValueColor, Fitted(tools::Grouped(matches), 12));
+  }
+
+ private:
+  std::int64_t lastShown_ = -kShowEveryMs;
+};
+
+std::string DateText(std::uint16_t date) {
+  const int month = (date >> 5) & 0x0F, day = date & 0x1F, year = (1980 + (date >> 9)) % 100;
+  auto two = [](int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); };
+  return two(month) + "-" + two(day) + "-" + two(year);
+}
+
+void DrawListFrame(const std::string& spec, const SearchOutcome& outcome) {
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Cls();
+  PrintAt(1, 2, ui::TitleColor, kTitle);
+  PrintAt(1, 22, ui::PromptColor, "Spec: ");
+  rt::Color(ui::ValueColor, ui::kBlack);
+  rt::Print(spec);
+  const std::size_t n = outcome.matches.size();
+  PrintAt(1, 42, ui::ValueColor, tools::Grouped(n) + (n == 1 ? " file found" : " files found"));
+  if (outcome.stopped) PrintAt(1, rt::CursorCol() + 1, ui::KeyColor, "(search stopped)");
+  rt::Color(ui::FrameColor, ui::kBlack);
+  ui::DrawDoubleFrame(kListTop, kListBottom, 1, 80);
+  PrintAt(kHeaderRow, kLineColumn, ui::PromptColor, "Path");
+  PrintAt(kHeaderRow, kLineColumn + static_cast<int>(kPathWidth) + 1 + static_cast<int>(kSizeWidth) - 4,
+          ui::PromptColor, "Size");
+  PrintAt(kHeaderRow, kLineColumn + static_cast<int>(kPathWidth + kSizeWidth) + 3, ui::PromptColor, "Date");
+  if (!outcome.notReady.empty()) {
+    std::string drives;
+    for (int d : outcome.notReady) drives += " " + Letter(d);
+    PrintAt(kNotReadyRow, 2, ui::PromptColor, "Not ready, skipped:");
+    rt::Color(ui::ValueColor, ui::kBlack);
+    rt::Print(drives);
+  }
+  PrintKeyHint(kCommandRow, 2, "ESC", " Quit  ");
+  PrintKeyHint(kCommandRow, rt::CursorCol(), "N", " New search  ");
+  PrintKeyHint(kCommandRow, rt::CursorCol(), "PgUp/PgDn", " Page  ");
+  PrintKeyHint(kCommandRow, rt::CursorCol(), "\x18\x19", " Move");
+}
+
+void DrawPage(const std::string& spec, const SearchOutcome& outcome, const ResultPages& pages) {
+  for (std::size_t line = 0; line < kPageLines; ++line) {
+    const int row = kFirstLine + static_cast<int>(line);
+    const std::size_t index = pages.top + line;
+    rt::Locate(row, 2);
+    rt::Color(ui::kWhite, ui::kBlack);
+    rt::Print(std::string(kLineWidth + 2, ' '));
+    if (index >= outcome.matches.size()) continue;
+    const bool lit = index == pages.current;
+    rt::Locate(row, kLineColumn);
+    rt::Color(lit ? ui::kBlack : ui::kWhite, lit ? ui::kWhite : ui::kBlack);
+    rt::Print(MatchLine(outcome.matches[index]));
+  }
+  if (outcome.matches.empty()) {
+    PrintAt(kFirstLine, kLineColumn, ui::KeyColor, "No file matches " + spec);
+  }
+  const std::string page = "Page " + std::to_string(pages.Page()) + " of " + std::to_string(pages.Pages());
+  PrintAt(kCommandRow, 80 - static_cast<int>(page.size()), ui::PromptColor, page);
+}
+
+enum class AfterList { kQuit, kNewSearch };
+
+AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
+  DrawListFrame(spec, outcome);
+  ResultPages pages;
+  pages.count = outcome.matches.size();
+  pages.pageSize = kPageLines;
+  for (;;) {
+    DrawPage(spec, outcome, pages);
+    const std::string key = rt::WaitKey();
+    if (key == kEsc) return AfterList::kQuit;
+    if (key == "N" || key == "n") return AfterList::kNewSearch;
+    if (key == kUp) pages.Up();
+    if (key == kDown) pages.Down();
+    if (key == kPageUp) pages.PageUp();
+    if (key == kPageDown) pages.PageDown();
+    if (key == kHome) pages.Home();
+    if (key == kEnd) pages.End();
+  }
+}
+
+bool Launched() {
+  if (rt::CommandLine() == shell::LaunchTag) return true;
+  rt::Cls();
+  rt::Locate(1, 1);
+  rt::PrintLine(kNotLaunchedText);
+  return false;
+}
+
+}  // namespace
+
+std::string MatchLine(const Match& match) {
+  return Fitted(match.path, kPathWidth) + " " + tools::GroupedRight(match.size, kSizeWidth) + "  " + DateText(match.date);
+}
+
+SearchOutcome SearchDrives(const std::string& spec, const std::vector<int>& drives) {
+  SearchOutcome outcome;
+  SearchScreen screen(spec);
+  for (const int drive : drives) {
+    const DriveSearch result = SearchDrive(drive, spec, outcome.matches, screen);
+    if (result == DriveSearch::kNotReady) outcome.notReady.push_back(drive);
+    if (result == DriveSearch::kStopped) {
+      outcome.stopped = true;
+      break;
+    }
+  }
+  return outcome;
+}
+
+int FinderMain() {
+  rt::SetErrorHandler(IgnoreError);
+  if (!Launched()) return kNotLaunched;
+  shell::SelectColorScheme();
+  ui::MouseReset(ui::MousePresent);
+  ui::MouseSetTextPointer(kInvertingPointer, kInvertingPointer);
+  shell::ReadConfiguration();
+  shell::SelectColorScheme();
+  std::string spec;
+  for (;;) {
+    ui::DrawBackdrop();
+    DrawSpecBox();
+    if (!SpecField(spec, kSpecFieldColumn, kSpecLength)) break;
+    if (!ValidSpec(spec)) {
+      rt::Beep();
+      continue;
+    }
+    std::vector<int> drives;
+    if (!ChooseDrives(drives)) continue;
+    const SearchOutcome outcome = SearchDrives(spec, drives);
+    if (ShowMatches(spec, outcome) == AfterList::kQuit) break;
+  }
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Cls();
+  return kDone;
+}
+
+}  // namespace tormelik
