@@ -3,12 +3,15 @@
 // files each; half the names are valid 8.3 names, half need an alias; one file in ten ends
 // in .TXT. Each finder round runs in a fresh process (fork), as TORMELIK does when the
 // module starts it, so it builds its 8.3 tables and reads the attributes anew; `find` runs
-// as a program. Five rounds, turns alternating, medians.
+// as a program. Five rounds, turns alternating, medians of the wall time and of the CPU
+// time (user + system) of each process.
 //
-//   bench_finder_search [folder]   (default: a fresh folder under /tmp, removed afterwards)
+//   bench_finder_search [folder]   (default: a fresh folder under /tmp, removed afterwards; a
+//                                  folder given is kept, and its tree used again next time)
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +54,14 @@ void MakeTree(const std::string& root) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+double lastCpu = 0;  // user + system seconds of the last child waited for
+
 int WaitFor(pid_t pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  lastCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -105,24 +113,38 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const std::string root = argc > 1 ? argv[1] : "/tmp/dosutil-bench-finder";
-  std::filesystem::remove_all(root);
-  MakeTree(root);
+  const std::string made = root + "/.tree-made";
+  if (argc <= 1 || !std::filesystem::exists(made)) {
+    std::filesystem::remove_all(root);
+    MakeTree(root);
+    std::fclose(std::fopen(made.c_str(), "w"));
+  }
   platform::kernel::ConfigureDrives({{2, root, false, {}}});
   std::size_t byFind = 0, byFinder = 0;
   RunFind(root, byFind);  // warms the host's caches alike for both
-  std::vector<double> find, finder;
+  std::vector<double> find, finder, findCpu, finderCpu;
+  auto runFind = [&] {
+    find.push_back(RunFind(root, byFind));
+    findCpu.push_back(lastCpu);
+  };
+  auto runFinder = [&] {
+    finder.push_back(RunFinder(byFinder));
+    finderCpu.push_back(lastCpu);
+  };
   for (int round = 0; round < kRounds; ++round) {
     if (round % 2) {
-      find.push_back(RunFind(root, byFind));
-      finder.push_back(RunFinder(byFinder));
+      runFind();
+      runFinder();
     } else {
-      finder.push_back(RunFinder(byFinder));
-      find.push_back(RunFind(root, byFind));
+      runFinder();
+      runFind();
     }
   }
   std::printf("files %d, matches: find %zu, finder %zu\n", kTop * kInner * kFiles, byFind, byFinder);
-  std::printf("find -iname: median %.1f ms\nfinder:      median %.1f ms\nratio:       %.2fx\n", Median(find) * 1e3,
-              Median(finder) * 1e3, Median(finder) / Median(find));
+  std::printf("             wall (median)  cpu (median)\n");
+  std::printf("find -iname: %9.1f ms  %9.1f ms\n", Median(find) * 1e3, Median(findCpu) * 1e3);
+  std::printf("finder:      %9.1f ms  %9.1f ms\n", Median(finder) * 1e3, Median(finderCpu) * 1e3);
+  std::printf("ratio:       %9.2fx    %9.2fx\n", Median(finder) / Median(find), Median(finderCpu) / Median(findCpu));
   if (argc <= 1) std::filesystem::remove_all(root);
   return byFind == byFinder ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DiskGeometry.h"
+#include "TrashNote.h"
 #include "MediumCopy.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/DosKernel.h"
@@ -85,12 +86,6 @@ void TellGeometry(const kernel::DiskFormat& format, ToolConsole& console) {
   console.WriteLine();
 }
 
-void TellTrash(int drive, const platform::trash::TrashReport& trash, ToolConsole& console) {
-  if (trash.entries.empty()) return;
-  const std::size_t n = trash.entries.size();
-  console.WriteLine("The old contents of " + Letter(drive) + " (" + std::to_string(n) + (n == 1 ? " entry" : " entries") +
-                    ") are in the trash: " + trash.trashDir + "/files");
-}
 
 bool Fail(const std::string& problem, ToolConsole& console) {
   console.WriteLine(problem);
@@ -120,7 +115,7 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   platform::trash::TrashReport trash;
   std::string failedPath;
   if (const int error = WriteMedium(target, image, format, trash, failedPath)) {
-    TellTrash(target, trash, console);
+    TellTrash(console, Letter(target), trash);
     std::string problem = Problem(error, "TARGET", target);
     if (error == kernel::kGeneralFailure && trash.error)
       problem = "The old contents of " + Letter(target) + " could not be moved to the trash: " + std::strerror(trash.error);
@@ -128,7 +123,7 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
       problem += " at " + failedPath;
     return Fail(problem, console);
   }
-  TellTrash(target, trash, console);
+  TellTrash(console, Letter(target), trash);
   console.WriteLine();
   return true;
 }

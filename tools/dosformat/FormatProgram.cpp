@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DiskGeometry.h"
+#include "TrashNote.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/Medium.h"
@@ -82,12 +83,6 @@ void ReportFigures(int drive, ToolConsole& console) {
   console.WriteLine(GroupedRight(figures.freeClusters, kFigureWidth) + " allocation units available on disk.");
 }
 
-void ReportTrash(int drive, const platform::trash::TrashReport& trash, ToolConsole& console) {
-  if (trash.entries.empty()) return;
-  const std::size_t n = trash.entries.size();
-  console.WriteLine("The old contents of " + Letter(drive) + " (" + std::to_string(n) + (n == 1 ? " entry" : " entries") +
-                    ") are in the trash: " + trash.trashDir + "/files");
-}
 
 // Formats one diskette; true when it was formatted.
 bool FormatOne(int drive, const FormatRequest& request, const kernel::DiskFormat& format, ToolConsole& console) {
@@ -99,7 +94,7 @@ bool FormatOne(int drive, const FormatRequest& request, const kernel::DiskFormat
   } else if (error == kernel::kWriteProtected) {
     console.WriteLine("Write protect error");
   } else if (error != kernel::kOk) {
-    ReportTrash(drive, trash, console);
+    TellTrash(console, Letter(drive), trash);
     const std::string why = trash.error ? std::strerror(trash.error) : "unknown error";
     console.WriteLine("The old contents of " + Letter(drive) + " could not be moved to the trash" +
                       (trash.failedName.empty() ? "" : " (at " + trash.failedName + ")") + ": " + why);
@@ -109,7 +104,7 @@ bool FormatOne(int drive, const FormatRequest& request, const kernel::DiskFormat
     return false;
   }
   console.WriteLine("Format complete.");
-  ReportTrash(drive, trash, console);
+  TellTrash(console, Letter(drive), trash);
   if (request.system)
     console.WriteLine("System files not transferred: this platform has no system files to give a diskette. "
                       "The disk is a data disk.");

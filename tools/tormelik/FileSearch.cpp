@@ -4,7 +4,6 @@
 
 #include "TreeScan.h"
 #include "platform/drives/ViewCache.h"
-#include "platform/drives/Wildcard.h"
 #include "platform/kernel/DosKernel.h"
 
 namespace tormelik {
@@ -13,7 +12,6 @@ namespace {
 
 namespace kernel = platform::kernel;
 
-constexpr std::uint8_t kEveryEntry = kernel::kAttrDirectory | kernel::kAttrHidden | kernel::kAttrSystem;
 // The kernel keeps every 8.3 table it has read; a search never comes back to a directory it
 // has left, so they are let go now and then to keep memory flat.
 constexpr unsigned kDirectoriesPerForget = 256;
@@ -24,34 +22,25 @@ constexpr const char* kNameCharacters = "!#$%&'()-@^_`{}~*?";
 // the search looks for (the matching files).
 class MatchingDirectories final : public brisanot::DirectorySource {
  public:
-  MatchingDirectories(const std::string& spec, std::vector<Match>& matches)
-      : form_(kernel::ToEntryForm(spec)), matches_(matches) {}
+  MatchingDirectories(const std::string& spec, std::vector<Match>& matches) : spec_(spec), matches_(matches) {}
 
   bool Subdirectories(const std::string& path, std::vector<std::string>& names) override {
     if (++readSinceForget_ >= kDirectoriesPerForget) {
       kernel::ForgetAllViews();
       readSinceForget_ = 0;
     }
-    names.clear();
     const std::string prefix = path.back() == '\\' ? path : path + "\\";
-    kernel::FindData found;
-    int error = kernel::FindFirst(prefix + "*.*", kEveryEntry, found);
-    if (error == kernel::kFileNotFound) return true;
-    for (; error == kernel::kOk; error = kernel::FindNext(found)) {
-      if (found.attributes & kernel::kAttrDirectory) {
-        if (found.name != "." && found.name != "..") names.push_back(found.name);
-      } else if (kernel::EntryFormMatches(form_, found.name)) {
-        matches_.push_back({prefix + found.name, found.size, found.date, found.time});
-      }
-    }
-    return error == kernel::kNoMoreFiles;
+    if (kernel::WalkDirectory(path, spec_, names, found_) != kernel::kOk) return false;
+    for (const kernel::FindData& file : found_) matches_.push_back({prefix + file.name, file.size, file.date, file.time});
+    return true;
   }
 
   bool SameDirectory(const std::string& a, const std::string& b) override { return kernel::SameFile(a, b); }
 
  private:
-  kernel::EntryForm form_;
+  std::string spec_;
   std::vector<Match>& matches_;
+  std::vector<kernel::FindData> found_;
   unsigned readSinceForget_ = 0;
 };
 

@@ -77,19 +77,19 @@ bool StoredDosAttrib(const struct ::stat& status, int dirFd, const std::string& 
 
 }  // namespace
 
-std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int& error) {
-  std::vector<std::string> names;
+std::vector<ShownEntry> ReadShownEntries(int rootFd, const std::string& rel, int& error) {
+  std::vector<ShownEntry> entries;
   error = 0;
   const int fd = OpenBeneath(rootFd, rel, O_RDONLY | O_DIRECTORY);
   if (fd < 0) {
     error = -fd;
-    return names;
+    return entries;
   }
   DIR* dir = fdopendir(fd);
   if (!dir) {
     error = errno;
     close(fd);
-    return names;
+    return entries;
   }
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
@@ -102,12 +102,22 @@ std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int&
       if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
     }
-    if (type == DT_REG || type == DT_DIR || (type == DT_LNK && LinkShown(rootFd, JoinHost(rel, name), nullptr)))
-      names.emplace_back(name);
+    if (type == DT_REG || type == DT_DIR) {
+      entries.push_back({name, type == DT_DIR});
+    } else if (type == DT_LNK) {
+      struct stat target;
+      if (LinkShown(rootFd, JoinHost(rel, name), &target)) entries.push_back({name, S_ISDIR(target.st_mode)});
+    }
     errno = 0;
   }
   if (errno != 0) error = errno;
   closedir(dir);
+  return entries;
+}
+
+std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int& error) {
+  std::vector<std::string> names;
+  for (ShownEntry& entry : ReadShownEntries(rootFd, rel, error)) names.push_back(std::move(entry.name));
   return names;
 }
 
@@ -133,7 +143,7 @@ EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName
 }
 
 bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std::string& dirRel,
-                  const std::string& name, EntryInfo& info) {
+                  const std::string& name, EntryInfo& info, bool storedAttributes) {
   struct stat status;
   const std::string rel = name.empty() ? dirRel : JoinHost(dirRel, name);
   if (name.empty() ? fstat(dirFd, &status) != 0 : fstatat(dirFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
@@ -146,7 +156,8 @@ bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std
     return false;
   }
   const std::string shownName = name.empty() ? rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1) : name;
-  info = DescribeEntry(status, shownName, dirFd, name, rel.empty() ? drivePath : drivePath + "/" + rel, link);
+  const std::string hostPath = !storedAttributes ? std::string() : rel.empty() ? drivePath : drivePath + "/" + rel;
+  info = DescribeEntry(status, shownName, dirFd, name, hostPath, link);
   return true;
 }
 

@@ -27,11 +27,19 @@ inline constexpr std::uint32_t kLargestShownSize = 2147483647u;
 // error set to the host errno.
 std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int& error);
 
+// The same read, telling directories (and links to them) from files.
+struct ShownEntry {
+  std::string name;
+  bool directory = false;
+};
+std::vector<ShownEntry> ReadShownEntries(int rootFd, const std::string& rel, int& error);
+
 // Looks at the entry name of the directory dirRel (open as dirFd, beneath rootFd), or at
 // that directory itself when name is empty; false when the view does not show it.
 // drivePath: the drive's host directory, for the extended attributes.
+// storedAttributes false leaves user.DOSATTRIB unread (the attributes are the host's own).
 bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std::string& dirRel,
-                  const std::string& name, EntryInfo& info);
+                  const std::string& name, EntryInfo& info, bool storedAttributes = true);
 
 // The DOS view of a host stat: attributes (read-only from the owner's write bit, hidden
 // for a leading dot, archive for files, hidden/system/archive from user.DOSATTRIB when

@@ -688,6 +688,46 @@ int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& 
 
 int FindNext(FindData& found) { return Finish(TakeNext(found.search, found)); }
 
+int WalkDirectory(const std::string& path, const std::string& pattern, std::vector<std::string>& subdirectories,
+                  std::vector<FindData>& matches) {
+  return OnPath(path, [&](int drive, const std::string& rest) -> Outcome {
+    subdirectories.clear();
+    matches.clear();
+    Target target;
+    if (Outcome located = Locate(drive, rest, target); Failed(located)) return located;
+    const Location& where = target.where;
+    if (!where.leafValid || !where.exists) return Fail(kPathNotFound);
+    const int root = target.root.get();
+    const std::string rel = where.Rel();
+    int error = 0;
+    std::vector<ShownEntry> shown = ReadShownEntries(root, rel, error);
+    if (error != 0) return FromErrno(error == ENOENT ? ENOTDIR : error, false);
+    std::vector<std::string> names, directories;
+    names.reserve(shown.size());
+    for (ShownEntry& entry : shown) {
+      if (entry.directory) directories.push_back(entry.name);
+      names.push_back(std::move(entry.name));
+    }
+    std::sort(directories.begin(), directories.end());
+    DirectoryView& view = CachedView(drive, rel);
+    view.Refresh(std::move(names));
+    Fd dir(OpenBeneath(root, rel, O_PATH | O_DIRECTORY));
+    if (dir.get() < 0) return FromErrno(-dir.get() == ENOENT ? ENOTDIR : -dir.get(), false);
+    const std::string& drivePath = DriveAt(drive).directory;
+    const EntryForm form = ToEntryForm(pattern);
+    view.ForEach([&](const DirectoryView::Entry& entry) {
+      if (std::binary_search(directories.begin(), directories.end(), entry.host)) {
+        subdirectories.push_back(entry.shortName);
+      } else if (!pattern.empty() && EntryFormMatches(form, entry.shortName)) {
+        EntryInfo info;
+        if (InspectEntry(root, dir.get(), drivePath, rel, entry.host, info, false))
+          matches.push_back(ToFindData(info, entry.shortName));
+      }
+    });
+    return Ok();
+  });
+}
+
 int Open(const std::string& path, int mode, int& handle) {
   const int access = mode & 0x07;
   const bool writing = access != kOpenRead;

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::kernel {
 
@@ -124,6 +125,15 @@ struct FindData {
 };
 int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& found);
 int FindNext(FindData& found);
+
+// One read of a directory for a walk over a drive (the file finder's): the 8.3 names of
+// its subdirectories, and the files whose names match pattern with their size, date and
+// time, hidden and system ones included, in the order of the directory's 8.3 table. Only
+// the matching files are looked at one by one, and only as the host shows them (their
+// attributes without what user.DOSATTRIB adds), so a walk costs about one read of each
+// directory. An empty pattern matches nothing. 3 when the path is no directory.
+int WalkDirectory(const std::string& path, const std::string& pattern, std::vector<std::string>& subdirectories,
+                  std::vector<FindData>& matches);
 
 // Handles. 0-4 are the standard devices (the calls below answer 6 for them); files get 5
 // and up, at most 250 at once (4 beyond that).

@@ -122,7 +122,7 @@ TEST_F(DiskCopyProgramTest, TheTargetBecomesTheSourceWithDatesAttributesAndCapac
   EXPECT_EQ(ReadFile("B:\\LOCKED.DAT"), std::string(3000, 'L'));
   // The copy is a 720K diskette in the 1.44M drive, and the stale file went to the trash.
   EXPECT_EQ(kernel::MediumFormat(1), kernel::FindDiskFormat("720K"));
-  EXPECT_TRUE(Says("The old contents of B: (1 entry) are in the trash: " + trash.Dir() + "/files\n")) << output;
+  EXPECT_TRUE(Says("The old contents of B: (1 entry) are in the trash:\n  " + trash.Dir() + "/files\n")) << output;
   EXPECT_EQ(scratch.Read("data/Trash/files/STALE.TXT"), "stale");
   // The source is as it was.
   EXPECT_EQ(Tree("A:"), source);

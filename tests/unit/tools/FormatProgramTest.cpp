@@ -69,7 +69,7 @@ TEST_F(FormatProgramTest, EachSwitchGivesTheDiskItsFormatsFigures) {
 TEST_F(FormatProgramTest, TheOldContentsAreInTheTrashWithRecordsOfTheirPlaces) {
   Map({{0, scratch / "a", false, "360K"}, {2, scratch / "c", false, {}}});
   ASSERT_EQ(Format("A:", "\nN\n"), 0);
-  EXPECT_TRUE(Says("The old contents of A: (2 entries) are in the trash: " + trash.Dir() + "/files\n")) << output;
+  EXPECT_TRUE(Says("The old contents of A: (2 entries) are in the trash:\n  " + trash.Dir() + "/files\n")) << output;
   const std::string a = fs::canonical(scratch / "a").string();
   EXPECT_EQ(scratch.Read("data/Trash/files/DOCS/NOTE.TXT"), "note");
   EXPECT_NE(scratch.Read("data/Trash/info/OLD.TXT.trashinfo").find("Path=" + a + "/OLD.TXT\n"), std::string::npos);

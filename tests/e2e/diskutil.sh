@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The disk utilities and the file finder as a user meets them, in tmux at 80 x 25 on the
+# demo set-up: Format Diskettes formats A: (its old file goes to the trash with its record,
+# the diskette keeps its capacity), DOS DiskCopy copies a file written onto it to B:, and
+# Locate A File(s) finds the copy on B: and the original on C:.
+# Usage: bash diskutil.sh <path-to-dosutil> <bin-dir>
+set -u
+dosutil=$(realpath "$1")
+bindir=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+tag=$(sed -n 's/^DOSUTIL_LAUNCH_TAG:[A-Z]*=//p' "$bindir/../CMakeCache.txt" 2>/dev/null)
+tag=${tag:-ZU}
+source "$(dirname "$0")/lib/tmux.sh"
+tmux_start diskutil
+
+export XDG_DATA_HOME="$work/data"
+mapfile -t options < <(bash "$root/scripts/demo.sh")
+demo="$work/data/dosutil/demo"
+[ -f "$demo/A/DISK1.TXT" ] || fail "the demo diskette has no DISK1.TXT"
+quoted=$(printf '%q ' "$dosutil" "${options[@]}")
+tmux_session "cd $(printf %q "$demo/C/ZOLT") && XDG_DATA_HOME=$(printf %q "$XDG_DATA_HOME") bash"
+tmx set -g status off
+tmx send-keys -t check "clear; $quoted -- $tag; echo \"STATUS \$?\"" Enter
+wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not shown"
+
+# Format Diskettes: standard disk, A:, the drive's own capacity; FORMAT in the terminal.
+tmx send-keys -t check Enter
+wait_for 'Disk Format Menu'
+tmx send-keys -t check Enter
+wait_for 'Other:'
+tmx send-keys -t check Enter
+wait_for 'Format To Standard Capacity For This Drive'
+tmx send-keys -t check Enter
+wait_for 'and press ENTER when ready...'
+[ "$(tmx display -p -t check '#{alternate_on}')" = 0 ] || fail "FORMAT does not have the terminal"
+tmx send-keys -t check Enter
+wait_for 'Format another (Y/N)?'
+wait_for 'Formatting 360K'
+wait_for '362,496 bytes total disk space'
+wait_for '362,496 bytes available on disk'
+wait_for "The old contents of A: (1 entry) are in the trash:"
+wait_for "  $XDG_DATA_HOME/Trash/files"
+[ -f "$XDG_DATA_HOME/Trash/files/DISK1.TXT" ] || fail "DISK1.TXT is not in the trash"
+grep -qx "Path=$demo/A/DISK1.TXT" "$XDG_DATA_HOME/Trash/info/DISK1.TXT.trashinfo" || fail "no record of DISK1.TXT's place"
+[ -z "$(ls "$demo/A")" ] || fail "A: still shows files"
+tmx send-keys -t check n Enter
+wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after FORMAT"
+
+# A file onto the fresh diskette (outside the module, as another program would), then DOS
+# DiskCopy A: to B:, whose old contents are gone.
+printf 'copied\r\n' >"$demo/A/ONDISK.TXT"
+printf 'old\r\n' >"$demo/B/OLD.TXT"
+tmx send-keys -t check Down Down Enter
+wait_for 'Choose Source Drive'
+tmx send-keys -t check Enter
+wait_for 'Choose Target Drive'
+tmx send-keys -t check Down Enter
+wait_for 'Press any key to continue . . .'
+tmx send-keys -t check x
+wait_for 'Copy another diskette (Y/N)?'
+wait_for 'The copy is a 1.44M diskette: drive B: takes no 360K diskettes.'
+cmp -s "$demo/A/ONDISK.TXT" "$demo/B/ONDISK.TXT" || fail "ONDISK.TXT not copied to B:"
+[ ! -e "$demo/B/OLD.TXT" ] || fail "B:'s old file is still there"
+[ -f "$XDG_DATA_HOME/Trash/files/OLD.TXT" ] || fail "B:'s old file is not in the trash"
+tmx send-keys -t check n Enter
+wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after DISKCOPY"
+
+# Locate A File(s): every ready drive.
+tmx send-keys -t check Down Down Down Down Enter
+wait_for 'File Spec:'
+tmx send-keys -t check 'on*.txt' Enter
+wait_for 'All Ready Drives'
+tmx send-keys -t check Enter
+wait_for '2 files found'
+wait_row 4 'A:\\ONDISK.TXT' || fail "A:'s file not listed first"
+wait_row 5 'B:\\ONDISK.TXT' || fail "B:'s copy not listed"
+tmx send-keys -t check Escape
+wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after the finder"
+
+tmx send-keys -t check Escape
+wait_screen '^STATUS 0$' || fail "Esc did not end the module"
+check_terminal_given_back
+echo "PASS"

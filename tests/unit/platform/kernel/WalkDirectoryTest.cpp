@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/DosKernel.h"
+#include "support/DriveFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kernel = platform::kernel;
+
+class WalkDirectoryTest : public drivetest::DriveFixture {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    scratch.Write("c/DOCS/REPORT.TXT", "twelve bytes");
+    scratch.Write("c/DOCS/.hidden.txt", "h");
+    scratch.Write("c/DOCS/PLAN.DOC", "plan");
+    scratch.Write("c/DOCS/a long name.txt", "long");
+    scratch.MakeDir("c/DOCS/OLD");
+    scratch.MakeDir("c/DOCS/.cache");
+    scratch.Write("c/DOCS/.dosutil-medium", "size=360K\n");  // only the root's is the medium's record
+    fs::create_directory_symlink("OLD", scratch / "c/DOCS/LINKDIR");
+    fs::create_symlink("PLAN.DOC", scratch / "c/DOCS/LINK.DOC");
+  }
+  std::vector<std::string> subdirs;
+  std::vector<kernel::FindData> matches;
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& m : matches) names.push_back(m.name);
+    return names;
+  }
+};
+
+TEST_F(WalkDirectoryTest, OneReadGivesTheSubdirectoriesAndTheMatchingFiles) {
+  ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+  std::sort(subdirs.begin(), subdirs.end());
+  EXPECT_EQ(subdirs, (std::vector<std::string>{"CACHE~1", "LINKDIR", "OLD"}));
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ALONGN~1.TXT", "HIDDEN~1.TXT", "REPORT.TXT"}));
+  for (const auto& m : matches) {
+    if (m.name == "REPORT.TXT") {
+      EXPECT_EQ(m.size, 12u);
+    }
+    if (m.name == "HIDDEN~1.TXT") {
+      EXPECT_TRUE(m.attributes & kernel::kAttrHidden);
+    }
+    // The same names and sizes as a search finds.
+    kernel::FindData found;
+    ASSERT_EQ(kernel::FindFirst("C:\\DOCS\\" + m.name, 0x06, found), 0) << m.name;
+    EXPECT_EQ(found.size, m.size);
+    EXPECT_EQ(found.date, m.date);
+  }
+}
+
+TEST_F(WalkDirectoryTest, AnEmptyPatternListsOnlySubdirectoriesAndAFileIsNoDirectory) {
+  ASSERT_EQ(kernel::WalkDirectory("C:\\", "", subdirs, matches), kernel::kOk);
+  EXPECT_EQ(subdirs, std::vector<std::string>{"DOCS"});
+  EXPECT_TRUE(matches.empty());
+  ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.DOC", subdirs, matches), kernel::kOk);
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"LINK.DOC", "PLAN.DOC"}));
+  // Below the root a file of the medium record's name is an ordinary file.
+  ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*", subdirs, matches), kernel::kOk);
+  EXPECT_EQ(Names(), std::vector<std::string>{"DOSUTI~1"});
+  EXPECT_EQ(kernel::WalkDirectory("C:\\DOCS\\PLAN.DOC", "*.*", subdirs, matches), kernel::kPathNotFound);
+  EXPECT_EQ(kernel::WalkDirectory("C:\\NONE", "*.*", subdirs, matches), kernel::kPathNotFound);
+}
+
+TEST_F(WalkDirectoryTest, ADriveThatIsNotReadyFailsAsNotReady) {
+  Map({{0, scratch / "missing", false, "360K"}});
+  EXPECT_EQ(kernel::WalkDirectory("A:\\", "*.*", subdirs, matches), kernel::kNotReady);
+}
+
+}  // namespace
