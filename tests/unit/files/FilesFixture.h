@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "platform/DriveMap.h"
-#include "platform/DosKernel.h"
-#include "platform/Keyboard.h"
-#include "platform/Backend.h"
+#include "platform/drives/DriveMap.h"
+#include "platform/kernel/DosKernel.h"
+#include "platform/pc/KeyboardBuffer.h"
+#include "platform/pc/Backend.h"
+#include "platform/interp/CommandInterpreter.h"
+#include "platform/interp/ProgramTable.h"
 #include "rt/Console.h"
 #include "support/RaisedErrors.h"
 #include "support/ScreenProbe.h"
@@ -29,14 +32,14 @@ class FileDrives : public ::testing::Test {
     scratch_.MakeDir("c/HOME");
     scratch_.MakeDir("a");
     scratch_.MakeDir("r");
-    platform::dos::ConfigureDrives({
+    platform::kernel::ConfigureDrives({
         {kDriveC, scratch_ / "c", false, ""},
         {kDriveA, scratch_ / "a", false, "360K"},
         {kDriveB, scratch_ / "no-diskette", false, ""},
         {kDriveR, scratch_ / "r", true, ""},
     });
-    platform::dos::SetCurrentDrive(kDriveC);
-    platform::dos::SetCurrentDirectoryOf(kDriveC, "HOME");
+    platform::kernel::SetCurrentDrive(kDriveC);
+    platform::kernel::SetCurrentDirectoryOf(kDriveC, "HOME");
     ui::HomeDrive = "C:";
     ui::HomeDir = "HOME";
     ui::HomePath = "C:\\HOME";
@@ -44,11 +47,17 @@ class FileDrives : public ::testing::Test {
     uitest::ClearScreen();
     rt::ViewReset();
     testsupport::RecordRaisedErrors();
+    // The viewer and the word processor record what they were given.
+    setenv("ARGV_RECORDER_FILE", (scratch_ / "program-run.txt").c_str(), 1);
+    platform::SetProgram("POVILARN", ARGV_RECORDER);
+    platform::SetProgram("KALDUMER", ARGV_RECORDER);
   }
   void TearDown() override {
     platform::ShutdownBackend();
+    platform::ClearProgramOverrides();
+    unsetenv("ARGV_RECORDER_FILE");
     rt::SetErrorHandler(nullptr);
-    platform::dos::ConfigureDrives({});
+    platform::kernel::ConfigureDrives({});
     platform::keyboard::Clear();
   }
 
@@ -59,6 +68,15 @@ class FileDrives : public ::testing::Test {
   bool ExistsC(const std::string& relative) const { return std::filesystem::exists(C(relative)); }
   void MakeReadOnly(const std::string& host) const {
     std::filesystem::permissions(host, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  }
+
+  // What the last program run through the interpreter recorded: "cwd ..." and "arg ..." lines.
+  std::string ProgramRun() const {
+    std::error_code error;
+    if (!std::filesystem::exists(scratch_ / "program-run.txt", error)) return {};
+    std::string record = scratch_.Read("program-run.txt");
+    std::filesystem::remove(scratch_ / "program-run.txt", error);
+    return record;
   }
 
   testsupport::ScratchDir scratch_;

@@ -1,0 +1,80 @@
+// View and Edit: the marked file (for Edit, the directory when nothing is marked) handed
+// to the suite's viewer POVILARN or word processor KALDUMER through the command
+// interpreter.
+
+#include <string>
+
+#include "files/CommandTarget.h"
+#include "files/FileCommands.h"
+#include "rt/Console.h"
+#include "rt/Files.h"
+#include "rt/Process.h"
+#include "ui/ColorScheme.h"
+#include "ui/Configuration.h"
+#include "ui/DriveChecks.h"
+
+namespace files {
+
+namespace {
+
+using ui::kBlack;
+using ui::kWhite;
+
+constexpr int kAborted = 0, kRetrying = 2, kGuarded = 1;
+
+// The check of Edit: CheckDrive's steps with its own text and no abort flag. False when
+// the user answered Abort.
+bool CheckDriveForEdit(const std::string& prefix) {
+  for (;;) {
+    rt::Locate(15, 20);
+    rt::Color(ui::TitleColor, kBlack);
+    rt::PrintLine("    Checking Drive.   Please Wait !!    ");
+    ui::OpStatus = kGuarded;
+    rt::ChangeDir(prefix.substr(0, 3));
+    if (ui::OpStatus == kAborted) return false;
+    if (ui::OpStatus != kRetrying) break;
+  }
+  rt::ChangeDir(ui::HomePath);
+  rt::Cls();
+  return true;
+}
+
+}  // namespace
+
+void View(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
+          std::string& ListDir) {
+  std::string prefix = DirectoryPrefix(ListDir);
+  const int target = TargetEntry(FileMarks, FileCount);
+  if (target == 0) {
+    rt::Color(kWhite, kBlack);
+    rt::Cls();
+    return;
+  }
+  int abortFlag = 0;
+  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
+  if (abortFlag == 1) {
+    rt::Cls();
+    return;
+  }
+  rt::RunCommand("POVILARN " + prefix + FileNames[static_cast<std::size_t>(target)]);
+  rt::Color(kWhite, kBlack);
+  rt::Cls();
+}
+
+void Edit(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
+          std::string& ListDir) {
+  const std::string prefix = ListDir.size() > 3 ? ListDir + "\\" : ListDir;
+  if (!CheckDriveForEdit(prefix)) {
+    rt::Cls();
+    return;
+  }
+  const int target = TargetEntry(FileMarks, FileCount);
+  const std::string argument = target == 0 ? prefix : prefix + FileNames[static_cast<std::size_t>(target)];
+  rt::Cls();
+  rt::RunCommand("KALDUMER " + argument);
+  rt::Color(kWhite, kBlack);
+  rt::ViewReset();
+  rt::Cls();
+}
+
+}  // namespace files

@@ -1,0 +1,69 @@
+#include "files/YesNo.h"
+
+#include "rt/Console.h"
+#include "rt/Keyboard.h"
+#include "ui/ColorScheme.h"
+#include "ui/Mouse.h"
+
+namespace files {
+
+namespace {
+
+constexpr int kPixelsPerCell = 8;
+constexpr int kLeftButtonAlone = 1;
+
+int PixelOf(int cell) { return (cell - 1) * kPixelsPerCell; }
+
+}  // namespace
+
+char Capital(const std::string& key) {
+  if (key.size() != 1) return 0;
+  const char c = key[0];
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void PrintKeyLetter(char letter) {
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print("(");
+  rt::Color(ui::KeyColor, ui::kBlack);
+  rt::Print(std::string(1, letter));
+  rt::Color(ui::kWhite, ui::kBlack);
+}
+
+void PrintYesNo() {
+  PrintKeyLetter('Y');
+  rt::Print("/");
+  rt::Color(ui::KeyColor, ui::kBlack);
+  rt::Print("N");
+  rt::Color(ui::kWhite, ui::kBlack);
+}
+
+void ShowPointer() {
+  if (!ui::MousePresent) return;
+  ui::MouseSetPosition(ui::MouseX, ui::MouseY);
+  ui::MouseShow();
+}
+
+void WaitForMouseRelease() {
+  if (!ui::MousePresent) return;
+  do {
+    ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+  } while (ui::MouseButtons != 0);
+}
+
+bool PollYesNo(YesNoSpots spots, bool releaseAfterEachRead) {
+  for (;;) {
+    char answer = Capital(rt::Inkey());
+    if (ui::MousePresent) {
+      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+      if (ui::MouseButtons == kLeftButtonAlone && ui::MouseY == PixelOf(spots.row)) {
+        if (ui::MouseX == PixelOf(spots.yesCol)) answer = 'Y';
+        if (ui::MouseX == PixelOf(spots.yesCol + 2)) answer = 'N';
+      }
+      if (releaseAfterEachRead) WaitForMouseRelease();
+    }
+    if (answer == 'Y' || answer == 'N') return answer == 'Y';
+  }
+}
+
+}  // namespace files
