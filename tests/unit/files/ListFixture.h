@@ -42,6 +42,13 @@ inline std::string RowText(int row, int col = 1) {
   return text;
 }
 
+// The same, up to a last column (inside a frame).
+inline std::string RowText(int row, int col, int lastCol) {
+  std::string text = Chars(row, col, lastCol - col + 1);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 class ListScreen : public FileDrives {
  protected:
   void TearDown() override {
