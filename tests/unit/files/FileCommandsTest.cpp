@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ListFixture.h"
-#include "platform/DriveMap.h"
+#include "platform/drives/DriveMap.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ class FileCommands : public ListScreen {
     return out;
   }
   void ExpectBackHome() {
-    EXPECT_EQ(platform::dos::CurrentDriveIndex(), filestest::kDriveC);
-    EXPECT_EQ(platform::dos::CurrentDirectoryOf(filestest::kDriveC), "HOME");
+    EXPECT_EQ(platform::kernel::CurrentDriveIndex(), filestest::kDriveC);
+    EXPECT_EQ(platform::kernel::CurrentDirectoryOf(filestest::kDriveC), "HOME");
   }
 };
 
