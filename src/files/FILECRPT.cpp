@@ -72,14 +72,16 @@ std::int64_t BlockLength(std::int64_t length, std::int64_t keyLength) {
 }
 
 void ScrambleFile(const std::string& name, const std::string& password) {
-  const std::string key = KeyForPassword(password);
+  std::string key = KeyForPassword(password);
   if (key.empty()) return;
   int handle = dos::kNoHandle;
   dos::OpenFile(name, handle);
-  if (dos::DosFailed()) return;
-  const std::int64_t length = dos::FileLength(handle);
-  if (length > 0) ScrambleOpenFile(handle, length, key);
-  dos::CloseFile(handle);
+  if (!dos::DosFailed()) {
+    const std::int64_t length = dos::FileLength(handle);
+    if (length > 0) ScrambleOpenFile(handle, length, key);
+    dos::CloseFile(handle);
+  }
+  std::fill(key.begin(), key.end(), '\0');  // the key stands for the password
 }
 
 }  // namespace filecrpt

@@ -296,8 +296,10 @@ class FileListScreen {
     if (key == "D")
       return Command([&] { DeleteMarkedFiles(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_); },
                      Next::kRead);
+    if (key == "R") return Command([&] { Rename(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_); }, Next::kRead);
     if (key == "S") return Command([&] { Start(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_); }, Next::kBuild);
     if (key == "V") return Command([&] { View(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_); }, Next::kBuild);
+    if (key == "F") return Command([&] { Fix(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_); }, Next::kBuild);
     return Next::kPoll;
   }
 

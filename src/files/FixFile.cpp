@@ -1,0 +1,86 @@
+// Fix: the front end of the scramble. It explains the operation, asks for the password
+// and checks the drive; FILECRPT rewrites the file.
+
+#include <algorithm>
+#include <string>
+
+#include "files/CommandTarget.h"
+#include "files/FILECRPT.h"
+#include "files/FileCommands.h"
+#include "rt/Console.h"
+#include "ui/ColorScheme.h"
+#include "ui/DriveChecks.h"
+#include "ui/EntryField.h"
+#include "ui/Frames.h"
+
+namespace files {
+
+namespace {
+
+using ui::kBlack;
+using ui::kWhite;
+
+constexpr int kPasswordRow = 14, kPasswordCol = 49, kPasswordLength = 20;
+
+struct Line {
+  int row, col;
+  const char* text;
+};
+const Line kExplanation[] = {
+    {4, 5, "This option will encrypt a file using the password you supply, leaving it"},
+    {5, 5, "totally un-readable. To un-encrypt this file, simply run it through this"},
+    {6, 5, "routine the second time using the exact password you used to encrypt it."},
+    {8, 12, "Leave password field blank and just press enter to Abort."},
+};
+
+// The password lives only while the command runs; its bytes are blanked before it goes.
+struct Password {
+  std::string text;
+  ~Password() { std::fill(text.begin(), text.end(), '\0'); }
+};
+
+}  // namespace
+
+void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
+         std::string& ListDir) {
+  std::string prefix = DirectoryPrefix(ListDir);
+  const int target = TargetEntry(FileMarks, FileCount);
+  if (target == 0) {
+    rt::Color(kWhite, kBlack);
+    return;
+  }
+  const std::string& name = FileNames[static_cast<std::size_t>(target)];
+  rt::Locate(2, 10);
+  rt::Color(ui::TitleColor, kBlack);
+  rt::PrintLine("CAUTION !!   ");
+  rt::Color(kWhite, kBlack);
+  for (const Line& line : kExplanation) {
+    rt::Locate(line.row, line.col);
+    rt::PrintLine(line.text);
+  }
+  rt::Color(ui::FrameColor, kBlack);
+  ui::DrawDoubleFrame(10, 16, 10, 70);
+  rt::Locate(12, 15);
+  rt::Color(kWhite, kBlack);
+  rt::Print("File Name to encrypt: ");
+  rt::Color(ui::ValueColor, kBlack);
+  rt::PrintLine(name);
+  rt::Locate(kPasswordRow, 13);
+  rt::Color(ui::PromptColor, kBlack);
+  rt::Print("Enter your file encryption password:");
+  Password password;
+  ui::PasswordField(password.text, kPasswordCol, kPasswordLength);
+  if (password.text.empty()) {
+    rt::Color(kWhite, kBlack);
+    return;
+  }
+  int abortFlag = 0;
+  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
+  if (abortFlag == 1) return;
+  rt::Locate(15, 20);
+  rt::Color(ui::TitleColor, kBlack);
+  rt::PrintLine("      Working.     Please Wait !!       ");
+  filecrpt::ScrambleFile(prefix + name, password.text);
+}
+
+}  // namespace files

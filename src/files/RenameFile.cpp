@@ -1,0 +1,62 @@
+// Rename: the marked file of the list given a new name typed in a field, within its
+// directory.
+
+#include <string>
+
+#include "files/CommandTarget.h"
+#include "files/FileCommands.h"
+#include "rt/Console.h"
+#include "rt/Files.h"
+#include "ui/ColorScheme.h"
+#include "ui/DriveChecks.h"
+#include "ui/EntryField.h"
+#include "ui/Frames.h"
+
+namespace files {
+
+namespace {
+
+using ui::kBlack;
+using ui::kWhite;
+
+constexpr int kNameRow = 12, kOldNameCol = 15, kNewNameLabelCol = 40, kNewNameCol = 50, kNewNameLength = 12;
+
+}  // namespace
+
+void Rename(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
+            std::string& ListDir) {
+  std::string prefix = DirectoryPrefix(ListDir);
+  const int target = TargetEntry(FileMarks, FileCount);
+  if (target == 0) {
+    rt::Color(kWhite, kBlack);
+    return;
+  }
+  const std::string& oldName = FileNames[static_cast<std::size_t>(target)];
+  rt::Color(ui::FrameColor, kBlack);
+  ui::DrawDoubleFrame(10, 16, 10, 70);
+  rt::Locate(14, 13);
+  rt::Color(ui::TitleColor, kBlack);
+  rt::PrintLine("Enter new name or press enter without editing to abort.");
+  rt::Color(kWhite, kBlack);
+  rt::Locate(kNameRow, kOldNameCol);
+  rt::Print("Old Name: ");
+  rt::Color(ui::ValueColor, kBlack);
+  rt::Print(oldName);
+  rt::Tab(kNewNameLabelCol);
+  rt::Print("New Name: ");
+  std::string newName;
+  ui::EntryField(newName, kNewNameCol, kNewNameLength);
+  if (newName.empty()) {
+    rt::Color(kWhite, kBlack);
+    return;
+  }
+  int abortFlag = 0;
+  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
+  if (abortFlag == 1) return;
+  rt::Locate(15, 20);
+  rt::Color(ui::TitleColor, kBlack);
+  rt::PrintLine("      Working.     Please Wait !!       ");
+  rt::RenameEntry(prefix + oldName, prefix + newName);
+}
+
+}  // namespace files

@@ -1,0 +1,125 @@
+// Rename and Fix from the file list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ListFixture.h"
+#include "files/FILECRPT.h"
+
+namespace {
+
+using filestest::Chars;
+using filestest::Key;
+using filestest::ListScreen;
+using filestest::Look;
+using filestest::RowText;
+using uitest::Attr;
+
+void Type(std::deque<uitest::Step>& steps, const std::string& text) {
+  for (const char c : text) steps.push_back(Key(c));
+}
+
+class RenameAndFix : public ListScreen {
+ protected:
+  void SetUp() override {
+    ListScreen::SetUp();
+    WriteC("W/FIRST.TXT", std::string(5000, 'f'));
+    WriteC("W/SECOND.TXT", "second file");
+  }
+  std::deque<uitest::Step> MarkBoth(char command) { return {Key('+'), Key(command)}; }
+};
+
+TEST_F(RenameAndFix, RenameGivesTheLowerNumberedMarkTheTypedName) {
+  auto steps = MarkBoth('r');
+  steps.push_back(Look([&] {
+    EXPECT_EQ(Chars(12, 15, 10), "Old Name: ");
+    EXPECT_EQ(RowText(12, 25, 69), "FIRST.TXT      New Name: \xB2");
+    EXPECT_EQ(Attr(12, 25), 10);
+    EXPECT_EQ(RowText(14, 13, 69), "Enter new name or press enter without editing to abort.");
+  }));
+  Type(steps, "renamed.txt\r");
+  steps.push_back(Look([&] {
+    EXPECT_EQ(Chars(21, 4, 3), "  2");
+    EXPECT_EQ(Chars(21, 33, 3), "  0");
+  }));
+  RunList("C:\\W", std::move(steps));
+  EXPECT_FALSE(ExistsC("W/FIRST.TXT"));
+  EXPECT_EQ(ReadC("W/RENAMED.TXT"), std::string(5000, 'f'));
+  EXPECT_EQ(ReadC("W/SECOND.TXT"), "second file");
+  EXPECT_TRUE(testsupport::TakeRaised().empty());
+}
+
+TEST_F(RenameAndFix, RenameTakesTwelveCharactersAndAnEmptyFieldChangesNothing) {
+  auto steps = MarkBoth('R');
+  Type(steps, "ABCDEFGH.TXTX\r");
+  RunList("C:\\W", std::move(steps));
+  EXPECT_TRUE(ExistsC("W/ABCDEFGH.TXT"));
+
+  RunList("C:\\W", {Key(' '), Key('R'), Key('\r')});
+  EXPECT_TRUE(ExistsC("W/ABCDEFGH.TXT"));
+  EXPECT_TRUE(ExistsC("W/SECOND.TXT"));
+}
+
+TEST_F(RenameAndFix, RenameOntoAnExistingNameIsRefusedAndReported) {
+  auto steps = MarkBoth('R');
+  Type(steps, "SECOND.TXT\r");
+  RunList("C:\\W", std::move(steps));
+  EXPECT_EQ(testsupport::TakeRaised(), std::vector<int>{75});
+  EXPECT_EQ(ReadC("W/FIRST.TXT"), std::string(5000, 'f'));
+  EXPECT_EQ(ReadC("W/SECOND.TXT"), "second file");
+}
+
+TEST_F(RenameAndFix, FixScramblesOnlyTheLowerNumberedMarkAndASecondRunRestoresIt) {
+  const std::string original = ReadC("W/FIRST.TXT");
+  auto steps = MarkBoth('f');
+  steps.push_back(Look([&] {
+    EXPECT_EQ(Chars(2, 10, 10), "CAUTION !!");
+    EXPECT_EQ(Attr(2, 10), 14);
+    EXPECT_EQ(RowText(12, 15, 69), "File Name to encrypt: FIRST.TXT");
+    EXPECT_EQ(Chars(14, 13, 36), "Enter your file encryption password:");
+    EXPECT_EQ(Attr(14, 13), 11);
+  }));
+  Type(steps, "Pass word");
+  steps.push_back(Look([&] { EXPECT_EQ(Chars(14, 49, 9), "*********"); }));
+  steps.push_back(Key('\r'));
+  steps.push_back(Look([&] {
+    EXPECT_EQ(Chars(8, 4, 1), "*");  // marks kept, nothing read again
+    EXPECT_EQ(Chars(9, 4, 1), "*");
+  }));
+  RunList("C:\\W", std::move(steps));
+  const std::string scrambled = ReadC("W/FIRST.TXT");
+  EXPECT_EQ(scrambled.size(), original.size());
+  EXPECT_NE(scrambled, original);
+  EXPECT_EQ(ReadC("W/SECOND.TXT"), "second file");
+
+  std::deque<uitest::Step> again = {Key(' '), Key('F')};
+  Type(again, "Pass word\r");
+  RunList("C:\\W", std::move(again));
+  EXPECT_EQ(ReadC("W/FIRST.TXT"), original);
+}
+
+TEST_F(RenameAndFix, FixWithAnEmptyPasswordOrOnAReadOnlyFileTouchesNothing) {
+  RunList("C:\\W", {Key(' '), Key('F'), Key('\r')});
+  EXPECT_EQ(ReadC("W/FIRST.TXT"), std::string(5000, 'f'));
+  MakeReadOnly(C("W/FIRST.TXT"));
+  std::deque<uitest::Step> steps = {Key(' '), Key('F')};
+  Type(steps, "secret\r");
+  RunList("C:\\W", std::move(steps));
+  EXPECT_EQ(ReadC("W/FIRST.TXT"), std::string(5000, 'f'));
+  EXPECT_TRUE(testsupport::TakeRaised().empty());
+}
+
+TEST_F(RenameAndFix, APasswordOfTwentyIsTakenTheTwentyFirstCharacterRefused) {
+  const std::string twenty = "abcdefghij KLMNOPQR!";
+  ASSERT_EQ(twenty.size(), 20u);
+  std::deque<uitest::Step> steps = {Key(' '), Key('F')};
+  Type(steps, twenty + "z\r");
+  RunList("C:\\W", std::move(steps));
+  std::string expected = std::string(5000, 'f');
+  WriteC("REF.TXT", expected);
+  filecrpt::ScrambleFile("C:\\REF.TXT", twenty);
+  EXPECT_EQ(ReadC("W/FIRST.TXT"), ReadC("REF.TXT"));
+}
+
+}  // namespace
