@@ -1,5 +1,6 @@
 #include "rt/Keyboard.h"
 
+#include "platform/pc/Idle.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/VideoMemory.h"
 #include "rt/Console.h"
@@ -22,6 +23,11 @@ std::string Inkey() {
   platform::PcKey key;
   if (!platform::keyboard::Poll(key)) return {};
   return KeyText(key);
+}
+
+std::string InkeyBetweenWork() {
+  platform::idle::NoteActivity();
+  return Inkey();
 }
 
 std::string WaitKey() { return KeyText(platform::keyboard::Wait()); }

@@ -7,6 +7,9 @@
 namespace rt {
 
 std::string Inkey();
+// The same poll made between two pieces of work (a copy run's Esc check between files):
+// it counts as work done, so it never waits the way an idle screen's polls come to.
+std::string InkeyBetweenWork();
 std::string WaitKey();
 // A typed line: echoed from the position in the current colour with the cursor shown,
 // Backspace takes back the last character, Enter (not included) ends it and the line.

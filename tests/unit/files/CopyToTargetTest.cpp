@@ -1,0 +1,277 @@
+// The copy once its target is chosen: the space warning, the options, the run, the
+// disk-full prompt and another diskette, errors, and what is left on disk.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ListFixture.h"
+#include "dos/DriveServices.h"
+#include "files/CopyMarkedFiles.h"
+
+namespace {
+
+using filestest::Chars;
+using filestest::Key;
+using filestest::ListScreen;
+using filestest::Look;
+using filestest::RowText;
+using uitest::Attr;
+namespace fs = std::filesystem;
+
+// Keyboard polls that find nothing, so that a run's Esc polls between files pass.
+void Quiet(std::deque<uitest::Step>& steps, int polls = 20) {
+  for (int i = 0; i < polls; ++i) steps.push_back(uitest::Nothing());
+}
+
+std::string Screen() {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += RowText(row) + "\n";
+  return text;
+}
+
+class CopyToTarget : public ListScreen {
+ protected:
+  // Files of C:\SRC in the list's arrays; `marked` holds the 1-based entries marked.
+  void Source(const std::vector<std::pair<std::string, std::size_t>>& files, std::vector<int> marked) {
+    names_.assign(501, "");
+    marks_.assign(501, "");
+    count_ = 0;
+    markedBytes_ = 0;
+    markedCount_ = 0;
+    int day = 1;
+    for (const auto& [name, size] : files) {
+      File("SRC/" + name, size, 2003, 4, day++, 8, 30, 0);
+      names_[static_cast<std::size_t>(++count_)] = name;
+    }
+    for (const int i : marked) {
+      marks_[static_cast<std::size_t>(i)] = "*";
+      ++markedCount_;
+      markedBytes_ += static_cast<std::int64_t>(files[static_cast<std::size_t>(i - 1)].second);
+    }
+  }
+  void Copy(const std::string& target, std::deque<uitest::Step> steps, bool mouse = false) {
+    Quiet(steps);
+    auto input = std::make_unique<uitest::ScriptedInput>(std::move(steps));
+    ranOut_ = input->ranOut();
+    platform::InstallBackend(std::move(input));
+    if (mouse) ui::MouseReset(ui::MousePresent);
+    listDir_ = "C:\\SRC";
+    target_ = target;
+    files::CopyToTarget(marks_, names_, count_, listDir_, target_, markedBytes_, markedCount_);
+  }
+  std::string ReadA(const std::string& relative) const { return scratch_.Read("a/" + relative); }
+  bool ExistsA(const std::string& relative) const { return fs::exists(A(relative)); }
+  static std::time_t MTime(const std::string& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 ? st.st_mtime : 0;
+  }
+  std::vector<std::string> HostNames(const std::string& dir) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<std::string> names_, marks_;
+  int count_ = 0;
+  std::int64_t markedBytes_ = 0;
+  int markedCount_ = 0;
+  std::string target_;
+};
+
+TEST_F(CopyToTarget, CopiesTheMarkedFilesWithTheirDatesAndNothingElse) {
+  Source({{"ONE.TXT", 100}, {"TWO.TXT", 200}, {"THREE.TXT", 300}}, {1, 3});
+  Copy("A:\\", {Look([&] {
+                  EXPECT_EQ(RowText(4, 4, 79), "Copy From: C:\\SRC");
+                  EXPECT_EQ(RowText(5, 11, 79), "To: A:\\");
+                  EXPECT_EQ(Attr(4, 15), 12);
+                  EXPECT_EQ(Chars(11, 13, 14), "Bytes Marked: ");
+                  EXPECT_EQ(Chars(11, 27, 10), "       400");
+                  EXPECT_EQ(RowText(12, 26, 69), "(C)opy all marked files.");
+                  EXPECT_EQ(RowText(13, 26, 69), "(V)erify copy, each file.");
+                  EXPECT_EQ(RowText(14, 26, 69), "(Q)uit, do not copy files.");
+                  EXPECT_EQ(Attr(12, 27), 12);
+                }),
+                Key('x'), Key('c'), Look([&] {
+                  EXPECT_EQ(RowText(8, 3), "File Spec.: ONE.TXT                Total to Copy:  2     Total Copied:  0");
+                }),
+                uitest::Nothing(), Look([&] {
+                  EXPECT_EQ(RowText(8, 3), "File Spec.: THREE.TXT              Total to Copy:  2     Total Copied:  1");
+                  EXPECT_EQ(Chars(10, 1, 72), std::string(70, '=') + ":>");
+                  EXPECT_EQ(RowText(12), "     Copying: C:\\SRC\\THREE.TXT");
+                  EXPECT_EQ(RowText(13), " --------------------------------------->:  Press (ESC) to Abort.");
+                  EXPECT_EQ(RowText(14), "          To: A:\\THREE.TXT");
+                  EXPECT_EQ(RowText(16), "              Source file size:  300");
+                  EXPECT_EQ(RowText(24), "  C:\\SRC\\THREE.TXT" + std::string(46, ' ') + "Copied OK....");
+                  EXPECT_EQ(Attr(24, 65), 10);
+                })});
+  EXPECT_EQ(listDir_, "C:\\SRC\\");
+  EXPECT_EQ(ReadA("ONE.TXT"), std::string(100, 'x'));
+  EXPECT_EQ(ReadA("THREE.TXT"), std::string(300, 'x'));
+  EXPECT_FALSE(ExistsA("TWO.TXT"));
+  EXPECT_EQ(MTime(A("ONE.TXT")), MTime(C("SRC/ONE.TXT")));
+  EXPECT_EQ(MTime(A("THREE.TXT")), MTime(C("SRC/THREE.TXT")));
+  EXPECT_TRUE(testsupport::TakeRaised().empty());
+}
+
+TEST_F(CopyToTarget, TheSpaceWarningOnlyWhenMoreIsMarkedThanIsFree) {
+  const std::int64_t free = dos::DiskFreeBytes("A");
+  ASSERT_GT(free, 0);
+  Source({{"EXACT.BIN", static_cast<std::size_t>(free)}}, {1});
+  Copy("A:\\", {Look([&] { EXPECT_EQ(Chars(12, 26, 8), "(C)opy a"); }), Key('q')});
+  EXPECT_FALSE(ExistsA("EXACT.BIN"));
+
+  Source({{"MORE.BIN", static_cast<std::size_t>(free + 1)}}, {1});
+  Copy("A:\\", {Look([&] {
+                  EXPECT_EQ(Chars(11, 3, 14), "Bytes marked: ");
+                  EXPECT_NE(RowText(11, 3, 79).find("is greater than available disk space of:"), std::string::npos);
+                  EXPECT_EQ(RowText(12, 27, 79), "Continue Anyway (Y/N) ?");
+                  EXPECT_EQ(Attr(12, 44), 12);
+                  EXPECT_EQ(RowText(16, 5, 79), "continued until all files have been copied.");
+                }),
+                Key('x'), Key('n')});
+  EXPECT_FALSE(*ranOut_);
+  EXPECT_FALSE(ExistsA("MORE.BIN"));
+}
+
+TEST_F(CopyToTarget, AFullDisketteAsksForAnotherAndTriesTheSameFileAgain) {
+  Source({{"FIRST.BIN", 200000}, {"SECOND.BIN", 200000}, {"THIRD.BIN", 10}}, {1, 2, 3});
+  Copy("A:\\", {Key('y'), Key('C'), uitest::Nothing(),
+                Look([&] {
+                  EXPECT_EQ(RowText(21), " Disk full. Insert another disk and press <ENTER> or (ESC) to Abort.");
+                  EXPECT_EQ(Attr(21, 2), 12);
+                  EXPECT_EQ(RowText(8, 3).substr(0, 23), "File Spec.: SECOND.BIN ");
+                  // A fresh diskette goes in.
+                  fs::remove(A("FIRST.BIN"));
+                }),
+                Key('\r'), uitest::Nothing(),
+                Look([&] { EXPECT_NE(RowText(8, 3).find("THIRD.BIN"), std::string::npos); })});
+  EXPECT_FALSE(ExistsA("FIRST.BIN"));
+  EXPECT_EQ(fs::file_size(A("SECOND.BIN")), 200000u);
+  EXPECT_EQ(ReadA("THIRD.BIN"), std::string(10, 'x'));
+}
+
+TEST_F(CopyToTarget, EscAtTheDiskFullPromptEndsTheRun) {
+  Source({{"FIRST.BIN", 200000}, {"SECOND.BIN", 200000}, {"THIRD.BIN", 10}}, {1, 2, 3});
+  Copy("A:\\", {Key('Y'), Key('c'), Key('\x1B')});
+  EXPECT_FALSE(*ranOut_);
+  EXPECT_TRUE(ExistsA("FIRST.BIN"));
+  EXPECT_FALSE(ExistsA("SECOND.BIN"));
+  EXPECT_FALSE(ExistsA("THIRD.BIN"));
+}
+
+TEST_F(CopyToTarget, AReadOnlyDestinationReports87AndTheRunGoesOnCountingOnlyCopies) {
+  Source({{"ONE.TXT", 1}, {"TWO.TXT", 2}, {"THREE.TXT", 3}}, {1, 2, 3});
+  scratch_.Write("a/ONE.TXT", "old");
+  MakeReadOnly(A("ONE.TXT"));
+  Copy("A:\\", {Key('c'), Look([&] {
+                  EXPECT_EQ(RowText(19), "  There was an Error !!   87");
+                  EXPECT_EQ(Attr(19, 3), 12);
+                }),
+                Key('\r'), Look([&] { EXPECT_NE(RowText(8, 3).find("ONE.TXT"), std::string::npos); }),
+                uitest::Nothing(), Look([&] {
+                  EXPECT_NE(RowText(8, 3).find("THREE.TXT"), std::string::npos);
+                  EXPECT_NE(RowText(8, 3).find("Total Copied:  1"), std::string::npos);
+                })});
+  EXPECT_EQ(ReadA("ONE.TXT"), "old");
+  EXPECT_EQ(ReadA("TWO.TXT"), "xx");
+  EXPECT_EQ(ReadA("THREE.TXT"), "xxx");
+}
+
+TEST_F(CopyToTarget, VerifyModeWithNForEveryFileCopiesNothing) {
+  Source({{"ONE.TXT", 1}, {"TWO.TXT", 2}}, {1, 2});
+  Copy("A:\\", {Key('v'), Look([&] {
+                  EXPECT_EQ(RowText(21, 2), "Copy this file (Y/N) ?");
+                  EXPECT_EQ(Attr(21, 18), 12);
+                }),
+                Key('x'), Key('n'), Look([&] { EXPECT_NE(RowText(8, 3).find("TWO.TXT"), std::string::npos); }),
+                Key('N')});
+  EXPECT_FALSE(*ranOut_);
+  EXPECT_TRUE(HostNames(A()).empty());
+}
+
+TEST_F(CopyToTarget, VerifyModeAnsweredByClicks) {
+  Source({{"ONE.TXT", 1}, {"TWO.TXT", 2}}, {1, 2});
+  std::deque<uitest::Step> steps;
+  filestest::Click(steps, 13, 30);  // (V)erify
+  filestest::Click(steps, 21, 18);  // Y
+  filestest::Click(steps, 21, 20);  // N
+  Copy("A:\\", std::move(steps), true);
+  EXPECT_EQ(ReadA("ONE.TXT"), "x");
+  EXPECT_FALSE(ExistsA("TWO.TXT"));
+}
+
+TEST_F(CopyToTarget, EscBetweenFilesEndsTheRunAfterTheFileInHand) {
+  Source({{"ONE.TXT", 1}, {"TWO.TXT", 2}}, {1, 2});
+  Copy("A:\\", {Key('c'), Key('\x1B')});
+  EXPECT_TRUE(ExistsA("ONE.TXT"));
+  EXPECT_FALSE(ExistsA("TWO.TXT"));
+}
+
+TEST_F(CopyToTarget, CopyingOntoItselfIsRefusedBeforeAnythingIsTouched) {
+  Source({{"ONE.TXT", 10}}, {1});
+  Copy("C:\\src", {Look([&] {
+                     EXPECT_NE(RowText(12, 13, 69).find("same directory"), std::string::npos);
+                   }),
+                   Key('\r')});
+  EXPECT_EQ(ReadC("SRC/ONE.TXT"), std::string(10, 'x'));
+  EXPECT_EQ(HostNames(C("SRC")), std::vector<std::string>{"ONE.TXT"});
+}
+
+TEST_F(CopyToTarget, APathLongerThanTheFieldsIsReportedAndSkipped) {
+  // A source directory of 49 characters: LONGNAME.TXT makes a source path of 62, S.TXT one of 55.
+  const std::string deep = "DIR00001/DIR00002/DIR00003/DIR00004/DIR00005/D";
+  WriteC(deep + "/LONGNAME.TXT", "long");
+  WriteC(deep + "/S.TXT", "short");
+  names_.assign(501, "");
+  marks_.assign(501, "");
+  names_[1] = "LONGNAME.TXT";
+  names_[2] = "S.TXT";
+  marks_[1] = marks_[2] = "*";
+  count_ = 2;
+  markedCount_ = 2;
+  markedBytes_ = 9;
+  platform::InstallBackend(std::make_unique<uitest::ScriptedInput>(std::deque<uitest::Step>{
+      Key('c'), Look([&] { EXPECT_EQ(RowText(19), "  There was an Error !!   64") << Screen(); }), Key('\r'),
+      uitest::Nothing(), uitest::Nothing(), uitest::Nothing()}));
+  listDir_ = "C:\\DIR00001\\DIR00002\\DIR00003\\DIR00004\\DIR00005\\D";
+  target_ = "A:\\";
+  files::CopyToTarget(marks_, names_, count_, listDir_, target_, markedBytes_, markedCount_);
+  EXPECT_EQ(HostNames(A()), std::vector<std::string>{"S.TXT"});
+}
+
+TEST_F(CopyToTarget, AFileThatReplacesAnOlderOneLeavesNothingBesideIt) {
+  Source({{"ONE.TXT", 5000}}, {1});
+  WriteC("DEST/ONE.TXT", "older");
+  Copy("C:\\DEST", {Key('c')});
+  EXPECT_EQ(ReadC("DEST/ONE.TXT"), ReadC("SRC/ONE.TXT"));
+  EXPECT_EQ(HostNames(C("DEST")), std::vector<std::string>{"ONE.TXT"});
+  EXPECT_EQ(MTime(C("DEST/ONE.TXT")), MTime(C("SRC/ONE.TXT")));
+}
+
+TEST_F(CopyToTarget, OnAFullDisketteAFileIsReplacedInPlaceWhenBothWouldNotFit) {
+  // 300,000 bytes replace 250,000 on a 360K diskette: both never fit, the new one alone does.
+  Source({{"BIG.BIN", 300000}}, {1});
+  scratch_.Write("a/BIG.BIN", std::string(250000, 'o'));
+  Copy("A:\\", {Key('c')});
+  EXPECT_EQ(fs::file_size(A("BIG.BIN")), 300000u);
+  EXPECT_EQ(ReadA("BIG.BIN"), ReadC("SRC/BIG.BIN"));
+  EXPECT_EQ(HostNames(A()), std::vector<std::string>{"BIG.BIN"});
+}
+
+TEST_F(CopyToTarget, ASourceThatCannotBeReadLeavesNoFileBehind) {
+  Source({{"LOCKED.TXT", 10}, {"OK.TXT", 2}}, {1, 2});
+  fs::permissions(C("SRC/LOCKED.TXT"), fs::perms::none);
+  if (std::FILE* probe = std::fopen(C("SRC/LOCKED.TXT").c_str(), "rb")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "running with rights that read any file";
+  }
+  Copy("A:\\", {Key('c'), Look([&] { EXPECT_NE(RowText(19).find("There was an Error !!"), std::string::npos); }),
+                Key('\r')});
+  EXPECT_EQ(HostNames(A()), std::vector<std::string>{"OK.TXT"});
+}
+
+}  // namespace
