@@ -256,7 +256,7 @@ TEST_F(CopyToTarget, OnAFullDisketteAFileIsReplacedInPlaceWhenBothWouldNotFit) {
   // 300,000 bytes replace 250,000 on a 360K diskette: both never fit, the new one alone does.
   Source({{"BIG.BIN", 300000}}, {1});
   scratch_.Write("a/BIG.BIN", std::string(250000, 'o'));
-  Copy("A:\\", {Key('c')});
+  Copy("A:\\", {Key('y'), Key('c')});
   EXPECT_EQ(fs::file_size(A("BIG.BIN")), 300000u);
   EXPECT_EQ(ReadA("BIG.BIN"), ReadC("SRC/BIG.BIN"));
   EXPECT_EQ(HostNames(A()), std::vector<std::string>{"BIG.BIN"});
