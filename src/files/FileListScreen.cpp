@@ -6,6 +6,7 @@
 
 #include "dos/DriveServices.h"
 #include "files/CommandTarget.h"
+#include "files/CopyMarkedFiles.h"
 #include "files/FileCommands.h"
 #include "files/DeleteMarkedFiles.h"
 #include "files/FileList.h"
@@ -293,6 +294,12 @@ class FileListScreen {
     if (key == kEsc) return Leave();
     if (key == "E") return Command([&] { Edit(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_); }, Next::kRead);
     if (!marked) return Next::kPoll;
+    if (key == "C")
+      return Command([&] {
+        CopyMarkedFiles(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_, targetPath_, list_.MarkedBytes,
+                        list_.MarkedCount);
+        rt::Cls();
+      }, Next::kBuild);
     if (key == "D")
       return Command([&] { DeleteMarkedFiles(list_.FileMarks, list_.FileNames, list_.FileCount, listDir_); },
                      Next::kRead);
@@ -393,6 +400,8 @@ class FileListScreen {
 
   std::string& listDir_;
   FileList list_;
+  // Filled by Copy; kept from one Copy to the next and never read here.
+  std::string targetPath_;
   std::uint32_t diskFree_ = 0;
   std::uint32_t diskTotal_ = 0;
   int pollCounter_ = 1;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "files/FileListScreen.h"
 #include "rt/Console.h"
 #include "rt/TextFiles.h"
 #include "tree/DriveMenu.h"
@@ -38,8 +39,8 @@ void ShowReading() {
   rt::Print("Reading File List.   Please Wait !!");
 }
 
-// The browser on the loaded drive until it is left, or until the drive has nothing to
-// browse (no subdirectories).
+// The browser and the file list of the directory chosen there, until the browser is left,
+// or until the file list of a drive with nothing to browse (no subdirectories) ends.
 void BrowseDrive() {
   for (;;) {
     ShowReading();
@@ -49,8 +50,11 @@ void BrowseDrive() {
       rt::CloseAllText();
       return;
     }
-    // The file list of MaintenancePath comes here.
-    if (tree::TreeEnd == tree::kFirstDirectoryEntry) return;
+    // Whether this drive has a tree to go back to is known before the list runs: a copy
+    // from the list loads its target drive's tree into the same tables.
+    const bool nothingToBrowse = tree::TreeEnd == tree::kFirstDirectoryEntry;
+    files::ShowFileList(MaintenancePath);
+    if (nothingToBrowse) return;
     tree::ClearTreeTables();
     tree::LoadDriveTree(MaintenanceDrive, tree::TreeEnd);
   }

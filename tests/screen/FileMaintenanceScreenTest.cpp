@@ -51,9 +51,12 @@ TEST_F(FileMaintenanceScreen, DriveBoxBrowserAndBackOut) {
 
 TEST_F(FileMaintenanceScreen, ADriveWithoutSubdirectoriesGoesBackToTheDriveMenu) {
   scratch_.Write("D/ONLY.TXT", "no directories here");
-  const auto result =
-      RunWithD("key Down Enter\nkey Up Enter\ntype d\nwait Drive Menu\nsnap back\nkey Esc\nkey Esc\n");
+  const auto result = RunWithD(
+      "key Down Enter\nkey Up Enter\ntype d\nwait Path: D:\\\nsnap list\nkey Esc\nwait Drive Menu\nsnap back\n"
+      "key Esc\nkey Esc\n");
   EXPECT_EQ(result.status, 0) << result.err;
+  // The browser returns the root at once: its file list is shown.
+  ExpectCells(Snap("list"), {8, 6, "ONLY", 0x70});
   const testsupport::Snapshot back = Snap("back");
   ExpectCells(back, {16, 7, "Choose Drive for", 0x0E});
   EXPECT_EQ(back.Text(2, 1, 20), "░░░░░░░░░░░░░░░░░░░░") << "no browser was shown";
