@@ -1,7 +1,7 @@
 #pragma once
-// The answers of the FAT driver: DOS error codes (0 = success). Codes 19 to 31 are device
-// conditions (19 + the critical-error code), which the kernel hands to the critical-error
-// handler; the others are ordinary errors of a request.
+// The answers of the FAT driver: DOS error codes (0 = success). Codes 19 to 31 and 34 are
+// device conditions (19 + the critical-error code), which the kernel hands to the
+// critical-error handler; the others are ordinary errors of a request.
 
 namespace platform::fat {
 
@@ -17,9 +17,12 @@ enum Error : int {
   kWriteFault = 29,      // the host failed to write the image
   kReadFault = 30,       // the host failed to read it, or the file system is damaged there
   kGeneralFailure = 31,  // not a FAT file system this driver can read
+  kInvalidDiskChange = 34,  // the medium under an open volume was changed
 };
 
-inline constexpr bool IsDeviceError(int code) { return code >= kWriteProtected && code <= kGeneralFailure; }
+inline constexpr bool IsDeviceError(int code) {
+  return (code >= kWriteProtected && code <= kGeneralFailure) || code == kInvalidDiskChange;
+}
 // The critical-error code of a device condition (0 write-protected ... 12 general failure).
 inline constexpr int CriticalCodeOf(int code) { return code - kWriteProtected; }
 

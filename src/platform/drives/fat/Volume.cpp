@@ -57,6 +57,7 @@ void Volume::CountOwners() {
 }
 
 int Volume::Resolve(const Path& path, Found& found) {
+  if (retired_) return kInvalidDiskChange;
   if (const int error = found.parent.LoadRoot()) return error;
   found.ancestors = {0};
   if (path.empty()) {
@@ -113,6 +114,7 @@ std::shared_ptr<OpenNode> Volume::NodeAt(std::uint64_t entryOffset) const {
 
 int Volume::Label(std::string& label) {
   label.clear();
+  if (retired_) return kInvalidDiskChange;
   Directory root = NewDirectory();
   if (const int error = root.LoadRoot()) return error;
   for (std::size_t i = 0; i < root.SlotCount(); ++i) {

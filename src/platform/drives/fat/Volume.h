@@ -68,6 +68,11 @@ class Volume {
   int Label(std::string& label);
   // Makes everything written durable on the host.
   int Sync() { return device_->Sync(); }
+  // Whether another program changed the image since the last look (see ImageDevice).
+  bool ChangedOutside() { return device_->ChangedOutside(); }
+  // The medium under the volume has changed: every request from now on, on paths and on
+  // open files alike, answers kInvalidDiskChange.
+  void Retire() { retired_ = true; }
 
   // The entry a path names; the root answers a directory entry of its own.
   int Stat(const Path& path, DirEntry& entry);
@@ -124,6 +129,7 @@ class Volume {
   Layout layout_;
   FatTable fat_;
   std::map<std::uint64_t, std::weak_ptr<OpenNode>> nodes_;  // open files by their entry's offset
+  bool retired_ = false;
 };
 
 }  // namespace platform::fat

@@ -90,6 +90,7 @@ int Volume::Create(const Path& path, std::uint8_t attributes, Stamp stamp, File&
 int Volume::Read(File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   if (!file.node_) return kAccessDenied;
+  if (retired_) return kInvalidDiskChange;
   OpenNode& node = *file.node_;
   if (offset >= node.entry.size || count == 0) return kOk;
   if (node.chainError) return node.chainError;
@@ -138,6 +139,7 @@ int Volume::Write(File& file, std::uint64_t offset, const void* buffer, std::siz
                   Stamp stamp) {
   written = 0;
   if (!file.node_ || !file.writable_) return kAccessDenied;
+  if (retired_) return kInvalidDiskChange;
   if (ReadOnly()) return kWriteProtected;
   OpenNode& node = *file.node_;
   if (node.chainError) return node.chainError;
@@ -196,6 +198,7 @@ int Volume::Write(File& file, std::uint64_t offset, const void* buffer, std::siz
 
 int Volume::Resize(File& file, std::uint32_t size, Stamp stamp) {
   if (!file.node_ || !file.writable_) return kAccessDenied;
+  if (retired_) return kInvalidDiskChange;
   if (ReadOnly()) return kWriteProtected;
   OpenNode& node = *file.node_;
   if (node.chainError) return node.chainError;
@@ -226,6 +229,7 @@ int Volume::Resize(File& file, std::uint32_t size, Stamp stamp) {
 
 int Volume::SetDateTime(File& file, Stamp stamp) {
   if (!file.node_) return kAccessDenied;
+  if (retired_) return kInvalidDiskChange;
   if (ReadOnly()) return kWriteProtected;
   file.node_->entry.time = stamp.time;
   file.node_->entry.date = stamp.date;

@@ -1,0 +1,76 @@
+// Several media in a diskette drive: the change key's drive, the next slot, the title.
+
+#include <gtest/gtest.h>
+
+#include "platform/drives/MediaSlots.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace platform::kernel;
+
+int changes = 0;
+int changedDrive = -1;
+void Heard(int drive) {
+  ++changes;
+  changedDrive = drive;
+}
+
+class MediaSlotsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearAllMedia();
+    changes = 0;
+    SetMediumChangeListener(Heard);
+  }
+  void TearDown() override {
+    SetMediumChangeListener(nullptr);
+    ClearAllMedia();
+  }
+};
+
+TEST_F(MediaSlotsTest, TheKeyPutsTheNextMediumInTheDriveLastUsed) {
+  EXPECT_EQ(ChangeKeyDrive(), -1);
+  EXPECT_EQ(MediaTitle(), "dosutil");
+  SetMediaOf(0, {"/img/disk1.img", "/img/disk2.img", "-"});
+  SetMediaOf(1, {"/img/b1.img", "/dirs/b2"});
+  SetMediaOf(2, {"/home/user"});  // one medium: nothing to change
+  EXPECT_EQ(ChangeKeyDrive(), 0);
+  EXPECT_EQ(MediaTitle(), "dosutil - A: disk1.img (1/3)  B: b1.img (1/2)");
+  NoteDriveUse(2);  // C: has nothing to change and does not take the key
+  EXPECT_EQ(ChangeKeyDrive(), 0);
+  NoteDriveUse(1);
+  EXPECT_EQ(ChangeKeyDrive(), 1);
+  EXPECT_EQ(ChangeMedium(1), 1);
+  EXPECT_EQ(CurrentMediumOf(1), "/dirs/b2");
+  EXPECT_EQ(changedDrive, 1);
+  EXPECT_EQ(ChangeMedium(0), 1);
+  EXPECT_EQ(ChangeMedium(0), 2);
+  EXPECT_EQ(CurrentMediumOf(0), "");  // the empty slot
+  EXPECT_EQ(MediaTitle(), "dosutil - A: no diskette (3/3)  B: b2 (2/2)");
+  EXPECT_EQ(ChangeMedium(0), 0);  // round again
+  EXPECT_EQ(CurrentMediumOf(0), "/img/disk1.img");
+  EXPECT_EQ(ChangeMedium(2), 0);
+  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(CurrentMediumOf(2), "/home/user");
+}
+
+TEST_F(MediaSlotsTest, ControlCharactersOfANameNeverReachTheTitle) {
+  SetMediaOf(0, {"/img/evil\x1b]2;owned\x07.img", "/img/c1\xc2\x9b" "31m.img"});
+  EXPECT_EQ(MediaTitle(), "dosutil - A: evil?]2;owned?.img (1/2)");
+  ChangeMedium(0);
+  EXPECT_EQ(MediaTitle(), "dosutil - A: c1?31m.img (2/2)");
+}
+
+TEST_F(MediaSlotsTest, ImagesAreFilesOrNamesOfImages) {
+  testsupport::ScratchDir scratch;
+  scratch.Write("disk.bin", "x");
+  scratch.MakeDir("floppy.img");  // a directory, whatever its name
+  EXPECT_TRUE(NamesImage(scratch / "disk.bin"));
+  EXPECT_FALSE(NamesImage(scratch / "floppy.img"));
+  EXPECT_TRUE(NamesImage(scratch / "new.IMA"));
+  EXPECT_TRUE(NamesImage(scratch / "new.vfd"));
+  EXPECT_FALSE(NamesImage(scratch / "newdir"));
+}
+
+}  // namespace
