@@ -44,6 +44,7 @@ class HeadlessBackend final : public Backend {
   }
 
   void Beep() override { ++record_->beeps; }
+  void SetTitle(const std::string& title) override { record_->title = title; }
   bool ReportsMouse() const override { return script_.mouse; }
   void HandOver() override {}
   void TakeBack() override {}
@@ -149,7 +150,7 @@ class HeadlessBackend final : public Backend {
   }
 
   void Snap(const std::string& name) {
-    ScreenSnapshot snapshot = TakeSnapshot(Video(), record_->beeps);
+    ScreenSnapshot snapshot = TakeSnapshot(Video(), record_->beeps, record_->title);
     if (!snapshotDir_.empty() && !WriteSnapshot(snapshotDir_, name, snapshot)) {
       std::fprintf(stderr, "dosutil: cannot write snapshot %s in %s\n", name.c_str(), snapshotDir_.c_str());
     }

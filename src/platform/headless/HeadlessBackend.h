@@ -26,6 +26,7 @@ std::unique_ptr<Backend> MakeHeadlessBackend(const std::string& scriptPath, std:
 // What a headless run has done so far, for tests that run it in-process.
 struct HeadlessRecord {
   int beeps = 0;
+  std::string title;  // the window title last set, "" when none was
   std::map<std::string, ScreenSnapshot> snapshots;  // every snapshot taken, by name
 };
 

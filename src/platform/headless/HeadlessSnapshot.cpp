@@ -35,7 +35,7 @@ std::string AttrRows(const VideoMemory& video) {
   return text;
 }
 
-std::string Info(const VideoMemory& video, int beeps) {
+std::string Info(const VideoMemory& video, int beeps, const std::string& title) {
   const Cursor& cursor = video.cursor();
   std::string info = "cursor " + std::to_string(cursor.row) + " " + std::to_string(cursor.col) +
                      (cursor.hidden ? " hidden\n" : " shown\n");
@@ -46,6 +46,7 @@ std::string Info(const VideoMemory& video, int beeps) {
     info += "pointer hidden\n";
   }
   info += "beeps " + std::to_string(beeps) + "\n";
+  if (!title.empty()) info += "title " + title + "\n";
   return info;
 }
 
@@ -57,8 +58,8 @@ bool WriteFile(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-ScreenSnapshot TakeSnapshot(const VideoMemory& video, int beeps) {
-  return ScreenSnapshot{TextRows(video), AttrRows(video), Info(video, beeps)};
+ScreenSnapshot TakeSnapshot(const VideoMemory& video, int beeps, const std::string& title) {
+  return ScreenSnapshot{TextRows(video), AttrRows(video), Info(video, beeps, title)};
 }
 
 bool WriteSnapshot(const std::string& dir, const std::string& name, const ScreenSnapshot& snapshot) {

@@ -15,7 +15,8 @@ struct ScreenSnapshot {
   std::string info;
 };
 
-ScreenSnapshot TakeSnapshot(const VideoMemory& video, int beeps);
+// title: the window title set by the program, on a line of its own when there is one.
+ScreenSnapshot TakeSnapshot(const VideoMemory& video, int beeps, const std::string& title = {});
 // Writes NAME.txt, NAME.attr and NAME.info into dir; false when a file cannot be written.
 bool WriteSnapshot(const std::string& dir, const std::string& name, const ScreenSnapshot& snapshot);
 

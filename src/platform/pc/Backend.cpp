@@ -57,5 +57,6 @@ void TakeBackTerminal() {
   PresentScreen();
 }
 void Beep() { CurrentBackend().Beep(); }
+void SetTerminalTitle(const std::string& title) { CurrentBackend().SetTitle(title); }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // A back end shows video memory and delivers input: the real terminal, or a script.
 
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -22,6 +23,8 @@ class Backend {
   virtual void Beep() = 0;
   // Whether this back end can deliver mouse reports at all.
   virtual bool ReportsMouse() const = 0;
+  // The window's title, where the terminal has one (the user's own comes back at the end).
+  virtual void SetTitle(const std::string& title) { (void)title; }
   // The terminal for a child program, and back (everything set up again and repainted).
   virtual void HandOver() = 0;
   virtual void TakeBack() = 0;
@@ -41,5 +44,6 @@ void PresentScreen();
 void HandOverTerminal();
 void TakeBackTerminal();
 void Beep();
+void SetTerminalTitle(const std::string& title);
 
 }  // namespace platform

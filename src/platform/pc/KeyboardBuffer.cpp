@@ -12,12 +12,16 @@ std::deque<PcKey>& Buffer() {
   static std::deque<PcKey> keys;
   return keys;
 }
+KeyFilter filter = nullptr;
 }  // namespace
 
 void Push(PcKey key) {
-  Buffer().push_back(key);
   idle::NoteInput();
+  if (filter && filter(key)) return;
+  Buffer().push_back(key);
 }
+
+void SetKeyFilter(KeyFilter keyFilter) { filter = keyFilter; }
 
 bool Poll(PcKey& key) {
   if (Buffer().empty()) {

@@ -22,6 +22,10 @@ namespace keyboard {
 
 // Called by the back ends with each decoded key.
 void Push(PcKey key);
+// A key the platform itself answers (the diskette change key) never reaches the buffer:
+// the filter sees each pushed key first and keeps it when it returns true.
+using KeyFilter = bool (*)(PcKey key);
+void SetKeyFilter(KeyFilter filter);
 // Takes the next key without waiting for one (the idle back-off may wait briefly, see Idle.h).
 bool Poll(PcKey& key);
 // Waits until a key comes.

@@ -99,6 +99,11 @@ class TerminalBackend final : public Backend {
 
   bool ReportsMouse() const override { return caps_.xtermMouse; }
 
+  // The Linux console has no title and would show the sequence's text.
+  void SetTitle(const std::string& title) override {
+    if (!caps_.linuxConsole) terminal::SetTitle(title.c_str());
+  }
+
   void HandOver() override {
     if (!terminal::Taken()) return;
     terminal::Leave();

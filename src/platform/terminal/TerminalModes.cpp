@@ -28,6 +28,11 @@ constexpr char kOtherKeysAsSet[] = "\x1b[>4m";
 // bracketed paste, focus reports): off when the terminal is taken back from one.
 constexpr char kChildModesOff[] = "\x1b[?1l\x1b>\x1b[?2004l\x1b[?1004l";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
+// xterm's window title: the one found pushed on its stack, ours set, the found one popped.
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+constexpr char kTitleStart[] = "\x1b]2;";
+constexpr char kTitleEnd[] = "\x07";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
 // Shared with the signal handlers: written before they are installed, read by them.
@@ -44,6 +49,11 @@ struct Saved {
 Saved saved;
 volatile sig_atomic_t taken = 0;
 volatile sig_atomic_t mouseOn = 0;
+char title[512] = "";
+volatile sig_atomic_t titleSet = 0;     // a title was given
+volatile sig_atomic_t titlePushed = 0;  // the found one is on the stack
+
+void ShowTitle();
 
 void Write(const char* text) { WriteAll(text, std::strlen(text)); }
 
@@ -68,6 +78,36 @@ class ModeSignalsHeld {
 };
 
 }  // namespace
+
+namespace {
+
+void ShowTitle() {
+  if (!titleSet || !taken) return;
+  if (!titlePushed) Write(kPushTitle);
+  titlePushed = 1;
+  Write(kTitleStart);
+  Write(title);
+  Write(kTitleEnd);
+}
+
+}  // namespace
+
+void SetTitle(const char* text) {
+  const ModeSignalsHeld held;
+  std::size_t n = 0;
+  for (; *text && n + 1 < sizeof title; ++text) {
+    const auto c = static_cast<unsigned char>(*text);
+    const auto next = static_cast<unsigned char>(text[1]);
+    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // a C1 control in UTF-8
+      ++text;
+      continue;
+    }
+    if (c >= 0x20 && c != 0x7F) title[n++] = *text;
+  }
+  title[n] = '\0';
+  titleSet = 1;
+  ShowTitle();
+}
 
 void WriteAll(const char* data, unsigned long size) {
   const int saveErrno = errno;
@@ -116,6 +156,7 @@ void Enter() {
   if (saved.plainOtherKeys) Write(kPlainOtherKeys);
   if (mouseOn) Write(kMouseOn);
   taken = 1;
+  ShowTitle();
 }
 
 void Leave() {
@@ -129,6 +170,8 @@ void GiveBack() {
   const bool fromChild = !taken;
   taken = 0;
   Write(kMouseOff);
+  if (titlePushed) Write(kPopTitle);
+  titlePushed = 0;
   if (fromChild) Write(kChildModesOff);
   Write(kResetModes);
   if (saved.cursorShapes) Write(kDefaultCursorShape);

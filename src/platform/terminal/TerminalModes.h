@@ -31,6 +31,12 @@ void GiveBack();
 void SetMouseReporting(bool on);
 bool MouseReporting();
 
+// The window's title while the terminal is taken: the user's own is saved on xterm's title
+// stack when the terminal is taken and comes back whenever it is left (a child program,
+// the end, a signal). Control characters of the text are dropped. Nothing is sent until a
+// title is set.
+void SetTitle(const char* title);
+
 // Writes all of data to the terminal; async-signal-safe.
 void WriteAll(const char* data, unsigned long size);
 
