@@ -9,7 +9,11 @@
 #include <memory>
 #include <string>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/drives/DiskCapacity.h"
+#include "platform/drives/Trash.h"
 #include "platform/drives/fat/Volume.h"
 
 namespace platform::kernel {
@@ -33,5 +37,19 @@ class ImageMedium {
   bool readOnly_;
   std::shared_ptr<fat::Volume> volume_;
 };
+
+// A fresh FAT12 file system of a diskette format in the image file at path: an image that
+// is there goes to the user's trash first (report says where) and a new file of the
+// format's size takes its place; a missing one is made; a block device is written in
+// place. 19 when the drive is write-protected or the file cannot be written, 31 when the old
+// image cannot go to the trash (report.error says why).
+int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, trash::TrashReport& report);
+
+// The whole image, byte for byte (a sector-for-sector copy): 21 for a missing file.
+int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Puts a copy in the target's place: the old image to the trash as for a format, then a new
+// file with these bytes (a block device is written over, and must be large enough).
+int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<std::uint8_t>& bytes,
+                    trash::TrashReport& report);
 
 }  // namespace platform::kernel

@@ -228,6 +228,35 @@ std::string TrashInfoText(const std::string& originalPath, std::time_t when) {
   return "[Trash Info]\nPath=" + EncodeTrashPath(originalPath) + "\nDeletionDate=" + FormatDeletionDate(when) + "\n";
 }
 
+TrashReport TrashFile(const std::string& path) {
+  TrashReport report;
+  const std::string canonical = Canonical(path);
+  const std::size_t slash = canonical.rfind('/');
+  if (slash == std::string::npos || slash + 1 == canonical.size()) {
+    report.error = EINVAL;
+    return report;
+  }
+  const std::string dirPath = slash == 0 ? "/" : canonical.substr(0, slash), name = canonical.substr(slash + 1);
+  const int dirFd = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) {
+    report.error = errno;
+    return report;
+  }
+  TrashDirs dirs;
+  std::string given;
+  if ((report.error = TrashFor(dirPath, dirs)) == 0) {
+    report.trashDir = dirs.path;
+    report.error = TrashOne(dirFd, name, canonical, dirs, given);
+  }
+  close(dirFd);
+  if (report.error) {
+    report.failedName = name;
+  } else {
+    report.entries.push_back({canonical, dirs.path + "/files/" + given});
+  }
+  return report;
+}
+
 TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const std::vector<std::string>& keep) {
   TrashReport report;
   const std::string canonical = Canonical(dirPath);

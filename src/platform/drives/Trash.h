@@ -35,6 +35,9 @@ struct TrashReport {
 // the trash, the rest where they were).
 TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const std::vector<std::string>& keep);
 
+// Moves one file (an image being formatted over) into the trash.
+TrashReport TrashFile(const std::string& path);
+
 // The home trash directory; empty when neither XDG_DATA_HOME (absolute) nor HOME is set.
 std::string HomeTrashDir();
 

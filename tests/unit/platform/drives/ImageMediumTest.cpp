@@ -1,0 +1,121 @@
+// A diskette image as a drive's medium: mounted on use, read afresh after another program
+// changed it, retired when the medium changes; formatted with the old image in the trash;
+// copied sector for sector.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/drives/ImageMedium.h"
+#include "platform/drives/fat/FatErrors.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::kernel;
+
+class ImageMediumTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("XDG_DATA_HOME");
+    oldDataHome_ = old ? old : "";
+    hadDataHome_ = old != nullptr;
+    setenv("XDG_DATA_HOME", (scratch_ / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadDataHome_) {
+      setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+  }
+  static int Put(fat::Volume& volume, const std::string& name, const std::string& content) {
+    fat::File file;
+    if (const int error = volume.Create({name}, 0, fat::Stamp{}, file)) return error;
+    std::size_t written = 0;
+    const int error = volume.Write(file, 0, content.data(), content.size(), written, fat::Stamp{});
+    volume.Close(file);
+    return error;
+  }
+  testsupport::ScratchDir scratch_;
+  std::string oldDataHome_;
+  bool hadDataHome_ = false;
+};
+
+TEST_F(ImageMediumTest, AMissingImageIsNotReadyUntilFormattedAndTheOldOneGoesToTheTrash) {
+  const std::string path = scratch_ / "a.img";
+  ImageMedium medium(path, false);
+  std::shared_ptr<fat::Volume> volume;
+  EXPECT_EQ(medium.Mount(volume), fat::kNotReady);
+  trash::TrashReport report;
+  ASSERT_EQ(FormatImage(path, false, *FindDiskFormat("360K"), report), fat::kOk);
+  EXPECT_TRUE(report.entries.empty());  // nothing was there
+  ASSERT_EQ(medium.Mount(volume), fat::kOk);
+  EXPECT_EQ(medium.Format(), FindDiskFormat("360K"));
+  EXPECT_EQ(std::uint64_t{volume->FreeClusters()} * volume->ClusterBytes(), 362496u);
+  ASSERT_EQ(Put(*volume, "OLD.TXT", "old"), fat::kOk);
+  medium.Eject();
+  ASSERT_EQ(FormatImage(path, false, *FindDiskFormat("720K"), report), fat::kOk);
+  ASSERT_EQ(report.entries.size(), 1u);
+  EXPECT_EQ(report.trashDir, scratch_ / "data/Trash");
+  EXPECT_EQ(scratch_.Read("data/Trash/files/a.img").size(), 368640u);  // the old 360K image, whole
+  EXPECT_NE(scratch_.Read("data/Trash/info/a.img.trashinfo").find("Path=" + path), std::string::npos);
+  ASSERT_EQ(medium.Mount(volume), fat::kOk);
+  EXPECT_EQ(medium.Format(), FindDiskFormat("720K"));
+  fat::DirEntry entry;
+  EXPECT_EQ(volume->Stat({"OLD.TXT"}, entry), fat::kFileNotFound);
+  EXPECT_EQ(FormatImage(path, true, *FindDiskFormat("720K"), report), fat::kWriteProtected);
+}
+
+TEST_F(ImageMediumTest, AnotherProgramsChangeIsReadAfreshAndAChangedMediumRetiresOpenFiles) {
+  const std::string path = scratch_ / "b.img";
+  trash::TrashReport report;
+  ASSERT_EQ(FormatImage(path, false, *FindDiskFormat("1.44M"), report), fat::kOk);
+  ImageMedium medium(path, false);
+  std::shared_ptr<fat::Volume> first;
+  ASSERT_EQ(medium.Mount(first), fat::kOk);
+  ASSERT_EQ(Put(*first, "ONE.TXT", "one"), fat::kOk);
+  std::shared_ptr<fat::Volume> again;
+  ASSERT_EQ(medium.Mount(again), fat::kOk);
+  EXPECT_EQ(again, first);  // our own writes are no change
+  fat::File open;
+  ASSERT_EQ(first->Open({"ONE.TXT"}, false, open), fat::kOk);
+  // Another program puts a second image in the file's place.
+  const std::string other = scratch_ / "other.img";
+  ASSERT_EQ(FormatImage(other, false, *FindDiskFormat("1.44M"), report), fat::kOk);
+  ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+  std::shared_ptr<fat::Volume> fresh;
+  ASSERT_EQ(medium.Mount(fresh), fat::kOk);
+  EXPECT_NE(fresh, first);
+  fat::DirEntry entry;
+  EXPECT_EQ(fresh->Stat({"ONE.TXT"}, entry), fat::kFileNotFound);
+  char byte;
+  std::size_t got = 0;
+  EXPECT_EQ(first->Read(open, 0, &byte, 1, got), fat::kInvalidDiskChange);
+  EXPECT_EQ(first->Stat({"ONE.TXT"}, entry), fat::kInvalidDiskChange);
+  first->Close(open);
+}
+
+TEST_F(ImageMediumTest, ACopyIsByteForByteAndTakesTheSourcesFormat) {
+  const std::string source = scratch_ / "src.img", target = scratch_ / "dst.img";
+  trash::TrashReport report;
+  ASSERT_EQ(FormatImage(source, false, *FindDiskFormat("720K"), report), fat::kOk);
+  {
+    ImageMedium medium(source, false);
+    std::shared_ptr<fat::Volume> volume;
+    ASSERT_EQ(medium.Mount(volume), fat::kOk);
+    ASSERT_EQ(Put(*volume, "DATA.BIN", std::string(20000, 'd')), fat::kOk);
+  }
+  ASSERT_EQ(FormatImage(target, false, *FindDiskFormat("1.44M"), report), fat::kOk);
+  std::vector<std::uint8_t> bytes;
+  ASSERT_EQ(ReadImageBytes(source, bytes), fat::kOk);
+  EXPECT_EQ(bytes.size(), 737280u);
+  ASSERT_EQ(WriteImageBytes(target, false, bytes, report), fat::kOk);
+  EXPECT_EQ(report.entries.size(), 1u);  // the old 1.44M target
+  EXPECT_EQ(scratch_.Read("dst.img"), scratch_.Read("src.img"));
+  EXPECT_EQ(ReadImageBytes(scratch_ / "none.img", bytes), fat::kNotReady);
+  EXPECT_EQ(WriteImageBytes(target, true, bytes, report), fat::kWriteProtected);
+}
+
+}  // namespace
