@@ -49,6 +49,10 @@ const std::string kTotalsHeader =
 const std::string kTotalsPicture =
     "###        #########,        ###         #########,        #########,";
 const std::string kDiskPicture = "##########, Bytes";
+// Figures of a gibibyte and more (every host drive) in a field wide enough for them, in
+// place of the picture's overflow form.
+const std::string kLargeDiskPicture = "############, Bytes";
+constexpr std::uint32_t kLargeDisk = 1000000000;
 const std::string kNamePictureWithExt = "\\       \\\\  \\ ######  \\\\-\\\\-\\\\   ##:##:##   &";
 const std::string kNamePicture = "\\       \\     ######  \\\\-\\\\-\\\\   ##:##:##   &";
 
@@ -107,6 +111,10 @@ void PrintLabels(int row, int colour, const std::vector<Label>& labels) {
 std::string TwoDigits(int value) {
   const std::string text = " " + std::to_string(value);
   return text.substr(text.size() - 2);
+}
+
+std::string DiskFigure(std::uint32_t bytes) {
+  return rt::Picture(bytes < kLargeDisk ? kDiskPicture : kLargeDiskPicture, std::int64_t{bytes});
 }
 
 // What a typed filter may name: files of the listed directory only. Anything up to the
@@ -211,10 +219,10 @@ class FileListScreen {
                                          list_.TotalBytes - list_.MarkedBytes}));
     PrintAt(kDiskRow, kTotalsCol, kWhite, "Total Disk Space = ");
     rt::Color(ui::KeyColor, kBlack);
-    rt::Print(rt::Picture(kDiskPicture, std::int64_t{diskTotal_}));
+    rt::Print(DiskFigure(diskTotal_));
     PrintAt(kDiskRow, kFreeCol, kWhite, "Free Space = ");
     rt::Color(ui::KeyColor, kBlack);
-    rt::Print(rt::Picture(kDiskPicture, std::int64_t{diskFree_}));
+    rt::Print(DiskFigure(diskFree_));
   }
 
   // Step 7: one entry line.
