@@ -109,7 +109,8 @@ void PrintLabels(int row, int colour, const std::vector<Label>& labels) {
 
 // The last two characters of a number's text with its sign place (" 5", "12", "05" for 105).
 std::string TwoDigits(int value) {
-  const std::string text = " " + std::to_string(value);
+  std::string text = std::to_string(value);
+  if (text.size() < 2) text.insert(0, 1, ' ');
   return text.substr(text.size() - 2);
 }
 

@@ -71,7 +71,9 @@ std::string AskParameters(const std::string& prefix, const std::string& base) {
   dos::FieldEditor(parameters, length, exitCode, 0, 0, kFieldAttribute, kFieldAttribute, kRunRow, column);
   const std::size_t first = parameters.find_first_not_of(' ');
   if (first == std::string::npos) return " ";
-  return " " + parameters.substr(first, parameters.find_last_not_of(' ') - first + 1);
+  std::string trimmed(1, ' ');
+  trimmed.append(parameters, first, parameters.find_last_not_of(' ') - first + 1);
+  return trimmed;
 }
 
 }  // namespace
