@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -123,6 +124,10 @@ int main() {
     module.Send(kDown);
     module.ReadFor(200, move);
     moves.push_back(move.size());
+    if (std::getenv("SHOW_MOVES")) {
+      for (const char c : move) std::putchar(c == '\x1b' ? '~' : c);
+      std::putchar('\n');
+    }
   }
   std::string scroll;
   module.Send(kDown);
