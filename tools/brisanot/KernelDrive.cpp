@@ -10,14 +10,11 @@ namespace kernel = platform::kernel;
 
 namespace {
 
-constexpr std::uint8_t kSubdirectoryMask = kernel::kAttrDirectory | kernel::kAttrHidden | kernel::kAttrSystem;
 constexpr std::size_t kWritePiece = 1 << 16;
 // The kernel keeps the 8.3 table of every directory it has read for the whole run; the
 // scan never comes back to a directory it has left, so the tables are let go now and then
 // to keep memory flat (those still on the path are read again when next needed).
 constexpr unsigned kDirectoriesPerForget = 256;
-
-bool Dots(const std::string& name) { return name == "." || name == ".."; }
 
 }  // namespace
 
@@ -28,14 +25,8 @@ bool KernelDirectories::Subdirectories(const std::string& path, std::vector<std:
     kernel::ForgetAllViews();
     readSinceForget_ = 0;
   }
-  names.clear();
-  kernel::FindData found;
-  int error = kernel::FindFirst(path + (path.back() == '\\' ? "*.*" : "\\*.*"), kSubdirectoryMask, found);
-  if (error == kernel::kFileNotFound || error == kernel::kNoMoreFiles) return true;
-  if (error != kernel::kOk) return false;
-  for (; error == kernel::kOk; error = kernel::FindNext(found))
-    if ((found.attributes & kernel::kAttrDirectory) && !Dots(found.name)) names.push_back(found.name);
-  return error == kernel::kNoMoreFiles;
+  // One read of the directory; no file is looked at (the pattern matches nothing).
+  return kernel::WalkDirectory(path, "", names, noFiles_) == kernel::kOk;
 }
 
 bool KernelDirectories::SameDirectory(const std::string& a, const std::string& b) { return kernel::SameFile(a, b); }

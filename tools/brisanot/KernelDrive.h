@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TreeScan.h"
+#include "platform/kernel/DosKernel.h"
 
 namespace brisanot {
 
@@ -21,6 +22,7 @@ class KernelDirectories final : public DirectorySource {
 
  private:
   unsigned readSinceForget_ = 0;
+  std::vector<platform::kernel::FindData> noFiles_;
 };
 
 // The list file, by its bare name, written in large pieces; lines end with CR LF.
