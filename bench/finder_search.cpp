@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ int WaitFor(pid_t pid) {
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
+  if (std::getenv("BENCH_SPLIT"))
+    std::fprintf(stderr, "user %ld.%06ld sys %ld.%06ld\n", usage.ru_utime.tv_sec, usage.ru_utime.tv_usec,
+                 usage.ru_stime.tv_sec, usage.ru_stime.tv_usec);
   lastCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

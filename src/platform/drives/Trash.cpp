@@ -269,9 +269,12 @@ TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const 
   TrashDirs dirs;
   if ((report.error = TrashFor(canonical, dirs)) != 0) return report;
   report.trashDir = dirs.path;
-  // A trash inside the directory itself (its file system's top directory) stays there.
-  if (dirs.path.size() > canonical.size() && dirs.path.compare(0, canonical.size() + 1, canonical + "/") == 0) {
-    const std::string inside = dirs.path.substr(canonical.size() + 1, dirs.path.find('/', canonical.size() + 1) - canonical.size() - 1);
+  // A trash inside the directory itself (the home trash of a home mapped as a drive, or the
+  // trash of a file system whose top directory it is) stays there, with what leads to it.
+  const std::string trash = Canonical(dirs.path);
+  if (trash.size() > canonical.size() && trash.compare(0, canonical.size() + 1, canonical + "/") == 0) {
+    const std::size_t start = canonical.size() + 1;
+    const std::string inside = trash.substr(start, trash.find('/', start) - start);
     names.erase(std::remove(names.begin(), names.end(), inside), names.end());
   }
   for (const std::string& name : names) {

@@ -103,6 +103,18 @@ TEST_F(TrashContentsTest, AnEmptyDirectoryMakesNoTrash) {
   EXPECT_FALSE(fs::exists(trash_.Dir()));
 }
 
+TEST_F(TrashContentsTest, ATrashInsideTheDirectoryStaysWithWhatLeadsToIt) {
+  // The trash lies at disk/data/Trash: emptying disk/ keeps data/ and takes the rest.
+  setenv("XDG_DATA_HOME", (scratch_ / "disk/data").c_str(), 1);
+  scratch_.Write("disk/data/OTHER.DAT", "beside the trash");
+  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {});
+  ASSERT_EQ(report.error, 0);
+  EXPECT_EQ(report.entries.size(), 3u);  // .keep-me, A.TXT, SUB
+  EXPECT_EQ(scratch_.Read("disk/data/Trash/files/A.TXT"), "first");
+  EXPECT_EQ(scratch_.Read("disk/data/OTHER.DAT"), "beside the trash");
+  EXPECT_FALSE(fs::exists(scratch_ / "disk/SUB"));
+}
+
 TEST_F(TrashContentsTest, AHomeTrashThatIsALinkStopsEverything) {
   scratch_.MakeDir("data");
   scratch_.MakeDir("elsewhere");
