@@ -59,6 +59,19 @@ constexpr std::int64_t kShowEveryMs = 25;
 constexpr int kListTop = 2, kListBottom = 22, kHeaderRow = 3, kFirstLine = 4, kNotReadyRow = 23, kCommandRow = 24;
 constexpr std::size_t kPageLines = kListBottom - kFirstLine;  // 18
 constexpr int kLineColumn = 3, kLineWidth = 76;
+constexpr int kLeftButtonAlone = 1, kPixelsPerCell = 8;
+
+// The command bar's pieces: "(" key ")" words, and the key a click on the piece stands for.
+struct CommandSpot {
+  std::string_view key, words;
+  std::string_view clicked;
+};
+const CommandSpot kCommandSpots[] = {
+    {"ESC", " Quit  ", "\x1B"},
+    {"N", " New search  ", "N"},
+    {"PgUp/PgDn", " Page  ", ""},
+    {"\x18\x19", " Move", ""},
+};
 constexpr std::size_t kPathWidth = 54, kSizeWidth = 11;
 
 void IgnoreError(int) {}
@@ -185,10 +198,11 @@ void DrawListFrame(const std::string& spec, const SearchOutcome& outcome) {
     rt::Color(ui::ValueColor, ui::kBlack);
     rt::Print(drives);
   }
-  PrintKeyHint(kCommandRow, 2, "ESC", " Quit  ");
-  PrintKeyHint(kCommandRow, rt::CursorCol(), "N", " New search  ");
-  PrintKeyHint(kCommandRow, rt::CursorCol(), "PgUp/PgDn", " Page  ");
-  PrintKeyHint(kCommandRow, rt::CursorCol(), "\x18\x19", " Move");
+  int column = 2;
+  for (const CommandSpot& spot : kCommandSpots) {
+    PrintKeyHint(kCommandRow, column, spot.key, spot.words);
+    column = rt::CursorCol();
+  }
 }
 
 void DrawPage(const std::string& spec, const SearchOutcome& outcome, const ResultPages& pages) {
@@ -213,6 +227,49 @@ void DrawPage(const std::string& spec, const SearchOutcome& outcome, const Resul
 
 enum class AfterList { kQuit, kNewSearch };
 
+// A click: the screen cell under the pointer, or row 0 when there was none.
+struct Click {
+  int row = 0, column = 0;
+};
+
+// Polls keyboard and mouse until a key or a left click (taken once the button is let go).
+std::string NextKeyOrClick(Click& click) {
+  click = {};
+  for (;;) {
+    const std::string key = rt::Inkey();
+    if (!key.empty()) return key;
+    if (!ui::MousePresent) continue;
+    ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+    if (ui::MouseButtons != kLeftButtonAlone) continue;
+    click = {ui::MouseY / kPixelsPerCell + 1, ui::MouseX / kPixelsPerCell + 1};
+    do {
+      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+    } while (ui::MouseButtons != 0);
+    return {};
+  }
+}
+
+// The key a click stands for: a line of the list chooses it, a key on the command bar is
+// that key.
+std::string ClickedKey(const Click& click, ResultPages& pages) {
+  if (click.row >= kFirstLine && click.row < kFirstLine + static_cast<int>(kPageLines)) {
+    const std::size_t index = pages.top + static_cast<std::size_t>(click.row - kFirstLine);
+    if (index < pages.count) pages.current = index;
+    return {};
+  }
+  if (click.row != kCommandRow) return {};
+  int column = 2;
+  for (const CommandSpot& spot : kCommandSpots) {
+    const int end = column + 2 + static_cast<int>(spot.key.size() + spot.words.size());
+    if (click.column >= column && click.column < end) {
+      if (spot.key == "PgUp/PgDn") return click.column < column + 1 + 5 ? kPageUp : kPageDown;
+      return std::string(spot.clicked);
+    }
+    column = end;
+  }
+  return {};
+}
+
 AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
   DrawListFrame(spec, outcome);
   ResultPages pages;
@@ -220,7 +277,14 @@ AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
   pages.pageSize = kPageLines;
   for (;;) {
     DrawPage(spec, outcome, pages);
-    const std::string key = rt::WaitKey();
+    if (ui::MousePresent) {
+      ui::MouseSetPosition(ui::MouseX, ui::MouseY);
+      ui::MouseShow();
+    }
+    Click click;
+    std::string key = NextKeyOrClick(click);
+    ui::MouseHide();
+    if (click.row) key = ClickedKey(click, pages);
     if (key == kEsc) return AfterList::kQuit;
     if (key == "N" || key == "n") return AfterList::kNewSearch;
     if (key == kUp) pages.Up();

@@ -37,7 +37,11 @@ class WhenWaiting final : public platform::Backend {
   explicit WhenWaiting(std::deque<Step> steps) : steps_(std::move(steps)) {}
   void Present(const platform::VideoMemory&) override {}
   bool Pump(int timeoutMs, Reader reader) override {
-    if (reader != Reader::kKeyboard || timeoutMs == 0) return false;
+    if (!steps_.empty() && steps_.front().mouse) {
+      if (reader != Reader::kMouse) return false;
+    } else if (reader != Reader::kKeyboard || timeoutMs == 0) {
+      return false;
+    }
     if (steps_.empty()) {
       platform::keyboard::Push({27, 0});
       *ranOut_ = true;
@@ -49,7 +53,7 @@ class WhenWaiting final : public platform::Backend {
     return true;
   }
   void Beep() override {}
-  bool ReportsMouse() const override { return false; }
+  bool ReportsMouse() const override { return true; }
   void HandOver() override {}
   void TakeBack() override {}
   void Stop() override {}
@@ -179,6 +183,23 @@ TEST_F(FinderTest, PagesHoldEighteenLinesAndPageDownMovesToTheNext) {
   ASSERT_EQ(second.size(), 18u);
   EXPECT_EQ(second.front().substr(0, 11), "A:\\F118.DAT");
   EXPECT_EQ(page, "Page 2 of 3");
+}
+
+TEST_F(FinderTest, AClickOnALineHighlightsItAndOneOnEscQuits) {
+  int second = 0, first = 0;
+  bool ranOut = true;
+  // The drive menu reads the mouse once after its Enter: a read that finds nothing new.
+  Run(Join({Type("*.txt"), {PressKey(kEnter), PressKey(kEnter), uitest::MouseStill()},
+            {uitest::Mouse(5, 30, 1), uitest::Mouse(5, 30, 0)},
+            {uitest::Look([&] {
+              second = uitest::Attr(5, 3);
+              first = uitest::Attr(4, 3);
+            })},
+            {uitest::Mouse(24, 4, 1), uitest::Mouse(24, 4, 0)}}),
+      &ranOut);
+  EXPECT_EQ(second, 0x70);
+  EXPECT_EQ(first, 0x07);
+  EXPECT_FALSE(ranOut);  // the click on (ESC) Quit ended it
 }
 
 TEST_F(FinderTest, WithoutTheLaunchTagItRefusesToRun) {
