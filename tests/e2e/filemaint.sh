@@ -85,6 +85,7 @@ cmp -s "$demo/A/HELLO.COM" "$work/hello.original" || fail "the second Fix did no
 keys d
 wait_for "(D)elete all marked files."
 keys d
+wait_row 1 'Path: A:\\' || fail "not back in the list after Delete"
 wait_gone "HELLO    COM"
 [ -e "$demo/A/HELLO.COM" ] && fail "HELLO.COM not deleted"
 [ -e "$demo/A/CLOCK.EXE" ] || fail "CLOCK.EXE deleted too"

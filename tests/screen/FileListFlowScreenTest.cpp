@@ -86,6 +86,24 @@ TEST_F(FileListFlowScreen, BrowserToListCopyToADisketteAndBackToTheMainMenu) {
   EXPECT_EQ(MTime(scratch_ / "A/A.TXT"), MTime(scratch_ / "C/DOCS/A.TXT"));
 }
 
+TEST_F(FileListFlowScreen, ATargetDriveTypedUnderOther) {
+  const auto result = RunWithA(
+      "key Down Enter\nkey Down Down Enter\nwait Your Choice\nkey Down Enter\nwait Path: C:\\DOCS\n"
+      // A letter of no drive: nothing is copied, the list comes back with its mark.
+      "key Space c\nwait Choose Target Drive\nkey Up Enter\ntype q\nwait Path: C:\\DOCS\nsnap nodrive\n"
+      // "a": its root at once, the options.
+      "key c\nwait Choose Target Drive\nkey Up Enter\nsnap other\ntype a\nwait Command:\nkey v\nwait Copy this file\n"
+      "snap question\nkey y\nwait Path: C:\\DOCS\nkey Esc\nwait Your Choice\nkey Esc\nwait Drive Menu\nkey Esc\n"
+      "wait DOS/Disk Utility\nkey Esc\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  ExpectCells(Snap("nodrive"), {8, 4, "*", 0x0E});
+  EXPECT_EQ(Snap("other").Text(14, 35, 9), " Other: ▓") << "the letter's field at row 14, column 43";
+  ExpectCells(Snap("question"), {21, 2, "Copy this file (", 0x07});
+  ExpectCells(Snap("question"), {21, 18, "Y", 0x0C});
+  EXPECT_EQ(scratch_.Read("A/A.TXT"), "first file");
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "A/B.TXT"));
+}
+
 TEST_F(FileListFlowScreen, TheFilterIsBackToAllFilesOnTheNextEntry) {
   const auto result = RunWithA(
       "key Down Enter\nkey Down Down Enter\nwait Your Choice\nkey Down Enter\nwait Path: C:\\DOCS\n"
