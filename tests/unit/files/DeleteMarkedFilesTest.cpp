@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ListFixture.h"
+#include "shell/ErrorTrap.h"
+#include "ui/DriveChecks.h"
 
 namespace {
 
@@ -101,6 +103,29 @@ TEST_F(DeleteMarkedFiles, ClicksChooseTheOptionAndAnswerTheQuestion) {
   RunList("C:\\D", std::move(steps), true);
   EXPECT_FALSE(ExistsC("D/ONE.TXT"));
   EXPECT_TRUE(ExistsC("D/TWO.TXT"));
+}
+
+}  // namespace
+
+namespace {
+
+// With the error trap in place: the diskette taken out after the list was read.
+class DeleteWithTheErrorTrap : public ListScreen {
+ protected:
+  void SetUp() override {
+    ListScreen::SetUp();
+    rt::SetErrorHandler(shell::ErrorTrap);
+    scratch_.Write("a/ONE.TXT", "1");
+    scratch_.Write("a/TWO.TXT", "2");
+  }
+};
+
+TEST_F(DeleteWithTheErrorTrap, ADisketteTakenOutAsksAbortOrRetryAndAbortDeletesNothing) {
+  RunList("A:\\", {Key('+'), Look([&] { std::filesystem::rename(A(), scratch_ / "out"); }), Key('D'), Key('D'),
+                   Look([&] { EXPECT_EQ(Chars(15, 20, 25), " Disk drive not ready.  ("); }), Key('a')});
+  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_TRUE(std::filesystem::exists(scratch_ / "out/ONE.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(scratch_ / "out/TWO.TXT"));
 }
 
 }  // namespace
