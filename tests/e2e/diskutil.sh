@@ -32,7 +32,10 @@ tmx send-keys -t check Enter
 wait_for 'Format To Standard Capacity For This Drive'
 tmx send-keys -t check Enter
 wait_for 'and press ENTER when ready...'
-[ "$(tmx display -p -t check '#{alternate_on}')" = 0 ] || fail "FORMAT does not have the terminal"
+# The terminal is handed over: mouse reporting off and the cursor shown, on a cleared screen.
+[ "$(tmx display -p -t check '#{mouse_any_flag} #{cursor_flag}')" = "0 1" ] || fail "FORMAT does not have the terminal"
+[ "$(tmx capture-pane -p -t check | head -1)" = "Insert new diskette for drive A:" ] ||
+  fail "FORMAT does not start at the top of a cleared screen"
 tmx send-keys -t check Enter
 wait_for 'Format another (Y/N)?'
 wait_for 'Formatting 360K'

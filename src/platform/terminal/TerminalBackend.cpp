@@ -106,7 +106,7 @@ class TerminalBackend final : public Backend {
 
   void HandOver() override {
     if (!terminal::Taken()) return;
-    terminal::Leave();
+    terminal::LeaveForChild();
     handedOver_ = true;
   }
 

@@ -164,6 +164,19 @@ void Leave() {
   GiveBack();
 }
 
+void LeaveForChild() {
+  if (!taken || saved.in < 0) return;
+  const ModeSignalsHeld held;
+  taken = 0;
+  Write(kMouseOff);
+  Write(kResetModes);
+  if (saved.cursorShapes) Write(kDefaultCursorShape);
+  if (saved.metaSendsEscape) Write(kMetaAsFound);
+  if (saved.plainOtherKeys) Write(kOtherKeysAsSet);
+  Write(kClearScreen);
+  tcsetattr(saved.in, TCSADRAIN, &saved.found);
+}
+
 void GiveBack() {
   if (saved.in < 0) return;
   const ModeSignalsHeld held;

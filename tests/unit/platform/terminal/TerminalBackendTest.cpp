@@ -280,8 +280,11 @@ TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
   const std::size_t child = run.output.find("CHILD");
   ASSERT_NE(child, std::string::npos);
   const std::string before = run.output.substr(0, child), after = run.output.substr(child);
-  EXPECT_NE(before.find(kLeave), std::string::npos) << "screen left for the child";
+  EXPECT_EQ(before.find(kLeave), std::string::npos) << "the shell's screen kept out of the child's way";
   EXPECT_NE(before.find("\x1b[>4m"), std::string::npos) << "the child gets the user's modifyOtherKeys";
+  const std::size_t cursorShown = before.rfind("\x1b[?25h");
+  ASSERT_NE(cursorShown, std::string::npos) << "the child gets a cursor";
+  EXPECT_NE(before.find("\x1b[H\x1b[2J", cursorShown), std::string::npos) << "the child starts on a cleared screen";
   EXPECT_NE(after.find(kEnter), std::string::npos) << "screen taken again";
   EXPECT_NE(after.find("\x1b[>4;0m"), std::string::npos) << "modifyOtherKeys off again";
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "repainted in full";
