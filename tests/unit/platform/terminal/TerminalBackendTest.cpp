@@ -434,12 +434,15 @@ TEST(TerminalBackend, TheFirstFrameGoesOutWhenTheModuleAsksForAKey) {
     platform::ShutdownBackend();
     return 0;
   });
-  child.Collect(200);
-  EXPECT_EQ(child.output(), "") << "shown before the module asked for a key";
   ASSERT_TRUE(child.ReadUntil(kEnter));
   ASSERT_TRUE(child.ReadUntil("Hello"));
   ASSERT_TRUE(child.ReadUntil("World"));
-  EXPECT_EQ(child.output().find("\x1b[2J"), child.output().rfind("\x1b[2J")) << "one full paint";
+  const std::string& output = child.output();
+  EXPECT_EQ(output.find("\x1b[2J"), output.rfind("\x1b[2J")) << "one full paint";
+  // A frame shown before the module asked for a key would have ended (its cursor hidden
+  // again) before "World" was drawn.
+  const std::size_t firstFrameEnd = output.find("\x1b[?25l", output.find("\x1b[2J"));
+  EXPECT_LT(output.find("World"), firstFrameEnd) << "shown before the module asked for a key";
   child.Type("q");
   ASSERT_TRUE(child.Wait());
   EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0);
