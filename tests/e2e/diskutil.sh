@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The disk utilities and the file finder as a user meets them, in tmux at 80 x 25 on the
 # demo set-up: Format Diskettes formats A: (its old file goes to the trash with its record,
-# the diskette keeps its capacity), DOS DiskCopy copies a file written onto it to B:, and
-# Locate A File(s) finds the copy on B: and the original on C:.
+# the diskette keeps its capacity), File Maintenance copies a file onto it, DOS DiskCopy
+# copies the diskette to B:, and Locate A File(s) finds the file on A:, B: and C:.
 # Usage: bash diskutil.sh <path-to-dosutil> <bin-dir>
 set -u
 dosutil=$(realpath "$1")
@@ -49,9 +49,28 @@ grep -qx "Path=$demo/A/DISK1.TXT" "$XDG_DATA_HOME/Trash/info/DISK1.TXT.trashinfo
 tmx send-keys -t check n Enter
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after FORMAT"
 
-# A file onto the fresh diskette (outside the module, as another program would), then DOS
-# DiskCopy A: to B:, whose old contents are gone.
-printf 'copied\r\n' >"$demo/A/ONDISK.TXT"
+# File Maintenance: C:, the tree's sixth entry UTIL, CLOCK.EXE marked and copied to A:.
+tmx send-keys -t check Down Enter
+wait_for "Choose Drive for"
+tmx send-keys -t check Down Down Enter
+wait_for "Your Choice:"
+tmx send-keys -t check Down Down Down Down Down Down Enter
+wait_row 1 'Path: C:\\UTIL' || fail "the file list of C:\\UTIL did not show"
+tmx send-keys -t check Space c
+wait_for "Choose Target Drive"
+tmx send-keys -t check Enter
+wait_for "(C)opy all marked files."
+tmx send-keys -t check c
+wait_row 1 'Path: C:\\UTIL' || fail "not back in the list after the copy"
+cmp -s "$demo/A/CLOCK.EXE" "$demo/C/UTIL/CLOCK.EXE" || fail "CLOCK.EXE not copied onto the fresh diskette"
+tmx send-keys -t check Escape
+wait_for "Your Choice:"
+tmx send-keys -t check Escape
+wait_for "Choose Drive for"
+tmx send-keys -t check Escape
+wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after File Maintenance"
+
+# DOS DiskCopy A: to B:, whose old contents go to the trash.
 printf 'old\r\n' >"$demo/B/OLD.TXT"
 tmx send-keys -t check Down Down Enter
 wait_for 'Choose Source Drive'
@@ -62,7 +81,7 @@ wait_for 'Press any key to continue . . .'
 tmx send-keys -t check x
 wait_for 'Copy another diskette (Y/N)?'
 wait_for 'The copy is a 1.44M diskette: drive B: takes no 360K diskettes.'
-cmp -s "$demo/A/ONDISK.TXT" "$demo/B/ONDISK.TXT" || fail "ONDISK.TXT not copied to B:"
+cmp -s "$demo/A/CLOCK.EXE" "$demo/B/CLOCK.EXE" || fail "CLOCK.EXE not copied to B:"
 [ ! -e "$demo/B/OLD.TXT" ] || fail "B:'s old file is still there"
 [ -f "$XDG_DATA_HOME/Trash/files/OLD.TXT" ] || fail "B:'s old file is not in the trash"
 tmx send-keys -t check n Enter
@@ -71,12 +90,13 @@ wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back 
 # Locate A File(s): every ready drive.
 tmx send-keys -t check Down Down Down Down Enter
 wait_for 'File Spec:'
-tmx send-keys -t check 'on*.txt' Enter
+tmx send-keys -t check 'clock.*' Enter
 wait_for 'All Ready Drives'
 tmx send-keys -t check Enter
-wait_for '2 files found'
-wait_row 4 'A:\\ONDISK.TXT' || fail "A:'s file not listed first"
-wait_row 5 'B:\\ONDISK.TXT' || fail "B:'s copy not listed"
+wait_for '3 files found'
+wait_row 4 'A:\\CLOCK.EXE' || fail "A:'s file not listed first"
+wait_row 5 'B:\\CLOCK.EXE' || fail "B:'s copy not listed"
+wait_row 6 'C:\\UTIL\\CLOCK.EXE' || fail "C:'s file not listed"
 tmx send-keys -t check Escape
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after the finder"
 
