@@ -13,6 +13,7 @@
 #include "rt/Console.h"
 #include "rt/Format.h"
 #include "rt/Keyboard.h"
+#include "rt/PollBound.h"
 #include "rt/TextFiles.h"
 #include "ui/ColorScheme.h"
 #include "ui/DriveChecks.h"
@@ -90,7 +91,6 @@ const std::vector<HotSpot> kHotSpots = {
     {32, 95, 281, " "},       {32, 303, 393, "+"}, {32, 415, 529, "-"},
 };
 constexpr int kLeftButtonAlone = 1;
-constexpr int kReleaseWaitPolls = 5000;
 
 // Query box.
 constexpr int kQueryTop = 11, kQueryBottom = 15, kQueryLeft = 20, kQueryRight = 60;
@@ -199,12 +199,17 @@ class FileListScreen {
     }
   }
 
-  // Waits for the mouse buttons to come up, at most until the poll counter runs past its
-  // bound (a held button then repeats its key at once).
+  // Waits for the mouse buttons to come up, at most for the bound (the module's count of
+  // 5000 polls, about half a second here); a button held longer repeats its key at once on
+  // every pass, until the key loop sees it released.
   void WaitForRelease() {
     while (ui::MousePresent) {
       ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
-      if (ui::MouseButtons == 0 || ++pollCounter_ > kReleaseWaitPolls) return;
+      if (releaseWaitStarts_) {
+        releaseBound_.Restart();
+        releaseWaitStarts_ = false;
+      }
+      if (ui::MouseButtons == 0 || releaseBound_.Expired()) return;
     }
   }
 
@@ -276,7 +281,7 @@ class FileListScreen {
     std::string key = rt::Inkey();
     if (!ui::MousePresent) return key;
     ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
-    if (ui::MouseButtons == 0) pollCounter_ = 1;
+    if (ui::MouseButtons == 0) releaseWaitStarts_ = true;
     if (ui::MouseButtons != kLeftButtonAlone) return key;
     for (const HotSpot& spot : kHotSpots)
       if (ui::MouseY == spot.y && ui::MouseX > spot.low && ui::MouseX < spot.high) key = spot.key;
@@ -413,7 +418,8 @@ class FileListScreen {
   std::string targetPath_;
   std::uint32_t diskFree_ = 0;
   std::uint32_t diskTotal_ = 0;
-  int pollCounter_ = 1;
+  rt::PollBound releaseBound_;
+  bool releaseWaitStarts_ = true;  // the next wait for the release starts the bound afresh
 };
 
 }  // namespace
