@@ -7,8 +7,9 @@
 // button is held or a bounded wait runs, the waits stay short, so the loop keeps running as
 // it would on the PC.
 //
-// The screen goes out when the module polls the keyboard (it waits for input there) and,
-// during long work, at most every 40 ms; never in the middle of drawing.
+// The screen goes out when a keyboard poll waits for input and, during long work (kernel
+// requests, polls between pieces of work, mouse reads in a row), at most every 40 ms;
+// never in the middle of drawing.
 
 #include <cstdint>
 

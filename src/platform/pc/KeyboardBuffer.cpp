@@ -25,9 +25,17 @@ void SetKeyFilter(KeyFilter keyFilter) { filter = keyFilter; }
 
 bool Poll(PcKey& key) {
   if (Buffer().empty()) {
-    PresentScreen();
-    CurrentBackend().Pump(idle::NextWaitMs(), Backend::Reader::kKeyboard);
-    idle::NoteShown();  // nothing was drawn while it waited
+    const int wait = idle::NextWaitMs();
+    if (wait == 0) {
+      // A look between two pieces of work: the screen goes out only when it is due.
+      idle::ShowIfDue();
+      CurrentBackend().Pump(0, Backend::Reader::kKeyboard);
+    } else {
+      // The module waits for input: the screen goes out as it stands.
+      PresentScreen();
+      CurrentBackend().Pump(wait, Backend::Reader::kKeyboard);
+      idle::NoteShown();  // nothing was drawn while it waited
+    }
   }
   if (Buffer().empty()) return false;
   key = Buffer().front();

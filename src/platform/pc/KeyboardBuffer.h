@@ -26,7 +26,9 @@ void Push(PcKey key);
 // the filter sees each pushed key first and keeps it when it returns true.
 using KeyFilter = bool (*)(PcKey key);
 void SetKeyFilter(KeyFilter filter);
-// Takes the next key without waiting for one (the idle back-off may wait briefly, see Idle.h).
+// Takes the next key without waiting for one (the idle back-off may wait, see Idle.h). A
+// poll that waits shows the screen first; one that does not (between two pieces of work)
+// shows it only when it has waited 40 ms.
 bool Poll(PcKey& key);
 // Waits until a key comes.
 PcKey Wait();

@@ -66,7 +66,8 @@ class IdleTest : public ::testing::Test {
     platform::InstallBackend(std::move(backend));
     platform::mouse::Reset();
     platform::Video().Fill(platform::Cell{' ', 0x07});
-    PollOnce();  // the screen as it stands goes out
+    NoteInput();
+    AskForKey();  // the screen as it stands goes out
     shown_.clear();
     NoteInput();
   }
@@ -78,6 +79,10 @@ class IdleTest : public ::testing::Test {
   static void PollOnce() {
     platform::PcKey key;
     platform::keyboard::Poll(key);
+  }
+  // Polls until a poll waits for input, as a screen's loop does when nothing comes.
+  static void AskForKey() {
+    for (int i = 0; i < 3; ++i) PollOnce();
   }
   static void Print(int col, char ch) { platform::Video().PutChar(1, col, static_cast<std::uint8_t>(ch)); }
 
@@ -128,17 +133,19 @@ TEST_F(IdleTest, ABoundedWaitNeverBlocks) {
   }
 }
 
-// Drawing, mouse reads and short work show nothing: the screen goes out whole when the
-// module asks for a key.
-TEST_F(IdleTest, TheScreenGoesOutOnlyWhenTheModuleAsksForAKey) {
+// Drawing, mouse reads, short work and polls between work show nothing: the screen goes out
+// whole when the module waits for a key.
+TEST_F(IdleTest, TheScreenGoesOutOnlyWhenTheModuleWaitsForAKey) {
   Print(1, 'A');
   int x, y, buttons;
   platform::mouse::GetState(x, y, buttons);
   NoteActivity();
+  PollOnce();
   Print(2, 'B');
   NoteActivity();
-  EXPECT_TRUE(shown_.empty());
   PollOnce();
+  EXPECT_TRUE(shown_.empty());
+  AskForKey();
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].substr(0, 2), "AB");
 }
@@ -147,14 +154,15 @@ TEST_F(IdleTest, TheScreenGoesOutOnlyWhenTheModuleAsksForAKey) {
 // after a long wait still goes out whole.
 TEST_F(IdleTest, ALongWaitForAKeyDoesNotShowTheNextDrawingHalfDone) {
   backend_->keyboardWaitMs = 60;
-  PollOnce();
+  AskForKey();
   backend_->keyboardWaitMs = 0;
+  NoteInput();  // a key came
   Print(1, 'A');
   NoteActivity();
   ReadMouse();
   Print(2, 'B');
   EXPECT_TRUE(shown_.empty());
-  PollOnce();
+  AskForKey();
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].substr(0, 2), "AB");
 }
@@ -178,17 +186,22 @@ TEST_F(IdleTest, ALoopOfMouseReadsShowsTheScreen) {
   EXPECT_LT(platform::idle::NowMs() - start, 200);
 }
 
-// Long work shows what was drawn, at most every 40 ms.
+// Long work shows what was drawn, at most every 40 ms, also when the module looks for a
+// key between its pieces of work (the copy's Esc check between files).
 TEST_F(IdleTest, LongWorkShowsTheScreenEveryFortyMilliseconds) {
-  const std::int64_t start = platform::idle::NowMs();
-  int drawn = 0;
-  while (platform::idle::NowMs() - start < 200) {
-    Print(1 + drawn % 10, static_cast<char>('a' + drawn / 10 % 26));
-    ++drawn;
-    NoteActivity();
+  for (bool pollBetween : {false, true}) {
+    shown_.clear();
+    const std::int64_t start = platform::idle::NowMs();
+    int drawn = 0;
+    while (platform::idle::NowMs() - start < 200) {
+      Print(1 + drawn % 10, static_cast<char>('a' + drawn / 10 % 26));
+      ++drawn;
+      NoteActivity();
+      if (pollBetween) PollOnce();
+    }
+    EXPECT_GE(shown_.size(), 2u) << "polls between: " << pollBetween;
+    EXPECT_LE(shown_.size(), 6u) << "polls between: " << pollBetween;
   }
-  EXPECT_GE(shown_.size(), 2u);
-  EXPECT_LE(shown_.size(), 6u);
 }
 
 }  // namespace
