@@ -20,6 +20,10 @@ inline int TargetEntry(const std::vector<std::string>& fileMarks, int fileCount)
   return 0;
 }
 
+// The drive check before a command changes its file (Abort/Retry while the drive is not
+// ready), then "Working.  Please Wait !!" at row 15; false when the user answered Abort.
+bool CheckDriveThenShowWorking(std::string& prefix);
+
 // The name up to, not including, its first "." (the whole name when it has none).
 inline std::string BaseName(const std::string& name) { return name.substr(0, name.find('.')); }
 

@@ -9,7 +9,6 @@
 #include "files/FileCommands.h"
 #include "rt/Console.h"
 #include "ui/ColorScheme.h"
-#include "ui/DriveChecks.h"
 #include "ui/EntryField.h"
 #include "ui/Frames.h"
 
@@ -74,12 +73,7 @@ void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::strin
     rt::Color(kWhite, kBlack);
     return;
   }
-  int abortFlag = 0;
-  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
-  if (abortFlag == 1) return;
-  rt::Locate(15, 20);
-  rt::Color(ui::TitleColor, kBlack);
-  rt::PrintLine("      Working.     Please Wait !!       ");
+  if (!CheckDriveThenShowWorking(prefix)) return;
   filecrpt::ScrambleFile(prefix + name, password.text);
 }
 

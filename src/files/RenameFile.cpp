@@ -8,7 +8,6 @@
 #include "rt/Console.h"
 #include "rt/Files.h"
 #include "ui/ColorScheme.h"
-#include "ui/DriveChecks.h"
 #include "ui/EntryField.h"
 #include "ui/Frames.h"
 
@@ -50,12 +49,7 @@ void Rename(const std::vector<std::string>& FileMarks, const std::vector<std::st
     rt::Color(kWhite, kBlack);
     return;
   }
-  int abortFlag = 0;
-  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
-  if (abortFlag == 1) return;
-  rt::Locate(15, 20);
-  rt::Color(ui::TitleColor, kBlack);
-  rt::PrintLine("      Working.     Please Wait !!       ");
+  if (!CheckDriveThenShowWorking(prefix)) return;
   rt::RenameEntry(prefix + oldName, prefix + newName);
 }
 
