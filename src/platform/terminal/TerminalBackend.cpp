@@ -89,7 +89,8 @@ class TerminalBackend final : public Backend {
     }
     if (ready > 0 && count == 2 && fds[1].revents != 0) terminal::DrainWake();
     decoder_.Expire(idle::NowMs());
-    TakeSignals();
+    // What was read here is dropped or delivered by the size checked before the read; a
+    // resize that came meanwhile is taken at the next call.
     return Deliver();
   }
 
@@ -169,13 +170,19 @@ class TerminalBackend final : public Backend {
       rows = ws.ws_row;
       cols = ws.ws_col;
     }
+    const bool wasSmall = tooSmall_;
     tooSmall_ = rows < kScreenRows || cols < kScreenCols;
     if (tooSmall_ && terminal::Taken()) Send(SizeNotice(rows, cols));
+    if (wasSmall && !tooSmall_) {
+      // A lone Esc typed while the notice showed is still held: it goes with the rest.
+      decoder_.Expire(idle::NowMs() + 1000);
+      decoder_.TakeEvents();
+    }
   }
 
   // After a resize or a resume the whole screen goes out again, at the next showing: the
-  // module may be in the middle of drawing. The size is checked at once, so that no input
-  // reaches the module while the window is too small.
+  // module may be in the middle of drawing. The size is checked before input is read, so
+  // that nothing typed while the window is too small reaches the module.
   void TakeSignals() {
     const bool resumed = terminal::TakeResumed();
     const bool resized = terminal::TakeResized();

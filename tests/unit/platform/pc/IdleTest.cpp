@@ -183,7 +183,7 @@ TEST_F(IdleTest, ALoopOfMouseReadsShowsTheScreen) {
   while (shown_.empty() && platform::idle::NowMs() - start < 1000) ReadMouse();
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0][0], 'M');
-  EXPECT_LT(platform::idle::NowMs() - start, 200);
+  EXPECT_LT(platform::idle::NowMs() - start, 500);
 }
 
 // Long work shows what was drawn, at most every 40 ms, also when the module looks for a

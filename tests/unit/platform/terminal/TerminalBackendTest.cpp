@@ -87,6 +87,16 @@ class PtyChild {
     ioctl(master_, TIOCSWINSZ, &size);
   }
   void Signal(int sig) { kill(pid_, sig); }
+  // Waits (up to 5 s) until the child has read everything typed so far.
+  bool WaitUntilTypedIsRead() {
+    for (int rounds = 0; rounds < 500; ++rounds) {
+      int queued = 0;
+      if (ioctl(slave_, FIONREAD, &queued) != 0 || queued == 0) return true;
+      ReadFor(10);
+    }
+    ADD_FAILURE() << "the child did not read what was typed";
+    return false;
+  }
   // Reads what comes for about ms milliseconds.
   void Collect(int ms) {
     for (int waited = 0; waited < ms; waited += 10) ReadFor(10);
@@ -467,9 +477,10 @@ TEST(TerminalBackend, InputWhileTheWindowIsTooSmallIsDropped) {
   child.Resize(20, 60);
   ASSERT_TRUE(child.ReadUntil("60 x 20"));
   child.Type("\x1b");
-  child.Collect(100);
+  ASSERT_TRUE(child.WaitUntilTypedIsRead());
+  child.Collect(50);  // the lone Esc expires while the notice shows, or is dropped when it goes
   child.Type("a\x1b[B\x1b[<0;5;5M\x1b[<0;5;5m");
-  child.Collect(100);
+  ASSERT_TRUE(child.WaitUntilTypedIsRead());
   child.Resize(25, 80);
   ASSERT_TRUE(child.ReadUntil("Hello"));
   child.Type("q");
