@@ -104,6 +104,20 @@ TEST_F(FileListFlowScreen, ATargetDriveTypedUnderOther) {
   EXPECT_FALSE(std::filesystem::exists(scratch_ / "A/B.TXT"));
 }
 
+TEST_F(FileListFlowScreen, TheMouseMarksCopiesAndLeaves) {
+  const auto result = RunWithA(
+      "key Down Enter\nkey Down Down Enter\nwait Your Choice\nkey Down Enter\nwait Path: C:\\DOCS\n"
+      "click 5 10\nsnap down\nclick 5 20\nsnap marked\nclick 3 11\nwait Choose Target Drive\nkey Enter\n"
+      "wait Command:\nclick 12 30\nwait Path: C:\\DOCS\nclick 3 5\nwait Your Choice\nkey Esc\nwait Drive Menu\n"
+      "key Esc\nwait DOS/Disk Utility\nkey Esc\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  ExpectCells(Snap("down"), {9, 6, "B", 0x70}, "a click on (Dn) moves the cursor once");
+  ExpectCells(Snap("marked"), {9, 4, "*", 0x0E});
+  ExpectCells(Snap("marked"), {10, 6, "C", 0x70});
+  EXPECT_EQ(scratch_.Read("A/B.TXT"), "second file");
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "A/A.TXT"));
+}
+
 TEST_F(FileListFlowScreen, TheFilterIsBackToAllFilesOnTheNextEntry) {
   const auto result = RunWithA(
       "key Down Enter\nkey Down Down Enter\nwait Your Choice\nkey Down Enter\nwait Path: C:\\DOCS\n"
