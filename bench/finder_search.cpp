@@ -3,8 +3,8 @@
 // files each; half the names are valid 8.3 names, half need an alias; one file in ten ends
 // in .TXT. Each finder round runs in a fresh process (fork), as TORMELIK does when the
 // module starts it, so it builds its 8.3 tables and reads the attributes anew; `find` runs
-// as a program. Five rounds, turns alternating, medians of the wall time and of the CPU
-// time (user + system) of each process.
+// as a program. Nine rounds, turns alternating; the median and the best of the wall time
+// and of the CPU time (user + system) of each process.
 //
 //   bench_finder_search [folder]   (default: a fresh folder under /tmp, removed afterwards; a
 //                                  folder given is kept, and its tree used again next time)
@@ -31,7 +31,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kTop = 10, kInner = 100, kFiles = 100, kRounds = 5;
+constexpr int kTop = 10, kInner = 100, kFiles = 100, kRounds = 9;
 
 void MakeTree(const std::string& root) {
   for (int t = 0; t < kTop; ++t) {
@@ -113,6 +113,8 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,10 +147,13 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("files %d, matches: find %zu, finder %zu\n", kTop * kInner * kFiles, byFind, byFinder);
-  std::printf("             wall (median)  cpu (median)\n");
-  std::printf("find -iname: %9.1f ms  %9.1f ms\n", Median(find) * 1e3, Median(findCpu) * 1e3);
-  std::printf("finder:      %9.1f ms  %9.1f ms\n", Median(finder) * 1e3, Median(finderCpu) * 1e3);
-  std::printf("ratio:       %9.2fx    %9.2fx\n", Median(finder) / Median(find), Median(finderCpu) / Median(findCpu));
+  std::printf("             wall median  wall best   cpu median   cpu best\n");
+  std::printf("find -iname: %8.1f ms %8.1f ms %8.1f ms %8.1f ms\n", Median(find) * 1e3, Best(find) * 1e3,
+              Median(findCpu) * 1e3, Best(findCpu) * 1e3);
+  std::printf("finder:      %8.1f ms %8.1f ms %8.1f ms %8.1f ms\n", Median(finder) * 1e3, Best(finder) * 1e3,
+              Median(finderCpu) * 1e3, Best(finderCpu) * 1e3);
+  std::printf("ratio:       %8.2fx   %8.2fx   %8.2fx   %8.2fx\n", Median(finder) / Median(find), Best(finder) / Best(find),
+              Median(finderCpu) / Median(findCpu), Best(finderCpu) / Best(findCpu));
   if (argc <= 1) std::filesystem::remove_all(root);
   return byFind == byFinder ? 0 : 1;
 }

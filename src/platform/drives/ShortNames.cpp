@@ -202,6 +202,9 @@ void DirectoryView::Build(std::vector<std::string> sortedNames) {
   // first in byte order.
   std::vector<std::string> plain(sortedNames.size());
   std::unordered_map<std::string, std::size_t> holder;
+  holder.reserve(sortedNames.size());
+  byHost_.reserve(sortedNames.size());
+  byShort_.reserve(sortedNames.size());
   for (std::size_t i = 0; i < sortedNames.size(); ++i) {
     if (!PlainShortName(sortedNames[i], plain[i])) continue;
     auto [it, inserted] = holder.emplace(plain[i], i);
@@ -209,12 +212,12 @@ void DirectoryView::Build(std::vector<std::string> sortedNames) {
   }
   entries_.resize(sortedNames.size());
   for (std::size_t i = 0; i < sortedNames.size(); ++i) {
-    entries_[i].host = sortedNames[i];
     if (!plain[i].empty() && holder[plain[i]] == i) {
-      entries_[i].shortName = plain[i];
       byShort_.emplace(plain[i], i);
+      entries_[i].shortName = std::move(plain[i]);
     }
     byHost_.emplace(sortedNames[i], i);
+    entries_[i].host = std::move(sortedNames[i]);
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (!entries_[i].shortName.empty()) continue;
