@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                  loopCopy = dir / "LOOP.BIN";
   const std::uint64_t bytes = mib << 20;
   MakeSource(source, bytes);
-  platform::kernel::ConfigureDrives({{2, dir.string(), false, ""}});
+  platform::drives::ConfigureDrives({{2, dir.string(), false, ""}});
 
   std::vector<double> ours, theirs, loop;
   for (int round = 0; round < kRounds; ++round) {

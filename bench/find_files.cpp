@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const double plain = BestSeconds(rounds, [&] { return ReaddirStat(dir); });
     double first = 0;
     {
-      platform::kernel::ConfigureDrives({{2, dir, false, {}}});
+      platform::drives::ConfigureDrives({{2, dir, false, {}}});
       const auto start = Clock::now();
       FindAll();  // builds the 8.3 table
       first = std::chrono::duration<double>(Clock::now() - start).count();
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     const double later = BestSeconds(rounds, FindAll);  // reads again and merges
     std::printf("%-9d %10.2fms %10.2fms %10.2fms %7.2fx %8.0f\n", count, plain * 1e3, first * 1e3, later * 1e3,
                 later / plain, later * 1e9 / count);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
     if (argc <= 1) std::filesystem::remove_all(dir);
   }
   return 0;

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     MakeTree(root);
     std::fclose(std::fopen(made.c_str(), "w"));
   }
-  platform::kernel::ConfigureDrives({{2, root, false, {}}});
+  platform::drives::ConfigureDrives({{2, root, false, {}}});
   std::size_t byFind = 0, byFinder = 0;
   RunFind(root, byFind);  // warms the host's caches alike for both
   std::vector<double> find, finder, findCpu, finderCpu;

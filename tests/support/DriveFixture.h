@@ -47,9 +47,9 @@ class DriveFixture : public ::testing::Test {
   }
   void TearDown() override {
     platform::kernel::SetCriticalHandler(nullptr);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
   }
-  void Map(const std::vector<platform::kernel::DriveMapping>& mappings) { platform::kernel::ConfigureDrives(mappings); }
+  void Map(const std::vector<platform::drives::DriveMapping>& mappings) { platform::drives::ConfigureDrives(mappings); }
 
   // The names a search finds, in order.
   std::vector<std::string> Find(const std::string& spec, std::uint8_t mask = 0x16) {

@@ -1,6 +1,5 @@
 #include "KernelDrive.h"
 
-#include "platform/drives/ViewCache.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/kernel/DriveEnvironment.h"
 

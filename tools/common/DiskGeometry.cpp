@@ -19,20 +19,20 @@ constexpr std::array<DiskGeometry, 8> kGeometries = {{
 
 }  // namespace
 
-const DiskGeometry* GeometryOf(const platform::kernel::DiskFormat& format) {
+const DiskGeometry* GeometryOf(const platform::drives::DiskFormat& format) {
   for (const DiskGeometry& geometry : kGeometries)
     if (geometry.name == format.name) return &geometry;
   return nullptr;
 }
 
-const platform::kernel::DiskFormat* FormatWithGeometry(int tracks, int sectorsPerTrack) {
+const platform::drives::DiskFormat* FormatWithGeometry(int tracks, int sectorsPerTrack) {
   for (const DiskGeometry& geometry : kGeometries)
     if (geometry.tracks == tracks && geometry.sectorsPerTrack == sectorsPerTrack && geometry.sides == 2)
-      return platform::kernel::FindDiskFormat(geometry.name);
+      return platform::drives::FindDiskFormat(geometry.name);
   return nullptr;
 }
 
-bool DriveTakes(const platform::kernel::DiskFormat& drive, const platform::kernel::DiskFormat& medium) {
+bool DriveTakes(const platform::drives::DiskFormat& drive, const platform::drives::DiskFormat& medium) {
   const DiskGeometry* d = GeometryOf(drive);
   const DiskGeometry* m = GeometryOf(medium);
   if (!d || !m || d->threeAndAHalfInch != m->threeAndAHalfInch) return false;

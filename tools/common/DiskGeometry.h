@@ -20,11 +20,11 @@ struct DiskGeometry {
 };
 
 // The geometry of a format; null for a name not in the table.
-const DiskGeometry* GeometryOf(const platform::kernel::DiskFormat& format);
+const DiskGeometry* GeometryOf(const platform::drives::DiskFormat& format);
 // The format with this geometry (two sides), or null.
-const platform::kernel::DiskFormat* FormatWithGeometry(int tracks, int sectorsPerTrack);
+const platform::drives::DiskFormat* FormatWithGeometry(int tracks, int sectorsPerTrack);
 // Whether a drive of capacity `drive` takes a diskette of capacity `medium`.
-bool DriveTakes(const platform::kernel::DiskFormat& drive, const platform::kernel::DiskFormat& medium);
+bool DriveTakes(const platform::drives::DiskFormat& drive, const platform::drives::DiskFormat& medium);
 
 // 1457664 -> "1,457,664".
 std::string Grouped(std::uint64_t value);

@@ -13,6 +13,7 @@ namespace tools {
 namespace {
 
 namespace kernel = platform::kernel;
+namespace drives = platform::drives;
 
 constexpr int kCopied = 0, kFailed = 3, kRefused = 4;
 const char* const kEnded = "Copy process ended";
@@ -39,7 +40,7 @@ std::string ParseDrives(const std::vector<std::string>& words, std::vector<int>&
 
 std::string RefusedDrive(int drive) {
   if (!kernel::DriveMapped(drive)) return "Invalid drive specification - " + Letter(drive);
-  if (!kernel::DriveAt(drive).format)
+  if (!drives::DriveAt(drive).format)
     return "Drive " + Letter(drive) +
            " is not a diskette drive (its mapping has no size=). DISKCOPY copies diskettes only.";
   return {};
@@ -72,12 +73,12 @@ std::string Problem(int error, const std::string& which, int drive) {
 
 // The capacity the copy gets: the source's where the target drive takes it, else the
 // target drive's own.
-const kernel::DiskFormat& CopyFormat(const MediumImage& image, int target) {
-  const kernel::DiskFormat& drive = *kernel::DriveAt(target).format;
+const drives::DiskFormat& CopyFormat(const MediumImage& image, int target) {
+  const drives::DiskFormat& drive = *drives::DriveAt(target).format;
   return image.format && DriveTakes(drive, *image.format) ? *image.format : drive;
 }
 
-void TellGeometry(const kernel::DiskFormat& format, ToolConsole& console) {
+void TellGeometry(const drives::DiskFormat& format, ToolConsole& console) {
   const DiskGeometry* geometry = GeometryOf(format);
   if (!geometry) return;
   console.WriteLine("Copying " + std::to_string(geometry->tracks) + " tracks");
@@ -100,7 +101,7 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   AskForDiskettes(source, target, true, !oneDrive, console);
   MediumImage image;
   if (const int error = ReadMediumTree(source, image)) return Fail(Problem(error, "SOURCE", source), console);
-  const kernel::DiskFormat& format = CopyFormat(image, target);
+  const drives::DiskFormat& format = CopyFormat(image, target);
   if (!FitsOn(image, format))
     return Fail("The files of the SOURCE diskette (" + Grouped(BytesOnDisk(image, format)) +
                     " bytes on a " + std::string(format.name) + " diskette) do not fit a diskette in drive " +

@@ -12,6 +12,7 @@ namespace tools {
 namespace {
 
 namespace kernel = platform::kernel;
+namespace drives = platform::drives;
 
 constexpr std::uint8_t kEveryEntry = kernel::kAttrHidden | kernel::kAttrSystem | kernel::kAttrDirectory;
 constexpr std::uint8_t kKeptBits = kernel::kAttrReadOnly | kernel::kAttrHidden | kernel::kAttrSystem | kernel::kAttrArchive;
@@ -107,27 +108,27 @@ int ReadMediumFiles(int drive, MediumImage& image) {
   return kernel::kOk;
 }
 
-std::uint64_t BytesOnDisk(const MediumImage& image, const kernel::DiskFormat& format) {
+std::uint64_t BytesOnDisk(const MediumImage& image, const drives::DiskFormat& format) {
   std::map<std::string, std::uint64_t> entriesOf;  // directory -> entries it holds
   std::uint64_t clusters = 0;
   for (const MediumEntry& entry : image.entries) {
     const std::size_t cut = entry.path.rfind('\\');
     ++entriesOf[cut == std::string::npos ? std::string() : entry.path.substr(0, cut)];
     if (entry.directory) entriesOf.try_emplace(entry.path, 0);
-    if (!entry.directory) clusters += kernel::FileClusters(entry.size, format);
+    if (!entry.directory) clusters += drives::FileClusters(entry.size, format);
   }
   for (const auto& [dir, entries] : entriesOf)
-    if (!dir.empty()) clusters += kernel::DirectoryClusters(entries, format);
+    if (!dir.empty()) clusters += drives::DirectoryClusters(entries, format);
   return clusters * format.ClusterBytes();
 }
 
-bool FitsOn(const MediumImage& image, const kernel::DiskFormat& format) {
+bool FitsOn(const MediumImage& image, const drives::DiskFormat& format) {
   const auto rootEntries = static_cast<std::uint64_t>(std::count_if(
       image.entries.begin(), image.entries.end(), [](const MediumEntry& e) { return e.path.find('\\') == std::string::npos; }));
   return rootEntries <= format.rootEntries && BytesOnDisk(image, format) <= format.DataBytes();
 }
 
-int WriteMedium(int drive, const MediumImage& image, const kernel::DiskFormat& format,
+int WriteMedium(int drive, const MediumImage& image, const drives::DiskFormat& format,
                 platform::trash::TrashReport& trash, std::string& failedPath) {
   if (const int error = kernel::FormatMedium(drive, format, trash)) return error;
   for (const MediumEntry& entry : image.entries) {

@@ -23,7 +23,7 @@ struct MediumEntry {
 };
 
 struct MediumImage {
-  const platform::kernel::DiskFormat* format = nullptr;  // the medium's capacity
+  const platform::drives::DiskFormat* format = nullptr;  // the medium's capacity
   std::vector<MediumEntry> entries;                        // each directory before what it holds
 };
 
@@ -36,12 +36,12 @@ int ReadMediumFiles(int drive, MediumImage& image);
 
 // The bytes the tree takes on a disk of a format (whole clusters), and whether it fits there
 // (clusters and root-directory entries).
-std::uint64_t BytesOnDisk(const MediumImage& image, const platform::kernel::DiskFormat& format);
-bool FitsOn(const MediumImage& image, const platform::kernel::DiskFormat& format);
+std::uint64_t BytesOnDisk(const MediumImage& image, const platform::drives::DiskFormat& format);
+bool FitsOn(const MediumImage& image, const platform::drives::DiskFormat& format);
 
 // Formats the medium in a drive with the capacity given (its old contents to the trash) and
 // writes the image onto it. The kernel's error code; the path that failed in failedPath.
-int WriteMedium(int drive, const MediumImage& image, const platform::kernel::DiskFormat& format,
+int WriteMedium(int drive, const MediumImage& image, const platform::drives::DiskFormat& format,
                 platform::trash::TrashReport& trash, std::string& failedPath);
 
 }  // namespace tools

@@ -13,6 +13,7 @@ namespace tools {
 namespace {
 
 namespace kernel = platform::kernel;
+namespace drives = platform::drives;
 
 
 
@@ -64,7 +65,7 @@ std::string ApplySwitch(const std::string& item, FormatRequest& request) {
 std::string RefusedDrive(int drive) {
   if (drive == kHardDisk)
     return "Drive C: is the hard disk. FORMAT formats diskette drives only; nothing was changed.";
-  if (!kernel::DriveAt(drive).format)
+  if (!drives::DriveAt(drive).format)
     return "Drive " + Letter(drive) +
            " is not a diskette drive (its mapping has no size=). FORMAT formats diskette drives only; nothing was "
            "changed.";
@@ -85,7 +86,7 @@ void ReportFigures(int drive, ToolConsole& console) {
 
 
 // Formats one diskette; true when it was formatted.
-bool FormatOne(int drive, const FormatRequest& request, const kernel::DiskFormat& format, ToolConsole& console) {
+bool FormatOne(int drive, const FormatRequest& request, const drives::DiskFormat& format, ToolConsole& console) {
   console.WriteLine("Formatting " + std::string(format.name));
   platform::trash::TrashReport trash;
   const int error = kernel::FormatMedium(drive, format, trash);
@@ -134,9 +135,9 @@ std::string ParseFormatArguments(const std::vector<std::string>& words, FormatRe
   return {};
 }
 
-const kernel::DiskFormat* CapacityFor(const FormatRequest& request, const kernel::DiskFormat& drive, std::string& error) {
-  const kernel::DiskFormat* wanted = &drive;
-  if (request.quarterSwitch) wanted = kernel::FindDiskFormat("360K");
+const drives::DiskFormat* CapacityFor(const FormatRequest& request, const drives::DiskFormat& drive, std::string& error) {
+  const drives::DiskFormat* wanted = &drive;
+  if (request.quarterSwitch) wanted = drives::FindDiskFormat("360K");
   if (request.tracks) wanted = FormatWithGeometry(request.tracks, request.sectors);
   if (request.quarterSwitch && request.tracks) wanted = nullptr;
   if (!wanted || !DriveTakes(drive, *wanted)) {
@@ -151,8 +152,8 @@ int RunFormat(const std::vector<std::string>& words, ToolConsole& console) {
   std::string error = ParseFormatArguments(words, request);
   if (error.empty() && !kernel::DriveMapped(request.drive)) error = kInvalidDrive;
   if (error.empty()) error = RefusedDrive(request.drive);
-  const kernel::DiskFormat* format = nullptr;
-  if (error.empty()) format = CapacityFor(request, *kernel::DriveAt(request.drive).format, error);
+  const drives::DiskFormat* format = nullptr;
+  if (error.empty()) format = CapacityFor(request, *drives::DriveAt(request.drive).format, error);
   if (!error.empty()) {
     console.WriteLine(error);
     return kFatal;

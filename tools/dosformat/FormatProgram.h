@@ -34,7 +34,7 @@ std::string ParseFormatArguments(const std::vector<std::string>& words, FormatRe
 
 // The capacity a request gives a diskette in a drive of capacity `drive`; null with an
 // error text when the drive does not take it.
-const platform::kernel::DiskFormat* CapacityFor(const FormatRequest& request, const platform::kernel::DiskFormat& drive,
+const platform::drives::DiskFormat* CapacityFor(const FormatRequest& request, const platform::drives::DiskFormat& drive,
                                              std::string& error);
 
 // The whole program; its exit status (0 when the last diskette was formatted, 4 when

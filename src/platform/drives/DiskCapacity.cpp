@@ -12,7 +12,7 @@
 
 #include "platform/drives/MediumRecord.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -109,4 +109,4 @@ HostFigures HostDiskFigures(std::uint64_t totalBytes, std::uint64_t freeBytes) {
   return figures;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

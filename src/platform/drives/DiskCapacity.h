@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 inline constexpr std::uint32_t kSectorBytes = 512;
 inline constexpr std::uint32_t kMaxSectorsPerCluster = 64;
@@ -50,4 +50,4 @@ struct HostFigures {
 // there, so the disk never shows 2 GB or more.
 HostFigures HostDiskFigures(std::uint64_t totalBytes, std::uint64_t freeBytes);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -114,4 +114,4 @@ int RemoveDosAttrib(int fd) {
   return 0;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 inline constexpr const char* kDosAttribName = "user.DOSATTRIB";
 
@@ -27,4 +27,4 @@ bool ReadDosAttribAt(int dirFd, const std::string& name, bool follow, const std:
 int WriteDosAttrib(int fd, std::uint8_t attributes);
 int RemoveDosAttrib(int fd);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -1,6 +1,6 @@
 #include "platform/drives/DosTime.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) 
   return when != static_cast<std::time_t>(-1);
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

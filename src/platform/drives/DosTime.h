@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <ctime>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 // Host time to DOS form, held within 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
 void ToDosDateTime(std::time_t when, std::uint16_t& date, std::uint16_t& time);
 // DOS form to host time; false when the fields are not a date and time.
 bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

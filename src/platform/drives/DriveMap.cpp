@@ -1,8 +1,8 @@
 #include "platform/drives/DriveMap.h"
 
-#include "platform/kernel/KernelState.h"
+#include "platform/drives/HostDirectoryMedium.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -18,23 +18,41 @@ MapState& State() {
   return state;
 }
 
+std::uint64_t& Generation() {
+  static std::uint64_t generation = 0;
+  return generation;
+}
+
+// Change keys are never reused, also across maps, so that a key seen once means one medium.
+std::uint64_t NextChangeKey() {
+  static std::uint64_t key = 0;
+  return ++key;
+}
+
 const Drive kNoDrive{};
+
+// The kind and medium of a mapping.
+void Fill(Drive& drive, const DriveMapping& mapping) {
+  drive.mapped = true;
+  drive.kind = DriveKind::kHostDirectory;
+  drive.directory = mapping.directory;
+  while (drive.directory.size() > 1 && drive.directory.back() == '/') drive.directory.pop_back();
+  drive.readOnly = mapping.readOnly;
+  drive.format = mapping.size.empty() ? nullptr : FindDiskFormat(mapping.size);
+  drive.medium = std::make_shared<HostDirectoryMedium>(drive.directory, drive.readOnly, drive.format);
+  drive.changeKey = NextChangeKey();
+}
 
 }  // namespace
 
 void ConfigureDrives(const std::vector<DriveMapping>& mappings) {
-  ResetKernelState();
+  ++Generation();
   MapState& state = State();
   state = MapState{};
   state.mappings = mappings;
   for (const DriveMapping& mapping : mappings) {
     if (mapping.drive < 0 || mapping.drive >= kDriveLetters) continue;
-    Drive& drive = state.drives[mapping.drive];
-    drive.mapped = true;
-    drive.directory = mapping.directory;
-    while (drive.directory.size() > 1 && drive.directory.back() == '/') drive.directory.pop_back();
-    drive.readOnly = mapping.readOnly;
-    drive.format = mapping.size.empty() ? nullptr : FindDiskFormat(mapping.size);
+    Fill(state.drives[mapping.drive], mapping);
   }
   constexpr int kDriveC = 2;
   state.current = kDriveC;
@@ -50,9 +68,20 @@ void ConfigureDrives(const std::vector<DriveMapping>& mappings) {
 
 const std::vector<DriveMapping>& ConfiguredMappings() { return State().mappings; }
 
+std::uint64_t MapGeneration() { return Generation(); }
+
 const Drive& DriveAt(int drive) {
   if (drive < 0 || drive >= kDriveLetters) return kNoDrive;
   return State().drives[drive];
+}
+
+bool ChangeMedium(int drive, std::shared_ptr<DriveMedium> medium) {
+  if (drive < 0 || drive >= kDriveLetters || !State().drives[drive].mapped || !medium) return false;
+  Drive& d = State().drives[drive];
+  d.medium = std::move(medium);
+  d.changeKey = NextChangeKey();
+  State().currentDirs[drive].clear();
+  return true;
 }
 
 int CurrentDriveIndex() { return State().current; }
@@ -70,4 +99,4 @@ void SetCurrentDirectoryOf(int drive, std::string path) {
   if (drive >= 0 && drive < kDriveLetters) State().currentDirs[drive] = std::move(path);
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

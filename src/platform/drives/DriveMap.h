@@ -1,17 +1,24 @@
 #pragma once
-// The drive map: which letters are drives, over which host directories, with which
-// options; the current drive and each drive's current directory, as DOS keeps them.
+// The drive map: which letters are drives, of which kind, and the medium each one holds
+// now; the current drive and each drive's current directory, as DOS keeps them.
+//
+// The kernel reacts to the map instead of being called by it: a new map (ConfigureDrives)
+// raises MapGeneration, after which the kernel closes its handles and forgets its
+// searches; a drive whose medium is changed (ChangeMedium, a diskette taken out and
+// another put in) gets a new change key, after which the kernel drops that drive's
+// searches, as DOS does on a disk change. Open files stay with the medium they were opened
+// on.
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/drives/DiskCapacity.h"
+#include "platform/drives/DriveMedium.h"
 
-namespace platform::kernel {
-
-inline constexpr int kDriveLetters = 26;
+namespace platform::drives {
 
 // One mapping as given on the command line, in the environment or in the config file.
 struct DriveMapping {
@@ -21,19 +28,32 @@ struct DriveMapping {
   std::string size;       // a diskette size name, or empty for the host's own figures
 };
 
-struct Drive {
-  bool mapped = false;
-  std::string directory;
-  bool readOnly = false;
-  const DiskFormat* format = nullptr;  // fixed capacity, or null
+// The kinds of drive, each with its medium (DriveMedium.h).
+enum class DriveKind {
+  kNone,           // not a drive
+  kHostDirectory,  // a host directory (HostDirectoryMedium.h)
 };
 
-// Replaces the whole map and resets the kernel's state (views, searches, current
-// directories, open handles): the current drive becomes the first mapped one, C: when
-// it is mapped.
+struct Drive {
+  bool mapped = false;
+  DriveKind kind = DriveKind::kNone;
+  std::string directory;               // as mapped, without trailing slashes
+  bool readOnly = false;
+  const DiskFormat* format = nullptr;  // fixed capacity, or null
+  std::shared_ptr<DriveMedium> medium; // what the drive holds now
+  std::uint64_t changeKey = 0;         // new whenever the medium is changed
+};
+
+// Replaces the whole map (a new generation): the current drive becomes the first mapped
+// one, C: when it is mapped; every current directory is the root.
 void ConfigureDrives(const std::vector<DriveMapping>& mappings);
 const std::vector<DriveMapping>& ConfiguredMappings();
+std::uint64_t MapGeneration();
 const Drive& DriveAt(int drive);  // 0 = A; an unmapped drive for letters out of range
+
+// Puts another medium into a mapped drive: a new change key, and the drive's current
+// directory back at its root. False for a drive that is not mapped.
+bool ChangeMedium(int drive, std::shared_ptr<DriveMedium> medium);
 
 int CurrentDriveIndex();
 void SetCurrentDriveIndex(int drive);
@@ -41,4 +61,4 @@ void SetCurrentDriveIndex(int drive);
 const std::string& CurrentDirectoryOf(int drive);
 void SetCurrentDirectoryOf(int drive, std::string path);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "platform/drives/DiskCapacity.h"
-#include "platform/kernel/DosKernel.h"
 
 namespace platform {
 
@@ -28,12 +27,16 @@ std::string HomeDirectory() {
   return "/";
 }
 
+}  // namespace
+
 std::string CurrentHostDirectory() {
   char* cwd = getcwd(nullptr, 0);
   std::string text = cwd ? cwd : "/";
   free(cwd);
   return text;
 }
+
+namespace {
 
 std::string Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -128,13 +131,13 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string ParseDriveMapping(std::string_view text, const std::string& base, kernel::DriveMapping& mapping) {
+std::string ParseDriveMapping(std::string_view text, const std::string& base, drives::DriveMapping& mapping) {
   const std::string quoted = "drive mapping '" + std::string(text) + "': ";
   const std::string trimmed = Trim(text);
   if (trimmed.size() < 3 || trimmed[1] != '=') return quoted + "expected L=DIR[,ro][,size=SIZE]";
   const char letter = static_cast<char>(trimmed[0] & ~0x20);
   if (letter < 'A' || letter > 'Z') return quoted + "'" + trimmed.substr(0, 1) + "' is not a drive letter (A-Z)";
-  mapping = kernel::DriveMapping{};
+  mapping = drives::DriveMapping{};
   mapping.drive = letter - 'A';
   const std::vector<std::string> parts = SplitEscaped(std::string_view(trimmed).substr(2), ',');
   mapping.directory = Unescape(parts[0]);
@@ -146,9 +149,9 @@ std::string ParseDriveMapping(std::string_view text, const std::string& base, ke
       mapping.readOnly = true;
     } else if (option.rfind("size=", 0) == 0) {
       mapping.size = option.substr(5);
-      if (!kernel::FindDiskFormat(mapping.size))
-        return quoted + "unknown size '" + mapping.size + "' (sizes: " + std::string(kernel::DiskFormatNames()) + ")";
-      mapping.size = std::string(kernel::FindDiskFormat(mapping.size)->name);
+      if (!drives::FindDiskFormat(mapping.size))
+        return quoted + "unknown size '" + mapping.size + "' (sizes: " + std::string(drives::DiskFormatNames()) + ")";
+      mapping.size = std::string(drives::FindDiskFormat(mapping.size)->name);
     } else {
       return quoted + "unknown option '" + option + "' (options: ro, size=SIZE)";
     }
@@ -159,10 +162,10 @@ std::string ParseDriveMapping(std::string_view text, const std::string& base, ke
   return {};
 }
 
-std::string ParseDriveList(std::string_view text, const std::string& base, std::vector<kernel::DriveMapping>& mappings) {
+std::string ParseDriveList(std::string_view text, const std::string& base, std::vector<drives::DriveMapping>& mappings) {
   for (const std::string& part : SplitEscaped(text, ';')) {
     if (Trim(part).empty()) continue;
-    kernel::DriveMapping mapping;
+    drives::DriveMapping mapping;
     if (std::string error = ParseDriveMapping(part, base, mapping); !error.empty()) return error;
     mappings.push_back(std::move(mapping));
   }
@@ -181,7 +184,7 @@ std::string ParseConfigText(std::string_view text, const std::string& base, cons
     const std::string keyword = trimmed.substr(0, blank);
     const std::string value = blank == std::string::npos ? std::string() : Trim(trimmed.substr(blank));
     if (keyword == "drive") {
-      kernel::DriveMapping mapping;
+      drives::DriveMapping mapping;
       if (std::string error = ParseDriveMapping(value, base, mapping); !error.empty()) return where + error;
       contents.drives.push_back(std::move(mapping));
     } else if (keyword == "program") {
@@ -208,22 +211,22 @@ std::string DefaultConfigPath() {
   return folder + "/dosutil/dosutil.conf";
 }
 
-std::vector<kernel::DriveMapping> MergeMappings(const std::vector<std::vector<kernel::DriveMapping>>& layers) {
-  std::vector<kernel::DriveMapping> byLetter(kernel::kDriveLetters);
-  std::vector<bool> present(kernel::kDriveLetters, false);
+std::vector<drives::DriveMapping> MergeMappings(const std::vector<std::vector<drives::DriveMapping>>& layers) {
+  std::vector<drives::DriveMapping> byLetter(drives::kDriveLetters);
+  std::vector<bool> present(drives::kDriveLetters, false);
   for (const auto& layer : layers) {
     for (const auto& mapping : layer) {
       byLetter[mapping.drive] = mapping;
       present[mapping.drive] = true;
     }
   }
-  std::vector<kernel::DriveMapping> merged;
-  for (int d = 0; d < kernel::kDriveLetters; ++d)
+  std::vector<drives::DriveMapping> merged;
+  for (int d = 0; d < drives::kDriveLetters; ++d)
     if (present[d]) merged.push_back(byLetter[d]);
   return merged;
 }
 
-std::string FormatDriveMapping(const kernel::DriveMapping& mapping) {
+std::string FormatDriveMapping(const drives::DriveMapping& mapping) {
   std::string text(1, static_cast<char>('A' + mapping.drive));
   text += '=';
   text += Escape(mapping.directory);
@@ -232,7 +235,7 @@ std::string FormatDriveMapping(const kernel::DriveMapping& mapping) {
   return text;
 }
 
-std::string FormatDriveList(const std::vector<kernel::DriveMapping>& mappings) {
+std::string FormatDriveList(const std::vector<drives::DriveMapping>& mappings) {
   std::string text;
   for (const auto& mapping : mappings) {
     if (!text.empty()) text += ';';
@@ -241,21 +244,8 @@ std::string FormatDriveList(const std::vector<kernel::DriveMapping>& mappings) {
   return text;
 }
 
-std::string ApplyStartDirectory(const std::string& dosPath) {
-  const std::string quoted = "start directory '" + dosPath + "': ";
-  if (dosPath.size() < 2 || dosPath[1] != ':') return quoted + "expected L:\\PATH";
-  const char letter = static_cast<char>(dosPath[0] & ~0x20);
-  if (letter < 'A' || letter > 'Z' || !kernel::DriveMapped(letter - 'A')) return quoted + "no such drive";
-  std::string path = dosPath;
-  if (path.size() == 2) path += "\\";
-  const int error = kernel::ChangeDirectory(path);
-  if (error == kernel::kNotReady) return quoted + "the drive's directory does not exist";
-  if (error != kernel::kOk) return quoted + "no such directory";
-  kernel::SetCurrentDrive(letter - 'A');
-  return {};
-}
-
-std::string SetUpDrives(const DriveSetupRequest& request) {
+std::string CollectDriveOptions(const DriveSetupRequest& request, std::vector<drives::DriveMapping>& mappings,
+                                std::string& cwd) {
   ConfigContents file;
   const std::string configPath = request.configGiven ? request.configFile : DefaultConfigPath();
   bool found = false;
@@ -265,29 +255,22 @@ std::string SetUpDrives(const DriveSetupRequest& request) {
   if (found) {
     if (std::string error = ParseConfigText(text, FolderOf(configPath), configPath, file); !error.empty()) return error;
   }
-  std::vector<kernel::DriveMapping> environment;
+  std::vector<drives::DriveMapping> environment;
   if (const char* drives = std::getenv(kDrivesVariable); drives && *drives) {
     if (std::string error = ParseDriveList(drives, {}, environment); !error.empty())
       return std::string(kDrivesVariable) + ": " + error;
   }
-  std::vector<kernel::DriveMapping> options;
+  std::vector<drives::DriveMapping> options;
   for (const std::string& value : request.drives) {
-    kernel::DriveMapping mapping;
+    drives::DriveMapping mapping;
     if (std::string error = ParseDriveMapping(value, {}, mapping); !error.empty()) return error;
     options.push_back(std::move(mapping));
   }
-  std::vector<kernel::DriveMapping> merged = MergeMappings({file.drives, environment, options});
-  if (merged.empty()) merged.push_back(kernel::DriveMapping{2, HomeDirectory(), false, {}});
-  kernel::ConfigureDrives(merged);
+  mappings = MergeMappings({file.drives, environment, options});
+  if (mappings.empty()) mappings.push_back(drives::DriveMapping{2, HomeDirectory(), false, {}});
   ConfiguredFile().programs = file.programs;
   ConfiguredFile().programPlaces = file.programPlaces;
-
-  const std::string cwd = !request.cwd.empty() ? request.cwd : file.cwd;
-  if (!cwd.empty()) return ApplyStartDirectory(cwd);
-  std::string here;
-  if (kernel::FromHostPath(CurrentHostDirectory(), here) == kernel::kOk && ApplyStartDirectory(here).empty()) return {};
-  const int drive = kernel::GetCurrentDrive();
-  kernel::ChangeDirectory(std::string(1, static_cast<char>('A' + drive)) + ":\\");
+  cwd = !request.cwd.empty() ? request.cwd : file.cwd;
   return {};
 }
 

@@ -36,13 +36,18 @@ struct DriveSetupRequest {
   std::string cwd;                  // --cwd value
 };
 
-// Configures the drives and the start directory; an error line for the user, or empty. The
-// config file must be a regular file of at most 1 MiB, or kNoConfigFile (a FIFO, another
-// device or a directory in its place is refused, without waiting on it).
-// With no drive configured anywhere, C: is the home directory. The start directory is
-// --cwd, else the file's cwd, else the DOS path of the host's current directory when it
-// lies inside a mapped drive, else the root of C: (or of the first drive).
-std::string SetUpDrives(const DriveSetupRequest& request);
+// The drive map the request, the config file and the environment make (with no drive
+// configured anywhere, C: is the home directory) and the start directory asked for
+// (--cwd, else the file's cwd; empty when neither gives one); an error line for the user,
+// or empty. The config file must be a regular file of at most 1 MiB, or kNoConfigFile (a
+// FIFO, another device or a directory in its place is refused, without waiting on it).
+// Keeps the file's program lines. Setting the kernel up from them is
+// kernel/DriveSetup.h's SetUpDrives.
+std::string CollectDriveOptions(const DriveSetupRequest& request, std::vector<drives::DriveMapping>& mappings,
+                                std::string& cwd);
+
+// The host's current directory ("/" when it cannot be had).
+std::string CurrentHostDirectory();
 
 // The program lines of the config file, in order: (NAME, COMMAND).
 const std::vector<std::pair<std::string, std::string>>& ConfiguredPrograms();
@@ -50,11 +55,11 @@ const std::vector<std::pair<std::string, std::string>>& ConfiguredPrograms();
 const std::vector<std::string>& ConfiguredProgramPlaces();
 
 // Parsing, for the above and for tests. base: folder for a relative DIR.
-std::string ParseDriveMapping(std::string_view text, const std::string& base, kernel::DriveMapping& mapping);
-std::string ParseDriveList(std::string_view text, const std::string& base, std::vector<kernel::DriveMapping>& mappings);
+std::string ParseDriveMapping(std::string_view text, const std::string& base, drives::DriveMapping& mapping);
+std::string ParseDriveList(std::string_view text, const std::string& base, std::vector<drives::DriveMapping>& mappings);
 
 struct ConfigContents {
-  std::vector<kernel::DriveMapping> drives;
+  std::vector<drives::DriveMapping> drives;
   std::vector<std::pair<std::string, std::string>> programs;
   std::vector<std::string> programPlaces;  // "FILE:LINE" of each program line
   std::string cwd;
@@ -64,13 +69,10 @@ std::string ParseConfigText(std::string_view text, const std::string& base, cons
 std::string DefaultConfigPath();
 
 // Later lists win, letter by letter.
-std::vector<kernel::DriveMapping> MergeMappings(const std::vector<std::vector<kernel::DriveMapping>>& layers);
+std::vector<drives::DriveMapping> MergeMappings(const std::vector<std::vector<drives::DriveMapping>>& layers);
 
 // The mapping texts, escaped so that ParseDriveList reads them back.
-std::string FormatDriveMapping(const kernel::DriveMapping& mapping);
-std::string FormatDriveList(const std::vector<kernel::DriveMapping>& mappings);
-
-// Makes "L:\PATH" the current drive and directory; an error line, or empty.
-std::string ApplyStartDirectory(const std::string& dosPath);
+std::string FormatDriveMapping(const drives::DriveMapping& mapping);
+std::string FormatDriveList(const std::vector<drives::DriveMapping>& mappings);
 
 }  // namespace platform

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "platform/kernel/DosKernel.h"
+#include "platform/drives/DosCodes.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 int DosErrorFromErrno(int hostErrno, bool parentMissing) {
   switch (hostErrno) {
@@ -39,4 +39,9 @@ int CriticalCodeFromErrno(int hostErrno, bool writing) {
   return -1;
 }
 
-}  // namespace platform::kernel
+int HostErrorCode(int hostErrno, bool writing, bool parentMissing) {
+  const int critical = CriticalCodeFromErrno(hostErrno, writing);
+  return critical >= 0 ? DeviceCondition(critical) : DosErrorFromErrno(hostErrno, parentMissing);
+}
+
+}  // namespace platform::drives

@@ -1,7 +1,7 @@
 #pragma once
 // Host errno values to DOS error codes, and the device conditions that are critical errors.
 
-namespace platform::kernel {
+namespace platform::drives {
 
 // The DOS code for a failed host call. parentMissing turns "no such file" into "path not
 // found" (3), as DOS answers when a directory on the way does not exist.
@@ -11,4 +11,8 @@ int DosErrorFromErrno(int hostErrno, bool parentMissing = false);
 // EROFS is a write-protected disk, EIO a read or write fault (writing tells which).
 int CriticalCodeFromErrno(int hostErrno, bool writing);
 
-}  // namespace platform::kernel
+// The answer of a medium for a failed host call: the device condition (DosCodes.h) where
+// there is one, else the DOS code.
+int HostErrorCode(int hostErrno, bool writing, bool parentMissing = false);
+
+}  // namespace platform::drives

@@ -12,12 +12,11 @@
 #include <unordered_map>
 
 #include "platform/drives/DosAttribXattr.h"
-#include "platform/kernel/DosKernel.h"
 #include "platform/drives/DosTime.h"
 #include "platform/drives/SafePath.h"
 #include "platform/drives/MediumRecord.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -125,11 +124,10 @@ EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName
                         const std::string& hostPath, bool link) {
   EntryInfo info;
   info.directory = S_ISDIR(status.st_mode);
-  info.ownerWritable = (status.st_mode & S_IWUSR) != 0;
-  info.hostSize = info.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
-  info.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.hostSize, kLargestShownSize));
+  const std::uint64_t hostSize = info.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
+  info.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(hostSize, kLargestShownSize));
   std::uint8_t attributes = info.directory ? kAttrDirectory : kAttrArchive;
-  if (!info.ownerWritable) attributes |= kAttrReadOnly;
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
   if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
   std::uint8_t stored = 0;
   if (!hostPath.empty() && StoredDosAttrib(status, dirFd, leaf, hostPath, link, stored)) {
@@ -161,4 +159,4 @@ bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std
   return true;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -5,21 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives/DriveMedium.h"
+
 struct stat;
 
-namespace platform::kernel {
-
-struct EntryInfo {
-  std::uint8_t attributes = 0;
-  std::uint16_t date = 0;
-  std::uint16_t time = 0;
-  std::uint32_t size = 0;       // held at 2,147,483,647
-  std::uint64_t hostSize = 0;
-  bool directory = false;
-  bool ownerWritable = true;
-};
-
-inline constexpr std::uint32_t kLargestShownSize = 2147483647u;
+namespace platform::drives {
 
 // The host names the view shows, from one read of the directory rel beneath rootFd:
 // files and directories, and symlinks to either that stay beneath the root. Links that
@@ -48,4 +38,4 @@ bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std
 EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, int dirFd, const std::string& leaf,
                         const std::string& hostPath, bool link);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -64,4 +64,4 @@ int WriteMediumRecord(int rootFd, const DiskFormat& format) {
 
 bool IsMediumRecord(std::string_view hostName) { return hostName == kMediumRecordName; }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -7,7 +7,7 @@
 
 #include "platform/drives/DiskCapacity.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 inline constexpr std::string_view kMediumRecordName = ".dosutil-medium";
 
@@ -19,4 +19,4 @@ const DiskFormat* ReadMediumRecord(int rootFd);
 // Writes the record (through a new file renamed over the old one); 0 or the host errno.
 int WriteMediumRecord(int rootFd, const DiskFormat& format);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

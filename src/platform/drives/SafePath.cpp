@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::string JoinHost(std::string_view relative, std::string_view name) {
   return joined;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 // relative: host components joined by "/", without "." or "..", "" for the root itself.
 // Answers an open descriptor, or -errno (EXDEV for a path that would leave the root,
@@ -24,4 +24,4 @@ std::string JoinHost(std::string_view relative, std::string_view name);
 // For tests: false forces the component walk even where openat2 exists.
 void UseOpenat2(bool use);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

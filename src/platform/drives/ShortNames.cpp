@@ -4,7 +4,7 @@
 
 #include "platform/pc/Cp437.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -299,4 +299,4 @@ const DirectoryView::Entry* DirectoryView::FindHost(std::string_view hostName) c
   return it == byHost_.end() ? nullptr : &entries_[it->second];
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

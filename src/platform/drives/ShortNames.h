@@ -21,7 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 // Upper-cases a DOS name in code page 437 (a-z and the accented letters that have a
 // capital in the code page).
@@ -90,4 +90,4 @@ class DirectoryView {
   std::unordered_map<std::string, std::uint32_t> nextTail_;
 };
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -1,19 +1,25 @@
 #pragma once
-// The 8.3 tables of the run, one per host directory of a drive, kept while the program
-// runs so that aliases stay what they were.
+// The 8.3 tables of a host-directory drive, one per host directory, kept while the drive's
+// medium lives so that aliases stay what they were.
 
+#include <map>
 #include <string>
 
 #include "platform/drives/ShortNames.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
-// The table of directory rel of a drive (not built until its directory is first read).
-DirectoryView& CachedView(int drive, const std::string& rel);
-// Forgets the table of rel and of every directory beneath it.
-void ForgetViews(int drive, const std::string& rel);
-// A directory renamed from one host path to another: its tables move with it.
-void MoveViews(int drive, const std::string& from, const std::string& to);
-void ForgetAllViews();
+class ViewCache {
+ public:
+  // The table of directory rel (not built until its directory is first read).
+  DirectoryView& View(const std::string& rel) { return views_[rel]; }
+  // Forgets the table of rel and of every directory beneath it.
+  void Forget(const std::string& rel);
+  // A directory renamed from one host path to another: its tables move with it.
+  void Move(const std::string& from, const std::string& to);
 
-}  // namespace platform::kernel
+ private:
+  std::map<std::string, DirectoryView> views_;
+};
+
+}  // namespace platform::drives

@@ -105,8 +105,8 @@ bool Place(const std::string& path, const std::string& text, bool& kept, std::FI
   return true;
 }
 
-kernel::DriveMapping Mapping(int drive, const std::string& directory, const std::string& size = {}) {
-  kernel::DriveMapping mapping;
+drives::DriveMapping Mapping(int drive, const std::string& directory, const std::string& size = {}) {
+  drives::DriveMapping mapping;
   mapping.drive = drive;
   mapping.directory = directory;
   mapping.size = size;
@@ -114,7 +114,7 @@ kernel::DriveMapping Mapping(int drive, const std::string& directory, const std:
 }
 
 std::string ConfigText(const FirstRunPlaces& places) {
-  std::vector<kernel::DriveMapping> drives;
+  std::vector<drives::DriveMapping> drives;
   for (const Diskette& diskette : kDiskettes)
     drives.push_back(Mapping(diskette.drive, places.dataDir + "/" + diskette.folder, diskette.size));
   drives.push_back(Mapping(kDriveC, places.cDirectory));
@@ -123,7 +123,7 @@ std::string ConfigText(const FirstRunPlaces& places) {
       "# dosutil.conf, written by dosutil --setup.\n"
       "# C: is your own directory; A: and B: are diskette drives; Z: holds the suite's\n"
       "# home directory Z:\\ZOLT (CONFIG.IFO and the tree files).\n";
-  for (const kernel::DriveMapping& mapping : drives) text += "drive " + FormatDriveMapping(mapping) + "\n";
+  for (const drives::DriveMapping& mapping : drives) text += "drive " + FormatDriveMapping(mapping) + "\n";
   text += std::string("cwd ") + kStartDirectory + "\n";
   return text;
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/pc/Backend.h"
-#include "platform/drives/DriveOptions.h"
+#include "platform/kernel/DriveSetup.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/interp/CommandInterpreter.h"
 #include "platform/interp/ProgramTable.h"

@@ -29,37 +29,46 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives/DosCodes.h"
+#include "platform/drives/DriveMedium.h"
+
 namespace platform::kernel {
 
-// DOS error codes.
-enum Error : int {
-  kOk = 0,
-  kInvalidFunction = 1,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kInvalidHandle = 6,
-  kInvalidDrive = 15,
-  kCurrentDirectory = 16,
-  kNotSameDevice = 17,
-  kNoMoreFiles = 18,
-  kWriteProtected = 19,
-  kNotReady = 21,
-  kWriteFault = 29,
-  kReadFault = 30,
-  kGeneralFailure = 31,
-  kFileExists = 80,
-};
-
-// Critical-error codes handed to the critical-error handler.
-enum CriticalCode : int {
-  kCriticalWriteProtected = 0,
-  kCriticalNotReady = 2,
-  kCriticalWriteFault = 10,
-  kCriticalReadFault = 11,
-  kCriticalGeneralFailure = 12,
-};
+// The codes and bits every kind of drive shares (DosCodes.h), as the kernel's own.
+using drives::kDriveLetters;
+using drives::Error;
+using drives::kOk;
+using drives::kInvalidFunction;
+using drives::kFileNotFound;
+using drives::kPathNotFound;
+using drives::kTooManyOpenFiles;
+using drives::kAccessDenied;
+using drives::kInvalidHandle;
+using drives::kInvalidDrive;
+using drives::kCurrentDirectory;
+using drives::kNotSameDevice;
+using drives::kNoMoreFiles;
+using drives::kWriteProtected;
+using drives::kNotReady;
+using drives::kSectorNotFound;
+using drives::kWriteFault;
+using drives::kReadFault;
+using drives::kGeneralFailure;
+using drives::kFileExists;
+using drives::CriticalCode;
+using drives::kCriticalWriteProtected;
+using drives::kCriticalNotReady;
+using drives::kCriticalSectorNotFound;
+using drives::kCriticalWriteFault;
+using drives::kCriticalReadFault;
+using drives::kCriticalGeneralFailure;
+using drives::kAttrReadOnly;
+using drives::kAttrHidden;
+using drives::kAttrSystem;
+using drives::kAttrVolume;
+using drives::kAttrDirectory;
+using drives::kAttrArchive;
+using drives::DiskFigures;
 
 enum class CriticalAction { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
 
@@ -68,10 +77,6 @@ enum class CriticalAction { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
 using CriticalHandler = CriticalAction (*)(int code, int drive);
 CriticalHandler GetCriticalHandler();
 void SetCriticalHandler(CriticalHandler handler);
-
-// Attribute bits.
-inline constexpr std::uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
-                              kAttrVolume = 0x08, kAttrDirectory = 0x10, kAttrArchive = 0x20;
 
 int Version();  // major version the module sees: 5
 
@@ -174,13 +179,11 @@ int SetFileDateTime(int handle, std::uint16_t date, std::uint16_t time);
 // ready. 512-byte sectors; for a host file system the fewest sectors per cluster, at most
 // 64, that keep the count within 65,535 clusters (so never 2 GB or more); for a drive of
 // fixed capacity the format's figures, free being what its files leave (DiskCapacity.h).
-struct DiskFigures {
-  std::uint16_t sectorsPerCluster = 0;
-  std::uint16_t freeClusters = 0;
-  std::uint16_t bytesPerSector = 0;
-  std::uint16_t totalClusters = 0;
-};
 bool GetDiskFigures(int drive, DiskFigures& figures);  // 0 = current, 1 = A
+
+// Lets go of the 8.3 tables the drives keep of the directories read so far (they are read
+// again when next needed), for a program that walks a whole tree once.
+void ForgetAllViews();
 
 bool GetBreakChecking();
 void SetBreakChecking(bool on);

@@ -4,7 +4,7 @@
 
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
-#include "platform/drives/DriveOptions.h"
+#include "platform/kernel/DriveSetup.h"
 
 namespace platform {
 
@@ -16,21 +16,21 @@ std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + dr
 
 std::string CurrentDirectoryText() {
   const int drive = kernel::GetCurrentDrive();
-  return Letter(drive) + ":\\" + kernel::CurrentDirectoryOf(drive);
+  return Letter(drive) + ":\\" + drives::CurrentDirectoryOf(drive);
 }
 
 std::string CurrentDirectoriesText() {
   std::string text;
-  for (int d = 0; d < kernel::kDriveLetters; ++d) {
+  for (int d = 0; d < drives::kDriveLetters; ++d) {
     if (!kernel::DriveMapped(d)) continue;
     if (!text.empty()) text += ';';
-    text += Letter(d) + "=\\" + kernel::CurrentDirectoryOf(d);
+    text += Letter(d) + "=\\" + drives::CurrentDirectoryOf(d);
   }
   return text;
 }
 
 std::vector<std::string> DriveEnvironment() {
-  return {std::string(kDrivesVariable) + "=" + FormatDriveList(kernel::ConfiguredMappings()),
+  return {std::string(kDrivesVariable) + "=" + FormatDriveList(drives::ConfiguredMappings()),
           std::string(kCwdVariable) + "=" + CurrentDirectoryText(),
           std::string(kCurDirsVariable) + "=" + CurrentDirectoriesText()};
 }

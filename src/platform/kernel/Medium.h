@@ -1,22 +1,22 @@
 #pragma once
 // The medium in a drive: what a diskette carries besides its files. A diskette keeps the
-// capacity it was formatted with, also when its directory is mapped somewhere else (the
-// medium's record, MediumRecord.h). A drive whose medium has no record has the capacity of
-// its mapping (size=), or none.
+// capacity it was formatted with (a host directory in its medium's record, MediumRecord.h,
+// also when it is mapped somewhere else); a drive whose medium has no record has the
+// capacity of its mapping (size=), or none.
 
 #include <string>
 #include <string_view>
 
 #include "platform/drives/DiskCapacity.h"
-#include "platform/drives/MediumRecord.h"
 #include "platform/drives/Trash.h"
 
 namespace platform::kernel {
 
-// The capacity of the medium in the drive whose directory is open as rootFd: the stored
-// one, else the drive's own (null for a drive of no fixed capacity).
-const DiskFormat* MediumFormatAt(int rootFd, int drive);
-// The same for a drive (0 = A); the drive's own when it is not ready.
+using drives::DiskFormat;
+using drives::FindDiskFormat;
+
+// The capacity of the medium in a drive (0 = A): the stored one, else the drive's own
+// (also when it is not ready); null for a drive of no fixed capacity.
 const DiskFormat* MediumFormat(int drive);
 
 // Formats the medium in a drive (0 = A): everything its directory holds goes to the user's

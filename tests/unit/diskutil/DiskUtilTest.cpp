@@ -37,7 +37,7 @@ class DiskUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.MakeDir("c");
-    platform::kernel::ConfigureDrives({{2, scratch_ / "c", false, {}}, {3, scratch_ / "d-missing", false, {}}});
+    platform::drives::ConfigureDrives({{2, scratch_ / "c", false, {}}, {3, scratch_ / "d-missing", false, {}}});
     platform::SetProgram("FORMAT", ARGV_RECORDER);
     platform::SetProgram("DISKCOPY", ARGV_RECORDER);
     setenv("ARGV_RECORDER_FILE", (scratch_ / "argv").c_str(), 1);
@@ -49,7 +49,7 @@ class DiskUtilTest : public ::testing::Test {
     unsetenv("ARGV_RECORDER_FILE");
     platform::ClearProgramOverrides();
     platform::ShutdownBackend();
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
     platform::keyboard::Clear();
   }
   // Runs the utility on the keys; false when the keys ran out (it waited for more).

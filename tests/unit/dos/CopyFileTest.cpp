@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
+namespace drives = platform::drives;
 
 constexpr std::size_t kCopyBuffer = 15360;
 
@@ -282,7 +283,7 @@ namespace {
 // A file whose size the host does not know (its directory entry says 0 bytes) is copied
 // as far as it can be read, not cut off where the size says it ends.
 TEST_F(CopySupport, AFileOfUnknownSizeIsCopiedAsFarAsItReads) {
-  kernel::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
+  drives::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
   kernel::SetCurrentDrive(dostest::kDriveC);
   ASSERT_EQ(dos::FileExists("P:\\STATUS"), -1);
   EXPECT_EQ(Copy("P:\\STATUS", "C:\\STATUS.TXT"), 0);
@@ -293,7 +294,7 @@ TEST_F(CopySupport, AFileOfUnknownSizeIsCopiedAsFarAsItReads) {
 // read at offset 0 (EIO). The destination has been created by then and remains; nothing asks
 // the user anything, and the previous handler is back afterwards.
 TEST_F(CopySupport, DeviceErrorDuringTheCopyLeavesThePartialCopy) {
-  kernel::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
+  drives::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
   kernel::SetCurrentDrive(dostest::kDriveC);
   ASSERT_EQ(dos::FileExists("P:\\MEM"), -1);
   const kernel::CriticalHandler original = kernel::GetCriticalHandler();

@@ -21,7 +21,7 @@ class ScratchDrives : public ::testing::Test {
     scratch_.MakeDir("c");
     scratch_.MakeDir("a");
     scratch_.MakeDir("r");
-    platform::kernel::ConfigureDrives({
+    platform::drives::ConfigureDrives({
         {kDriveC, scratch_ / "c", false, ""},
         {kDriveA, scratch_ / "a", false, "360K"},
         {kDriveB, scratch_ / "no-diskette", false, ""},
@@ -29,7 +29,7 @@ class ScratchDrives : public ::testing::Test {
     });
     platform::kernel::SetCurrentDrive(kDriveC);
   }
-  void TearDown() override { platform::kernel::ConfigureDrives({}); }
+  void TearDown() override { platform::drives::ConfigureDrives({}); }
 
   // Host paths of the drives' directories.
   std::string C(const std::string& relative = "") const { return scratch_ / ("c/" + relative); }

@@ -21,7 +21,7 @@ class RtDrives : public ::testing::Test {
     cDir.MakeDir("C");
     cDir.MakeDir("D");
     cDir.MakeDir("F");
-    platform::kernel::ConfigureDrives({
+    platform::drives::ConfigureDrives({
         {0, cDir / "A-missing", false, ""},
         {2, cDir / "C", false, ""},
         {3, cDir / "D", true, ""},
@@ -32,7 +32,7 @@ class RtDrives : public ::testing::Test {
   void TearDown() override {
     rt::CloseAllText();
     rt::SetErrorHandler(nullptr);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
   }
   // The errors raised since the last call.
   std::vector<int> TakeRaised() { return testsupport::TakeRaised(); }

@@ -28,13 +28,13 @@ class ReadConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.MakeDir("C/HOME");
-    platform::kernel::ConfigureDrives({{2, scratch_ / "C", false, ""}});
-    platform::kernel::SetCurrentDirectoryOf(2, "HOME");
+    platform::drives::ConfigureDrives({{2, scratch_ / "C", false, ""}});
+    platform::drives::SetCurrentDirectoryOf(2, "HOME");
     testsupport::RecordRaisedErrors();
   }
   void TearDown() override {
     rt::SetErrorHandler(nullptr);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
   }
   testsupport::ScratchDir scratch_;
 };

@@ -22,8 +22,8 @@ class MainMenuTest : public ::testing::Test {
   void SetUp() override {
     scratch_.MakeDir("C/HOME");
     scratch_.Write("C/HOME/NOTES.TXT", "one\r\ntwo\r\n");
-    platform::kernel::ConfigureDrives({{2, scratch_ / "C", false, ""}});
-    platform::kernel::SetCurrentDirectoryOf(2, "HOME");
+    platform::drives::ConfigureDrives({{2, scratch_ / "C", false, ""}});
+    platform::drives::SetCurrentDirectoryOf(2, "HOME");
     ui::ScreenMode = "COLOR";
     shell::SelectColorScheme();
     uitest::ClearScreen();
@@ -32,7 +32,7 @@ class MainMenuTest : public ::testing::Test {
   void TearDown() override {
     rt::CloseAllText();
     rt::SetErrorHandler(nullptr);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
     platform::keyboard::Clear();
   }
   testsupport::ScratchDir scratch_;

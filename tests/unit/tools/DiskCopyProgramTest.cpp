@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
+namespace drives = platform::drives;
 
 // DOS packed dates and times.
 constexpr std::uint16_t Date(int year, int month, int day) {
@@ -121,7 +122,7 @@ TEST_F(DiskCopyProgramTest, TheTargetBecomesTheSourceWithDatesAttributesAndCapac
   EXPECT_EQ(ReadFile("B:\\DOCS\\OLD\\LETTER.DOC"), "dear");
   EXPECT_EQ(ReadFile("B:\\LOCKED.DAT"), std::string(3000, 'L'));
   // The copy is a 720K diskette in the 1.44M drive, and the stale file went to the trash.
-  EXPECT_EQ(kernel::MediumFormat(1), kernel::FindDiskFormat("720K"));
+  EXPECT_EQ(kernel::MediumFormat(1), drives::FindDiskFormat("720K"));
   EXPECT_TRUE(Says("The old contents of B: (1 entry) are in the trash:\n  " + trash.Dir() + "/files\n")) << output;
   EXPECT_EQ(scratch.Read("data/Trash/files/STALE.TXT"), "stale");
   // The source is as it was.
@@ -159,7 +160,7 @@ TEST_F(DiskCopyProgramTest, OneDriveAsksForTheSourceThenTheTarget) {
   EXPECT_LT(sourcePrompt, targetPrompt);
   EXPECT_EQ(out.find("Insert TARGET diskette in drive A:\n\nInsert"), std::string::npos);
   EXPECT_EQ(swapping.keys, 2);
-  kernel::ConfigureDrives({{0, scratch / "a", false, "720K"}});
+  drives::ConfigureDrives({{0, scratch / "a", false, "720K"}});
   EXPECT_EQ(Tree("A:"), source);
 }
 
@@ -180,7 +181,7 @@ TEST_F(DiskCopyProgramTest, ASmallerDriveGetsTheFilesOnADisketteOfItsOwnCapacity
   ASSERT_EQ(Copy({"a:b:"}, " N\n"), 0);
   EXPECT_TRUE(Says("The copy is a 360K diskette: drive B: takes no 1.44M diskettes.\n")) << output;
   EXPECT_EQ(ReadFile("B:\\SMALL.TXT"), "small");
-  EXPECT_EQ(kernel::MediumFormat(1), kernel::FindDiskFormat("360K"));
+  EXPECT_EQ(kernel::MediumFormat(1), drives::FindDiskFormat("360K"));
 }
 
 TEST_F(DiskCopyProgramTest, RefusesDrivesThatAreNotDiskettesAndASourceThatIsNotThere) {

@@ -78,15 +78,15 @@ class FinderTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::ShutdownBackend();
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
     platform::keyboard::Clear();
     rt::SetErrorHandler(nullptr);
     ui::MousePresent = 0;
   }
   void Map() {
-    platform::kernel::ConfigureDrives(
+    platform::drives::ConfigureDrives(
         {{0, scratch_ / "a", false, "1.44M"}, {2, scratch_ / "c", false, {}}, {3, scratch_ / "gone", false, "360K"}});
-    platform::kernel::SetCurrentDirectoryOf(2, "ZOLT");
+    platform::drives::SetCurrentDirectoryOf(2, "ZOLT");
   }
   // Runs the finder on the keys; its status. False in ranOut when it waited for more.
   int Run(std::deque<Step> steps, bool* ranOut = nullptr) {

@@ -164,7 +164,7 @@ TEST_F(TreeFilesTest, ScanDriveTreeDrawsTheScannedDrive) {
     EXPECT_EQ(TreeLines[i], i == 1 ? kRoot : tree::DrawTreeLine(paths[i - 1])) << i;
   }
   EXPECT_EQ(ReadHome("DIRFILE1.DAT"), "D:\\DOS\r\nD:\\DOS\\BIN\r\nD:\\DOS\\UTIL\r\nD:\\GAMES\r\n");
-  EXPECT_EQ(platform::kernel::CurrentDirectoryOf(treetest::kC), "HOME");
+  EXPECT_EQ(platform::drives::CurrentDirectoryOf(treetest::kC), "HOME");
   EXPECT_EQ(uitest::Chars(1, 1, 24), "Working.  Please Wait !!");
   EXPECT_EQ(uitest::Chars(2, 2, 20), "  Reading Directory ");
 }

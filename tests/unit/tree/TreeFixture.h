@@ -34,10 +34,10 @@ class TreeFixture : public ::testing::Test {
   void SetUp() override {
     scratch_.MakeDir("C/HOME");
     scratch_.MakeDir("D");
-    platform::kernel::ConfigureDrives({{kA, scratch_ / "A", false, "360K"},
+    platform::drives::ConfigureDrives({{kA, scratch_ / "A", false, "360K"},
                                        {kC, scratch_ / "C", false, ""},
                                        {kD, scratch_ / "D", false, ""}});
-    platform::kernel::SetCurrentDirectoryOf(kC, "HOME");
+    platform::drives::SetCurrentDirectoryOf(kC, "HOME");
     ui::ScreenMode = "COLOR";
     shell::SelectColorScheme();
     ui::HomePath = "C:\\HOME";
@@ -50,7 +50,7 @@ class TreeFixture : public ::testing::Test {
   void TearDown() override {
     platform::ShutdownBackend();
     rt::SetErrorHandler(nullptr);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
     platform::keyboard::Clear();
     tree::ClearTreeTables();
   }

@@ -31,10 +31,10 @@ class DriveChecksTest : public ::testing::Test {
     scratch_.MakeDir("C/HOME");
     scratch_.MakeDir("C/OTHER");
     scratch_.MakeDir("B/DOCS");
-    platform::kernel::ConfigureDrives({{0, scratch_ / "A", false, "360K"},
+    platform::drives::ConfigureDrives({{0, scratch_ / "A", false, "360K"},
                                     {1, scratch_ / "B", false, "1.44M"},
                                     {kC, scratch_ / "C", false, ""}});
-    platform::kernel::SetCurrentDirectoryOf(kC, "OTHER");
+    platform::drives::SetCurrentDirectoryOf(kC, "OTHER");
     ui::ScreenMode = "COLOR";
     shell::SelectColorScheme();
     ui::HomePath = "C:\\HOME";
@@ -45,13 +45,13 @@ class DriveChecksTest : public ::testing::Test {
   void TearDown() override {
     platform::ShutdownBackend();
     rt::SetErrorHandler(nullptr);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
     platform::keyboard::Clear();
   }
   void Keys(const std::string& keys) {
     for (const char k : keys) platform::keyboard::Push({static_cast<std::uint8_t>(k), 0});
   }
-  const std::string& CurrentDirOfC() { return platform::kernel::CurrentDirectoryOf(kC); }
+  const std::string& CurrentDirOfC() { return platform::drives::CurrentDirectoryOf(kC); }
 
   testsupport::ScratchDir scratch_;
 };
@@ -190,7 +190,7 @@ namespace {
 TEST_F(DriveChecksTest, AfterAbortOrRetryTheCurrentDirectoryIsHome) {
   for (const char key : {'r', 'A'}) {
     for (const int number : {71, 57}) {
-      platform::kernel::SetCurrentDirectoryOf(kC, "OTHER");
+      platform::drives::SetCurrentDirectoryOf(kC, "OTHER");
       Keys(std::string(1, key));
       shell::ErrorTrap(number);
       EXPECT_EQ(CurrentDirOfC(), "HOME") << key << " " << number;

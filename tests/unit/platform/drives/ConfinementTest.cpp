@@ -11,6 +11,7 @@ namespace drivetest {
 namespace {
 
 using namespace platform::kernel;
+using namespace platform::drives;
 
 class Confinement : public DriveFixture, public ::testing::WithParamInterface<bool> {
  protected:

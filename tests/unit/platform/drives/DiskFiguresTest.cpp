@@ -7,7 +7,7 @@
 #include "platform/drives/DosAttribXattr.h"
 #include "platform/drives/DosTime.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 namespace {
 
 TEST(DiskFigures, DisketteFormatsLeaveTheirDataArea) {
@@ -120,4 +120,4 @@ TEST(DiskFigures, DatesAreHeldWithinTheDosRange) {
 }
 
 }  // namespace
-}  // namespace platform::kernel
+}  // namespace platform::drives

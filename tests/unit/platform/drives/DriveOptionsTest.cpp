@@ -9,14 +9,15 @@
 #include "support/DriveFixture.h"
 #include "platform/kernel/DriveEnvironment.h"
 #include "platform/drives/DriveOptions.h"
+#include "platform/kernel/DriveSetup.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace drivetest {
 namespace {
 
 using namespace platform;
-using platform::kernel::DriveAt;
-using platform::kernel::DriveMapping;
+using platform::drives::DriveAt;
+using platform::drives::DriveMapping;
 
 // Keeps the variables a test changes, and the current directory, as they were.
 class DriveOptions : public DriveFixture {

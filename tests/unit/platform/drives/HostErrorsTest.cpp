@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "platform/kernel/DosKernel.h"
+#include "platform/drives/DosCodes.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 namespace {
 
 TEST(HostErrors, ErrnoMapsToDosCodes) {
@@ -35,4 +35,4 @@ TEST(HostErrors, DeviceConditionsAreCritical) {
 }
 
 }  // namespace
-}  // namespace platform::kernel
+}  // namespace platform::drives

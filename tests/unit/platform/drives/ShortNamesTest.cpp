@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-namespace platform::kernel {
+namespace platform::drives {
 namespace {
 
 std::map<std::string, std::string> ShortNamesOf(const std::vector<std::string>& hostNames) {
@@ -170,4 +170,4 @@ TEST(ShortNames, TypedNamesAreNormalizedOrRefused) {
 }
 
 }  // namespace
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -22,6 +22,7 @@
 namespace {
 
 namespace kernel = platform::kernel;
+namespace drives = platform::drives;
 using platform::RunCommandLine;
 using Words = std::vector<std::string>;
 
@@ -41,7 +42,7 @@ class Interpreter : public ::testing::Test {
     root.MakeDir("A/SUB");
     root.MakeDir("bin");
     root.Write("C/DOCS/readme.txt", "read me\n");
-    kernel::ConfigureDrives({{0, root / "A", false, ""}, {2, root / "C", false, ""}});
+    drives::ConfigureDrives({{0, root / "A", false, ""}, {2, root / "C", false, ""}});
     setenv("ARGV_RECORDER_FILE", recordFile.c_str(), 1);
     setenv("ARGV_RECORDER_ENV", "DOSUTIL", 1);
     unsetenv("ARGV_RECORDER_STATUS");
@@ -55,7 +56,7 @@ class Interpreter : public ::testing::Test {
   void TearDown() override {
     platform::ClearProgramOverrides();
     platform::SetShippedProgramDir({});
-    kernel::ConfigureDrives({});
+    drives::ConfigureDrives({});
     unsetenv("ARGV_RECORDER_FILE");
     unsetenv("ARGV_RECORDER_STATUS");
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/drives/DiskCapacity.h"
+#include "platform/drives/MediumRecord.h"
 #include "platform/kernel/Medium.h"
 #include "support/DriveFixture.h"
 #include "support/TrashHome.h"
@@ -12,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
+namespace drives = platform::drives;
 
 class MediumTest : public drivetest::DriveFixture {
  protected:
@@ -37,7 +39,7 @@ class MediumTest : public drivetest::DriveFixture {
 
 TEST_F(MediumTest, FormattingEmptiesTheDiskIntoTheTrashAndGivesItTheCapacity) {
   platform::trash::TrashReport report;
-  ASSERT_EQ(kernel::FormatMedium(0, *kernel::FindDiskFormat("720K"), report), kernel::kOk);
+  ASSERT_EQ(kernel::FormatMedium(0, *drives::FindDiskFormat("720K"), report), kernel::kOk);
   EXPECT_EQ(report.entries.size(), 2u);
   EXPECT_EQ(scratch.Read("data/Trash/files/OLD.TXT"), "old");
   EXPECT_EQ(scratch.Read("data/Trash/files/DOCS/NOTE.TXT"), "note");
@@ -52,7 +54,7 @@ TEST_F(MediumTest, FormattingEmptiesTheDiskIntoTheTrashAndGivesItTheCapacity) {
 
 TEST_F(MediumTest, TheDiskKeepsItsCapacityInAnotherMapping) {
   platform::trash::TrashReport report;
-  ASSERT_EQ(kernel::FormatMedium(0, *kernel::FindDiskFormat("360K"), report), kernel::kOk);
+  ASSERT_EQ(kernel::FormatMedium(0, *drives::FindDiskFormat("360K"), report), kernel::kOk);
   ASSERT_EQ(WriteFile("A:\\NEW.TXT", std::string(1500, 'x')), 0);
   // Taken to B: (a 1.44M drive) and to D: (no capacity of its own): still a 360K disk
   // with one file of two 1,024-byte clusters on it.
@@ -60,7 +62,7 @@ TEST_F(MediumTest, TheDiskKeepsItsCapacityInAnotherMapping) {
   EXPECT_EQ(TotalBytes(2), 362496u);
   EXPECT_EQ(FreeBytes(2), 362496u - 2048u);
   EXPECT_EQ(TotalBytes(4), 362496u);
-  EXPECT_EQ(kernel::MediumFormat(3), kernel::FindDiskFormat("360K"));
+  EXPECT_EQ(kernel::MediumFormat(3), drives::FindDiskFormat("360K"));
   EXPECT_EQ(Find("D:\\*.*", 0x16), (std::vector<std::string>{"NEW.TXT"}));
   // The full disk is the medium's: 360K holds no file of 400,000 bytes.
   std::size_t written = 0;
@@ -71,19 +73,19 @@ TEST_F(MediumTest, TheDiskKeepsItsCapacityInAnotherMapping) {
 TEST_F(MediumTest, AMissingOrWriteProtectedDiskIsNotTouched) {
   platform::trash::TrashReport report;
   Map({{0, scratch / "gone", false, "1.44M"}, {1, scratch / "b", true, "1.44M"}});
-  EXPECT_EQ(kernel::FormatMedium(0, *kernel::FindDiskFormat("1.44M"), report), kernel::kNotReady);
+  EXPECT_EQ(kernel::FormatMedium(0, *drives::FindDiskFormat("1.44M"), report), kernel::kNotReady);
   EXPECT_FALSE(fs::exists(scratch / "gone"));
-  EXPECT_EQ(kernel::FormatMedium(1, *kernel::FindDiskFormat("1.44M"), report), kernel::kWriteProtected);
+  EXPECT_EQ(kernel::FormatMedium(1, *drives::FindDiskFormat("1.44M"), report), kernel::kWriteProtected);
   EXPECT_EQ(scratch.Read("b/KEEP.TXT"), "keep");
-  EXPECT_FALSE(fs::exists(scratch / ("b/" + std::string(kernel::kMediumRecordName))));
-  EXPECT_EQ(kernel::FormatMedium(5, *kernel::FindDiskFormat("1.44M"), report), kernel::kInvalidDrive);
+  EXPECT_FALSE(fs::exists(scratch / ("b/" + std::string(platform::drives::kMediumRecordName))));
+  EXPECT_EQ(kernel::FormatMedium(5, *drives::FindDiskFormat("1.44M"), report), kernel::kInvalidDrive);
   EXPECT_FALSE(fs::exists(trash.Dir()));
 }
 
 TEST_F(MediumTest, ARecordThatNamesNoFormatIsIgnored) {
-  scratch.Write("a/" + std::string(kernel::kMediumRecordName), "size=999K\n");
+  scratch.Write("a/" + std::string(platform::drives::kMediumRecordName), "size=999K\n");
   EXPECT_EQ(TotalBytes(1), 1457664u);
-  scratch.Write("a/" + std::string(kernel::kMediumRecordName), "size=720K\r\n");
+  scratch.Write("a/" + std::string(platform::drives::kMediumRecordName), "size=720K\r\n");
   EXPECT_EQ(TotalBytes(1), 730112u);
 }
 

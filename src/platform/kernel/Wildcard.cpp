@@ -1,4 +1,4 @@
-#include "platform/drives/Wildcard.h"
+#include "platform/kernel/Wildcard.h"
 
 #include "platform/kernel/DosKernel.h"
 

@@ -1,0 +1,94 @@
+#pragma once
+// A host directory as a drive's medium (DriveMedium.h).
+//
+// The directory is the drive's root. A missing directory is a drive that is not ready; a
+// drive mapped read-only is write-protected, and so is one on a read-only file system
+// (EROFS); a host EIO is a read or write fault. Paths never leave the directory: links are
+// followed only while they stay beneath it (SafePath.h). Names go through the 8.3 view of
+// each host directory (ShortNames.h): a look-up reads a directory again only when the
+// table does not know the name or the entry it knows has gone, a listing reads it again
+// and merges what changed outside. New entries get the name as typed, in capitals, never
+// through a link. Read-only is the owner's write bit; hidden, system and archive live in
+// the user.DOSATTRIB extended attribute (a leading dot is always hidden). A drive of
+// fixed capacity (a diskette size, or the capacity its medium record keeps) counts what its
+// files take against the format's clusters and root entries (DiskCapacity.h).
+
+#include <memory>
+#include <string>
+
+#include "platform/drives/DiskCapacity.h"
+#include "platform/drives/DriveMedium.h"
+#include "platform/drives/ViewCache.h"
+
+namespace platform::drives {
+
+class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_this<HostDirectoryMedium> {
+ public:
+  // format: a diskette's capacity, or null for the host's own figures.
+  HostDirectoryMedium(std::string directory, bool readOnly, const DiskFormat* format);
+  ~HostDirectoryMedium() override;
+  HostDirectoryMedium(const HostDirectoryMedium&) = delete;
+  HostDirectoryMedium& operator=(const HostDirectoryMedium&) = delete;
+
+  int BeginRequest() override;
+  void EndRequest() override;
+  bool WriteProtected() const override { return readOnly_; }
+  void ForgetDirectories() override;
+
+  int Look(const DosPath& path, EntryInfo& info) override;
+  int List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) override;
+  // One read of the directory tells its subdirectories; only the wanted files are looked at.
+  int Walk(const DosPath& directory, const NameFilter& wanted, std::vector<std::string>& subdirectories,
+           std::vector<ListedEntry>& files) override;
+
+  int MakeDirectory(const DosPath& path) override;
+  int RemoveDirectory(const DosPath& path) override;
+  int Rename(const DosPath& from, const DosPath& to) override;
+  int Delete(const DosPath& path) override;
+  int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) override;
+
+  int Open(const DosPath& path, bool reading, bool writing, std::unique_ptr<OpenedFile>& file) override;
+  int Create(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
+
+  int SetDirectoryDateTime(const DosPath& path, std::uint16_t date, std::uint16_t time) override;
+  int GetDiskFigures(DiskFigures& figures) override;
+  // The format the directory's medium record names (MediumRecord.h), else the mapping's.
+  const DiskFormat* Capacity() override;
+  // Everything the directory holds goes to the user's trash, and the record takes the format.
+  int Format(const DiskFormat& format, trash::TrashReport& report) override;
+  int Identify(const DosPath& path, FileIdentity& identity) override;
+
+  std::string HostDirectory() const override { return directory_; }
+  int HostPath(const DosPath& path, std::string& hostPath) override;
+  int DosPathOf(const std::string& hostTail, DosPath& path) override;
+
+  // For its open files: what the disk's files take now on a disk of that format (opening
+  // the directory for it when no request holds it open).
+  int MeasureDisk(const DiskFormat& format, DiskUsage& usage);
+
+ private:
+  struct Place;
+  int OpenRoot(int& fd) const;
+  const DiskFormat* FormatAt(int rootFd) const;
+  int Resolve(const DosPath& path, Place& place);
+  int LookUp(const std::string& dirRel, const std::string& shortName, std::string& host, bool& found);
+  int Refresh(const std::string& rel);
+  int Inspect(const Place& place, EntryInfo& info);
+  int RoomForEntry(const std::string& dirRel, bool directory);
+  int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory);
+  void Changed() { memoValid_ = false; }
+
+  std::string directory_;
+  bool readOnly_;
+  const DiskFormat* mappedFormat_;
+  ViewCache views_;
+  int rootFd_ = -1;
+  int depth_ = 0;
+  // The last path resolved in the running request: the kernel looks a path up, then acts
+  // on it, and the second walk through the tables is spared.
+  bool memoValid_ = false;
+  DosPath memoPath_;
+  std::unique_ptr<Place> memo_;
+};
+
+}  // namespace platform::drives

@@ -1,0 +1,152 @@
+#include "platform/drives/HostOpenFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/drives/DosTime.h"
+#include "platform/drives/ErrnoToDos.h"
+#include "platform/drives/HostDirectoryMedium.h"
+
+namespace platform::drives {
+
+namespace {
+
+constexpr std::size_t kCopyRangeStep = std::size_t{1} << 30;  // one host call moves at most this
+
+bool DiskFull(int hostErrno) { return hostErrno == ENOSPC || hostErrno == EFBIG || hostErrno == EDQUOT; }
+
+}  // namespace
+
+HostOpenFile::HostOpenFile(int fd, std::shared_ptr<HostDirectoryMedium> medium) : fd_(fd), medium_(std::move(medium)) {}
+
+HostOpenFile::~HostOpenFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int HostOpenFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  while (got < count) {
+    const ssize_t n = read(fd_, static_cast<char*>(buffer) + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HostErrorCode(errno, false);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+// How many of count bytes at the file's position still fit on a drive of fixed capacity.
+int HostOpenFile::RoomForWrite(std::size_t count, std::size_t& allowed) {
+  allowed = count;
+  const DiskFormat* format = medium_->Capacity();
+  if (!format) return kOk;
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return HostErrorCode(errno, true);
+  const off_t position = lseek(fd_, 0, SEEK_CUR);
+  if (position < 0) return HostErrorCode(errno, true);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const auto at = static_cast<std::uint64_t>(position);
+  const std::uint64_t have = FileClusters(size, *format);
+  const std::uint64_t need = FileClusters(std::max(size, at + count), *format);
+  if (need <= have) return kOk;  // within the file's own clusters: the disk need not be measured
+  DiskUsage usage;
+  if (const int error = medium_->MeasureDisk(*format, usage)) return error;
+  const std::uint64_t freeClusters =
+      usage.usedClusters >= format->dataClusters ? 0 : format->dataClusters - usage.usedClusters;
+  if (need - have <= freeClusters) return kOk;
+  const std::uint64_t limit = (have + freeClusters) * format->ClusterBytes();
+  allowed = limit > at ? static_cast<std::size_t>(std::min<std::uint64_t>(count, limit - at)) : 0;
+  return kOk;
+}
+
+int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& written) {
+  written = 0;
+  std::size_t allowed = 0;
+  if (const int error = RoomForWrite(count, allowed)) return error;
+  while (written < allowed) {
+    const ssize_t n = write(fd_, static_cast<const char*>(buffer) + written, allowed - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (DiskFull(errno)) return kOk;  // a full disk: a short write
+      return HostErrorCode(errno, true);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+int HostOpenFile::Truncate() {
+  const off_t position = lseek(fd_, 0, SEEK_CUR);
+  if (position < 0 || ftruncate(fd_, position) != 0) return HostErrorCode(errno, true);
+  return kOk;
+}
+
+int HostOpenFile::Seek(std::int64_t offset, Whence whence, std::int64_t& position) {
+  const int how = whence == Whence::kStart ? SEEK_SET : whence == Whence::kCurrent ? SEEK_CUR : SEEK_END;
+  const off_t at = lseek(fd_, static_cast<off_t>(offset), how);
+  if (at < 0) return errno == EINVAL ? kInvalidFunction : DosErrorFromErrno(errno);
+  position = at;
+  return kOk;
+}
+
+int HostOpenFile::GetDateTime(std::uint16_t& date, std::uint16_t& time) {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return DosErrorFromErrno(errno);
+  ToDosDateTime(info.st_mtim.tv_sec, date, time);
+  return kOk;
+}
+
+int HostOpenFile::SetDateTime(std::uint16_t date, std::uint16_t time) {
+  std::time_t when = 0;
+  if (!FromDosDateTime(date, time, when)) return kInvalidFunction;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = when;
+  times[1].tv_nsec = 0;
+  if (futimens(fd_, times) != 0) return HostErrorCode(errno, true);
+  return kOk;
+}
+
+int HostOpenFile::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && errno == EIO) return kWriteFault;
+  return kOk;
+}
+
+bool HostOpenFile::CanCopyFrom(const OpenedFile& source) const {
+  // A drive of fixed capacity counts every write against its clusters: through memory.
+  return dynamic_cast<const HostOpenFile*>(&source) != nullptr && medium_->Capacity() == nullptr;
+}
+
+int HostOpenFile::CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_t& copied, bool& finished) {
+  copied = 0;
+  finished = true;
+  const int in = static_cast<HostOpenFile&>(source).fd_;
+  while (copied < count) {
+    const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyRangeStep));
+    const ssize_t n = copy_file_range(in, nullptr, fd_, nullptr, step, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && DiskFull(errno)) return kOk;
+    // Anything else goes on through memory, where a read and a write tell apart what
+    // failed (a read fault is not a write fault) and where the end of the source is
+    // what a read finds: copy_file_range answers 0 also for files whose size the host
+    // does not know (virtual and some network files), or refuses pairs it cannot copy.
+    if (n <= 0) {
+      finished = false;
+      return kOk;
+    }
+    copied += static_cast<std::uint64_t>(n);
+  }
+  return kOk;
+}
+
+}  // namespace platform::drives

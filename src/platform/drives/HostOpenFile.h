@@ -1,0 +1,41 @@
+#pragma once
+// A host file opened on a host-directory drive (HostDirectoryMedium.h): reads and writes
+// go straight to its descriptor, whose offset is the position. On a drive of fixed
+// capacity a write stops where the disk's clusters run out; a host file system that is
+// full is a short write too.
+
+#include <memory>
+
+#include "platform/drives/DriveMedium.h"
+
+namespace platform::drives {
+
+class HostDirectoryMedium;
+
+class HostOpenFile : public OpenedFile {
+ public:
+  HostOpenFile(int fd, std::shared_ptr<HostDirectoryMedium> medium);
+  ~HostOpenFile() override;
+  HostOpenFile(const HostOpenFile&) = delete;
+  HostOpenFile& operator=(const HostOpenFile&) = delete;
+
+  int Read(void* buffer, std::size_t count, std::size_t& got) override;
+  int Write(const void* buffer, std::size_t count, std::size_t& written) override;
+  int Truncate() override;
+  int Seek(std::int64_t offset, Whence whence, std::int64_t& position) override;
+  int GetDateTime(std::uint16_t& date, std::uint16_t& time) override;
+  int SetDateTime(std::uint16_t date, std::uint16_t time) override;
+  int Close() override;
+
+  // copy_file_range between two host files, where the target counts no clusters.
+  bool CanCopyFrom(const OpenedFile& source) const override;
+  int CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_t& copied, bool& finished) override;
+
+ private:
+  int RoomForWrite(std::size_t count, std::size_t& allowed);
+
+  int fd_;
+  std::shared_ptr<HostDirectoryMedium> medium_;
+};
+
+}  // namespace platform::drives

@@ -1,0 +1,100 @@
+// DOS paths and host paths, for the command interpreter and the host; whether two paths
+// name the same file.
+
+#include <cstdlib>
+
+#include "platform/drives/ErrnoToDos.h"
+#include "platform/kernel/KernelInternals.h"
+
+namespace platform::kernel {
+
+using namespace internal;
+
+namespace {
+
+std::string RealPath(const std::string& path, int& hostErrno) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) {
+    hostErrno = errno;
+    return {};
+  }
+  std::string text(real);
+  free(real);
+  return text;
+}
+
+bool Inside(const std::string& path, const std::string& root) {
+  return path == root || root == "/" ||
+         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+// Which file a DOS path names, on which drive's medium (no critical-error handler).
+int IdentityOf(const std::string& dosPath, drives::FileIdentity& identity) {
+  int drive = 0;
+  std::string rest;
+  if (const int error = SplitDrive(dosPath, drive, rest)) return error;
+  return WithMedium(drive, false, [&](DriveMedium& medium) -> int {
+    Located where;
+    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (!where.leafValid || !where.exists) return kFileNotFound;
+    return medium.Identify(where.Path(), identity);
+  });
+}
+
+}  // namespace
+
+int ResolveHostPath(const std::string& dosPath, std::string& hostPath, bool& exists) {
+  int drive = 0;
+  std::string rest;
+  exists = false;
+  if (const int error = SplitDrive(dosPath, drive, rest)) return error;
+  return WithMedium(drive, false, [&](DriveMedium& medium) -> int {
+    Located where;
+    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (!where.leafValid) return kPathNotFound;
+    if (const int error = medium.HostPath(where.Path(), hostPath)) return error;
+    exists = where.exists;
+    return kOk;
+  });
+}
+
+int ToHostPath(const std::string& dosPath, std::string& hostPath) {
+  bool exists = false;
+  return ResolveHostPath(dosPath, hostPath, exists);
+}
+
+int FromHostPath(const std::string& hostPath, std::string& dosPath) {
+  int hostErrno = 0;
+  const std::string target = RealPath(hostPath, hostErrno);
+  if (target.empty()) return drives::DosErrorFromErrno(hostErrno, true);
+  int best = -1;
+  std::string bestRoot;
+  for (int d = 0; d < drives::kDriveLetters; ++d) {
+    const drives::Drive& drive = drives::DriveAt(d);
+    if (!drive.mapped || !drive.medium) continue;
+    const std::string directory = drive.medium->HostDirectory();
+    if (directory.empty()) continue;
+    int ignored = 0;
+    const std::string root = RealPath(directory, ignored);
+    if (root.empty()) continue;
+    if (Inside(target, root) && (best < 0 || root.size() > bestRoot.size())) {
+      best = d;
+      bestRoot = root;
+    }
+  }
+  if (best < 0) return kPathNotFound;
+  const std::string tail = bestRoot == "/" ? target.substr(1) : target.substr(std::min(target.size(), bestRoot.size() + 1));
+  DosPath path;
+  const int error = WithMedium(best, false, [&](DriveMedium& medium) { return medium.DosPathOf(tail, path); });
+  if (error == kPathNotFound) return kPathNotFound;
+  if (error != kOk) return kNotReady;
+  dosPath = std::string(1, static_cast<char>('A' + best)) + ":\\" + JoinDos(path);
+  return kOk;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  drives::FileIdentity first, second;
+  return IdentityOf(a, first) == kOk && IdentityOf(b, second) == kOk && first == second;
+}
+
+}  // namespace platform::kernel
