@@ -5,7 +5,7 @@
 # - nothing above the platform includes a host header: only the standard headers listed
 #   below, which compute and never reach the host;
 # - inside the platform, terminal/ and headless/ include nothing of drives/, kernel/ or
-#   interp/, drives/ nothing of terminal/, headless/ or interp/, and pc/ only itself;
+#   interp/, drives/ nothing of terminal/, headless/, interp/ or kernel/, and pc/ only itself;
 # - every include of the project names its file from src/ ("ui/Menu.h").
 # Usage: check_layering.sh SRC-DIR. Prints each broken rule; exit status 1 when any is.
 set -u
@@ -37,7 +37,7 @@ declare -A platform_forbids=(
   [pc]="terminal headless drives kernel interp host"
   [terminal]="drives kernel interp"
   [headless]="drives kernel interp"
-  [drives]="terminal headless interp"
+  [drives]="terminal headless interp kernel"
 )
 
 status=0

@@ -66,6 +66,7 @@ refused=(
   'platform/drives/Injected.cpp|#include "platform/terminal/TerminalModes.h"|platform/drives/ must not include platform/terminal/'
   'platform/drives/Injected.cpp|#include "platform/headless/HeadlessScript.h"|platform/drives/ must not include platform/headless/'
   'platform/drives/Injected.cpp|#include "platform/interp/ProgramTable.h"|platform/drives/ must not include platform/interp/'
+  'platform/drives/Injected.cpp|#include "platform/kernel/DosKernel.h"|platform/drives/ must not include platform/kernel/'
   'platform/pc/Injected.cpp|#include "platform/terminal/TerminalModes.h"|platform/pc/ must not include platform/terminal/'
   'ui/Injected.cpp|#include "Menu.h"|"Menu.h": not named from src/'
   'ui/Injected.cpp|#include "../platform/pc/Idle.h"|not named from src/'

@@ -1,28 +1,31 @@
 #pragma once
-// The DOS kernel calls the module makes, over the host's file system. Every call answers
-// with a DOS error code (0 = success). Paths are DOS paths in code page 437: an optional
-// drive letter and colon, backslashes, 8.3 names; relative paths start from the current
-// directory of their drive. Device conditions (a drive that is not ready, a write-protected
-// disk, a read or write fault) first go to the installed critical-error handler, as
-// interrupt 24h does, and then fail with the matching error code (19 + critical code).
+// The DOS kernel calls the module makes. Every call answers with a DOS error code
+// (0 = success). Paths are DOS paths in code page 437: an optional drive letter and colon,
+// backslashes (or "/"), 8.3 names; relative paths start from the current directory of
+// their drive, and ".." at a root stays there. Device conditions (a drive that is not
+// ready, a write-protected disk, a read or write fault) first go to the installed
+// critical-error handler, as interrupt 24h does; Retry repeats the request, any other
+// answer (or no handler) fails it with the matching code (19 + critical code).
 //
-// Drives are host directories (DriveMap.h). A mapped drive whose directory is missing is
-// not ready (critical code 2); a drive mapped read-only, or on a read-only file system, is
-// write-protected (0) for every call that would change it; a host EIO is a read fault
-// (11) or a write fault (10). Without a handler, or for any answer but Retry, the call
-// fails at once. Paths never leave their drive's directory: ".." at a root stays there,
-// links are followed only while they stay beneath it. "\" and "/" both separate parts.
-// Names are looked up through the 8.3 view (ShortNames.h) without regard to case; a name
-// that is not valid 8.3 (too long, characters DOS does not allow, wildcards) is not found
-// (2), or refused with 3 where it would be created. Host errors map as HostErrors.h says:
-// ENOENT 2 (3 for a missing directory on the way), ENOTDIR/ELOOP/ENAMETOOLONG 3,
-// EACCES/EPERM/EEXIST/ENOTEMPTY/EBUSY 5, EMFILE 4.
-// Read-only files (owner write bit clear) are enforced here, whatever the host would
-// allow: no open for writing, no create over them, no delete, no removal of a read-only
-// directory (and no rename ever replaces an existing entry).
-// The 8.3 tables live for the run: a look-up reads a directory again only when the table
-// does not know the name or the entry it knows has gone; a wildcard search reads it again
-// and merges what changed outside.
+// The requests reach a disk through the drive interface (drives/DriveMedium.h): what a
+// drive holds, a host directory today (drives/HostDirectoryMedium.h says how one maps to
+// DOS: missing directory = not ready, ro or EROFS = write-protected, EIO = read or write
+// fault, names through the 8.3 view, links only beneath the directory). The kernel itself
+// does, for every kind of drive alike: the drive and the current directory of a path, the
+// 8.3 check of each name (a name that is not valid 8.3 - too long, characters DOS does not
+// allow, wildcards - is not found (2), or refused with 3 where it would be created); what
+// DOS refuses, before a medium is asked (no open for writing, create over or delete of a
+// read-only file, no removal of a read-only directory or of the current one, no rename
+// onto an existing entry, no directory moving to another directory); the handles, the
+// searches with their wildcard and attribute matching (Wildcard.h), the critical-error
+// loop and LastError. The sources follow these sections: Paths, DirectoryRequests,
+// Searches, Handles, DiskFigures, HostPaths, KernelState (KernelInternals.h holds what
+// they share).
+//
+// A new drive map (drives/DriveMap.h) closes every handle and ends every search; a drive
+// whose medium changes (a diskette taken out and another put in) loses its searches and
+// its current directory, as on a disk change, while files open on the old medium stay
+// usable. A kind of drive is added in drives/ alone (DriveMedium.h says how).
 
 #include <cstddef>
 #include <cstdint>

@@ -13,13 +13,13 @@ namespace {
 
 constexpr std::size_t kMaxOpenSearches = 64;
 
-FindData ToFindData(const EntryInfo& info, const std::string& name) {
+FindData ToFindData(const EntryInfo& info, std::string name) {
   FindData data;
   data.attributes = info.attributes;
   data.date = info.date;
   data.time = info.time;
   data.size = info.directory ? 0 : info.size;
-  data.name = name;
+  data.name = std::move(name);
   return data;
 }
 
@@ -59,8 +59,9 @@ int Collect(DriveMedium& medium, const Located& dir, const std::string& pattern,
     const auto matches = [&](std::string_view entry) { return EntryFormMatches(form, entry); };
     if (const int error = medium.List(path, matches, entries)) return error;
   }
-  for (const drives::ListedEntry& entry : entries)
-    if (AttributesMatch(entry.info.attributes, mask)) search.found.push_back(ToFindData(entry.info, entry.name));
+  search.found.reserve(entries.size());
+  for (drives::ListedEntry& entry : entries)
+    if (AttributesMatch(entry.info.attributes, mask)) search.found.push_back(ToFindData(entry.info, std::move(entry.name)));
   return kOk;
 }
 
