@@ -47,7 +47,7 @@ class DirectoryDialogsTest : public treetest::TreeFixture {
   int Rename(const std::string& script, const std::string& path) {
     return Dialog(script, [&](int& cancelled) { tree::RenameDirectoryDialog(path, cancelled); });
   }
-  std::string C() const { return platform::kernel::CurrentDirectoryOf(treetest::kC); }
+  std::string C() const { return platform::drives::CurrentDirectoryOf(treetest::kC); }
 };
 
 TEST_F(DirectoryDialogsTest, CreateFieldFollowsThePath) {
