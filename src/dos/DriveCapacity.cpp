@@ -8,7 +8,7 @@ namespace dos {
 int DriveHasFixedCapacity(const std::string& drive) {
   const int number = SelectNumber(drive);
   if (!SelectableDrive(number)) return 0;
-  const platform::kernel::Drive& mapped = platform::kernel::DriveAt(number);
+  const platform::drives::Drive& mapped = platform::drives::DriveAt(number);
   return mapped.mapped && mapped.format != nullptr ? -1 : 0;
 }
 

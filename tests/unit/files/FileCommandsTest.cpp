@@ -31,8 +31,8 @@ class FileCommands : public ListScreen {
     return out;
   }
   void ExpectBackHome() {
-    EXPECT_EQ(platform::kernel::CurrentDriveIndex(), filestest::kDriveC);
-    EXPECT_EQ(platform::kernel::CurrentDirectoryOf(filestest::kDriveC), "HOME");
+    EXPECT_EQ(platform::drives::CurrentDriveIndex(), filestest::kDriveC);
+    EXPECT_EQ(platform::drives::CurrentDirectoryOf(filestest::kDriveC), "HOME");
   }
 };
 

@@ -32,14 +32,14 @@ class FileDrives : public ::testing::Test {
     scratch_.MakeDir("c/HOME");
     scratch_.MakeDir("a");
     scratch_.MakeDir("r");
-    platform::kernel::ConfigureDrives({
+    platform::drives::ConfigureDrives({
         {kDriveC, scratch_ / "c", false, ""},
         {kDriveA, scratch_ / "a", false, "360K"},
         {kDriveB, scratch_ / "no-diskette", false, ""},
         {kDriveR, scratch_ / "r", true, ""},
     });
     platform::kernel::SetCurrentDrive(kDriveC);
-    platform::kernel::SetCurrentDirectoryOf(kDriveC, "HOME");
+    platform::drives::SetCurrentDirectoryOf(kDriveC, "HOME");
     ui::HomeDrive = "C:";
     ui::HomeDir = "HOME";
     ui::HomePath = "C:\\HOME";
@@ -57,7 +57,7 @@ class FileDrives : public ::testing::Test {
     platform::ClearProgramOverrides();
     unsetenv("ARGV_RECORDER_FILE");
     rt::SetErrorHandler(nullptr);
-    platform::kernel::ConfigureDrives({});
+    platform::drives::ConfigureDrives({});
     platform::keyboard::Clear();
   }
 
