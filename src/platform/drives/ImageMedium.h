@@ -18,6 +18,9 @@
 
 namespace platform::kernel {
 
+using drives::DiskFormat;
+using drives::FindDiskFormat;
+
 class ImageMedium {
  public:
   ImageMedium(std::string path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
