@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   const fs::path dir = base / mkdtemp(pattern);
   fs::create_directories(dir / "c/HOME");
   fs::create_directories(dir / "d");
-  platform::kernel::ConfigureDrives({{2, (dir / "c").string(), false, ""}, {3, (dir / "d").string(), false, ""}});
+  platform::drives::ConfigureDrives({{2, (dir / "c").string(), false, ""}, {3, (dir / "d").string(), false, ""}});
   ui::HomePath = "C:\\HOME";
   ui::HomeDrive = "C:";
   ui::HomeDir = "HOME";

@@ -60,7 +60,7 @@ double FindMs(const fs::path& dir) {
 
 void ReadDirectoryFigures(const benchpty::ScratchDrive& drive) {
   const fs::path list = fs::path(drive.Home()).parent_path() / "LIST";
-  platform::kernel::ConfigureDrives({{2, fs::path(drive.Home()).parent_path().string(), false, ""}});
+  platform::drives::ConfigureDrives({{2, fs::path(drive.Home()).parent_path().string(), false, ""}});
   files::FileList fileList;
   int status = 0;
   auto start = Clock::now();
@@ -77,7 +77,7 @@ void ReadDirectoryFigures(const benchpty::ScratchDrive& drive) {
   std::printf("ReadDirectory of %d entries: first %.2f ms, later best of %d %.2f ms (status %d, %d listed); "
               "find with sizes and dates %.2f ms; later / find %.2f\n",
               kFiles, first, kRuns, best, status, fileList.FileCount, bestFind, best / bestFind);
-  platform::kernel::ConfigureDrives({});
+  platform::drives::ConfigureDrives({});
 }
 
 bool ReadUntil(benchpty::ModuleOnPty& module, const std::string& text, std::string& out) {
