@@ -15,7 +15,6 @@ constexpr int kBackOffPolls = 6;   // then waits of 1, 2, 4, 8, 16 and 30 ms; th
 constexpr int kBoundMs = 500;      // what a module's poll count stands for
 constexpr int kShowEveryMs = 40;   // the screen shown at least this often during long work
 constexpr int kFreeMouseReads = 2;  // mouse reads in a row that never wait
-constexpr int kLongestMouseWaitMs = 8;
 
 int emptyPolls = 0;
 int mouseReads = 0;  // in a row, with no keyboard poll between
@@ -28,22 +27,29 @@ std::int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+// Waits of 1, 2, 4, 8, 16, then 30 ms; never past the end of a bounded wait.
+int BackOffMs(int step) {
+  const int wait = std::min(kLongestShortWaitMs, 1 << std::min(step - 1, 5));
+  const std::int64_t boundLeft = boundUntil - NowMs();
+  return boundLeft > 0 ? static_cast<int>(std::min<std::int64_t>(wait, boundLeft)) : wait;
+}
+}  // namespace
+
 int NextWaitMs() {
   mouseReads = 0;
   ++emptyPolls;
   if (emptyPolls <= kFreePolls) return 0;
   const int step = emptyPolls - kFreePolls;  // 1, 2, ...
-  const int backOff = std::min(kLongestShortWaitMs, 1 << std::min(step - 1, 5));
-  const std::int64_t boundLeft = boundUntil - NowMs();
-  if (boundLeft > 0) return static_cast<int>(std::min<std::int64_t>(backOff, boundLeft));
-  if (step <= kBackOffPolls || mouse::ButtonsHeld()) return backOff;
+  const bool bounded = boundUntil > NowMs();
+  if (step <= kBackOffPolls || bounded || mouse::ButtonsHeld()) return BackOffMs(step);
   return kUntilInput;
 }
 
 int NextMouseWaitMs() {
   ++mouseReads;
   if (mouseReads <= kFreeMouseReads) return 0;
-  return std::min(kLongestMouseWaitMs, 1 << std::min(mouseReads - kFreeMouseReads - 1, 3));
+  return BackOffMs(mouseReads - kFreeMouseReads);
 }
 
 void ShowIfDue() {

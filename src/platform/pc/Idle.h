@@ -24,8 +24,9 @@ inline constexpr int kLongestShortWaitMs = 30;
 // one empty poll.
 int NextWaitMs();
 // How long the next mouse read may wait for input: mouse reads one after another with no
-// keyboard poll between them (a wait for the buttons to come up) back off to a few
-// milliseconds, so that holding a button does not keep a processor busy. Never blocks.
+// keyboard poll between them (a wait for the buttons to come up) back off as empty polls
+// do, up to 30 ms, so that holding a button does not keep a processor busy. Input ends
+// the wait at once; it never blocks, nor outlasts a bounded wait.
 int NextMouseWaitMs();
 // After a mouse read: a loop of mouse reads waits for input too, so the screen goes out
 // when it has been waiting to be shown for 40 ms.

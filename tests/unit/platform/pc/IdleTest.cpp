@@ -167,13 +167,13 @@ TEST_F(IdleTest, ALongWaitForAKeyDoesNotShowTheNextDrawingHalfDone) {
   EXPECT_EQ(shown_[0].substr(0, 2), "AB");
 }
 
-// Mouse reads one after another (a wait for the buttons to come up) back off to a few
-// milliseconds; a keyboard poll between them brings full speed back.
+// Mouse reads one after another (a wait for the buttons to come up) back off to short
+// waits; a keyboard poll between them brings full speed back.
 TEST_F(IdleTest, MouseReadsInARowBackOffBriefly) {
-  for (int i = 0; i < 8; ++i) ReadMouse();
+  for (int i = 0; i < 10; ++i) ReadMouse();
   PollOnce();
   ReadMouse();
-  EXPECT_EQ(backend_->mouseWaits, (std::vector<int>{0, 0, 1, 2, 4, 8, 8, 8, 0}));
+  EXPECT_EQ(backend_->mouseWaits, (std::vector<int>{0, 0, 1, 2, 4, 8, 16, 30, 30, 30, 0}));
 }
 
 // A loop of mouse reads waits for input too: what was drawn before it shows within 40 ms.
