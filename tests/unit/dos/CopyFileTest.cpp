@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "DosFixture.h"
+#include "support/ScratchDrives.h"
 #include "dos/CopyFile.h"
 #include "dos/ServiceErrorState.h"
 #include "dos/DriveServices.h"
@@ -24,7 +24,7 @@ constexpr std::size_t kCopyBuffer = 15360;
 constexpr std::uint16_t kDate = ((1994 - 1980) << 9) | (5 << 5) | 6;
 constexpr std::uint16_t kTime = (10 << 11) | (20 << 5) | (30 / 2);
 
-class CopySupport : public dostest::ScratchDrives {
+class CopySupport : public testsupport::ServiceDrives {
  protected:
   // Whatever a copy did, it left no file open: the next open gets the first file handle.
   void TearDown() override {
@@ -33,7 +33,7 @@ class CopySupport : public dostest::ScratchDrives {
     EXPECT_EQ(kernel::Open("C:\\PROBE.TXT", kernel::kOpenRead, handle), kernel::kOk);
     EXPECT_EQ(handle, 5) << "a file was left open";
     kernel::Close(handle);
-    ScratchDrives::TearDown();
+    ServiceDrives::TearDown();
   }
 
   // Copies with a buffer of the given size; the error number afterwards.
@@ -71,7 +71,7 @@ TEST_F(CopySupport, CopiesDataAndDateTime) {
   WriteC("SOURCE.BIN", content);
   SetDateTime("C:\\SOURCE.BIN", kDate, kTime);
   EXPECT_EQ(Copy("C:\\SOURCE.BIN", "A:\\COPY.BIN"), 0);
-  EXPECT_EQ(scratch_.Read("a/COPY.BIN"), content);
+  EXPECT_EQ(scratch.Read("a/COPY.BIN"), content);
   EXPECT_EQ(DateTime("A:\\COPY.BIN"), std::make_pair(kDate, kTime));
   EXPECT_EQ(DateTime("C:\\SOURCE.BIN"), std::make_pair(kDate, kTime));
 }
@@ -142,25 +142,25 @@ TEST_F(CopySupport, ReadOnlyDestinationIsLeftUnchanged) {
 
 TEST_F(CopySupport, DestinationThatIsADirectory) {
   WriteC("SOURCE.TXT", "source");
-  scratch_.MakeDir("c/SUBDIR");
+  scratch.MakeDir("c/SUBDIR");
   EXPECT_EQ(Copy("C:\\SOURCE.TXT", "C:\\SUBDIR"), 75);
   EXPECT_TRUE(fs::is_directory(C("SUBDIR")));
 }
 
 TEST_F(CopySupport, FullRootDirectory) {
   WriteC("SOURCE.TXT", "source");
-  for (int i = 0; i < 112; ++i) scratch_.Write("a/F" + std::to_string(i) + ".TXT", "");
+  for (int i = 0; i < 112; ++i) scratch.Write("a/F" + std::to_string(i) + ".TXT", "");
   EXPECT_EQ(Copy("C:\\SOURCE.TXT", "A:\\ONE-MORE.TXT"), 67);
-  EXPECT_EQ(Entries(A()), 112u);
+  EXPECT_EQ(Entries(Host(testsupport::kDriveA)), 112u);
 }
 
 TEST_F(CopySupport, FullDiskDeletesThePartialCopy) {
   WriteC("BIG.BIN", std::string(400 * 1024, 'b'));
-  scratch_.Write("a/KEEP.TXT", "keep");
+  scratch.Write("a/KEEP.TXT", "keep");
   const std::uint32_t freeBefore = dos::DiskFreeBytes("A:");
   EXPECT_EQ(Copy("C:\\BIG.BIN", "A:\\BIG.BIN"), 61);
-  EXPECT_FALSE(fs::exists(A("BIG.BIN")));
-  EXPECT_EQ(scratch_.Read("a/KEEP.TXT"), "keep");
+  EXPECT_FALSE(fs::exists(Host(testsupport::kDriveA, "BIG.BIN")));
+  EXPECT_EQ(scratch.Read("a/KEEP.TXT"), "keep");
   EXPECT_EQ(dos::DiskFreeBytes("A:"), freeBefore);
   EXPECT_EQ(fs::file_size(C("BIG.BIN")), 400u * 1024u);
 }
@@ -168,12 +168,12 @@ TEST_F(CopySupport, FullDiskDeletesThePartialCopy) {
 TEST_F(CopySupport, WriteProtectedDestination) {
   WriteC("SOURCE.TXT", "source");
   EXPECT_EQ(Copy("C:\\SOURCE.TXT", "R:\\COPY.TXT"), 70);
-  EXPECT_FALSE(fs::exists(R("COPY.TXT")));
+  EXPECT_FALSE(fs::exists(Host(testsupport::kDriveR, "COPY.TXT")));
 }
 
 TEST_F(CopySupport, SameFileIsRefusedBeforeAnythingIsCreated) {
   WriteC("SAME.TXT", "precious");
-  scratch_.MakeDir("c/SUB");
+  scratch.MakeDir("c/SUB");
   fs::create_hard_link(C("SAME.TXT"), C("SUB/LINK.TXT"));
   for (const char* destination : {"C:\\SAME.TXT", "c:\\same.txt", "C:\\SUB\\..\\SAME.TXT", "C:SAME.TXT",
                                   "C:\\SUB\\LINK.TXT"}) {
@@ -198,7 +198,7 @@ TEST_F(CopySupport, BreakCheckingIsPutBack) {
 
 TEST_F(CopySupport, ExistsAndSize) {
   WriteC("FIVE.TXT", "12345");
-  scratch_.MakeDir("c/ADIR");
+  scratch.MakeDir("c/ADIR");
   EXPECT_EQ(dos::FileExists("C:\\FIVE.TXT"), -1);
   EXPECT_EQ(dos::FileSize("c:\\five.txt"), 5);
   EXPECT_EQ(dos::DosFailed(), 0);
@@ -283,19 +283,19 @@ namespace {
 // A file whose size the host does not know (its directory entry says 0 bytes) is copied
 // as far as it can be read, not cut off where the size says it ends.
 TEST_F(CopySupport, AFileOfUnknownSizeIsCopiedAsFarAsItReads) {
-  drives::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
-  kernel::SetCurrentDrive(dostest::kDriveC);
+  drives::ConfigureDrives({{testsupport::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
+  kernel::SetCurrentDrive(testsupport::kDriveC);
   ASSERT_EQ(dos::FileExists("P:\\STATUS"), -1);
   EXPECT_EQ(Copy("P:\\STATUS", "C:\\STATUS.TXT"), 0);
-  EXPECT_EQ(scratch_.Read("c/STATUS.TXT").rfind("Name:", 0), 0u);
+  EXPECT_EQ(scratch.Read("c/STATUS.TXT").rfind("Name:", 0), 0u);
 }
 
 // A read fault from the host in the middle of a copy: the memory file of a process cannot be
 // read at offset 0 (EIO). The destination has been created by then and remains; nothing asks
 // the user anything, and the previous handler is back afterwards.
 TEST_F(CopySupport, DeviceErrorDuringTheCopyLeavesThePartialCopy) {
-  drives::ConfigureDrives({{dostest::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
-  kernel::SetCurrentDrive(dostest::kDriveC);
+  drives::ConfigureDrives({{testsupport::kDriveC, C(), false, ""}, {15, "/proc/self", false, ""}});
+  kernel::SetCurrentDrive(testsupport::kDriveC);
   ASSERT_EQ(dos::FileExists("P:\\MEM"), -1);
   const kernel::CriticalHandler original = kernel::GetCriticalHandler();
   static int prompted = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DosFixture.h"
+#include "support/ScratchDrives.h"
 #include "dos/CurrentDirectory.h"
 #include "dos/ServiceErrorState.h"
 #include "dos/DriveServices.h"
@@ -13,11 +13,11 @@
 namespace {
 
 namespace kernel = platform::kernel;
-using dostest::kDriveA;
-using dostest::kDriveC;
-using dostest::ScratchDrives;
+using testsupport::kDriveA;
+using testsupport::kDriveC;
+using testsupport::ServiceDrives;
 
-using DriveServices = ScratchDrives;
+using DriveServices = ServiceDrives;
 
 // A handler that would prompt the user; the services must never let it run.
 int promptedTimes = 0;
@@ -59,7 +59,7 @@ TEST_F(DriveServices, SelectDrive) {
 
 TEST_F(DriveServices, CurrentDirectory) {
   EXPECT_EQ(dos::CurrentDirectory("C:"), "\\");
-  scratch_.MakeDir("c/DOS/UTIL");
+  scratch.MakeDir("c/DOS/UTIL");
   ASSERT_EQ(kernel::ChangeDirectory("C:\\DOS\\UTIL"), kernel::kOk);
   EXPECT_EQ(dos::CurrentDirectory("c"), "\\DOS\\UTIL");
   EXPECT_EQ(dos::CurrentDirectory(""), "\\DOS\\UTIL");  // the current drive's
@@ -104,7 +104,7 @@ TEST_F(DriveServices, DiskFigures) {
   EXPECT_EQ(dos::DiskFreeBytes("A:"), 362496u);
   EXPECT_EQ(dos::DiskTotalBytes("a"), 362496u);
   EXPECT_EQ(dos::DosFailed(), 0);
-  scratch_.Write("a/ONE.TXT", "x");  // one whole cluster of 1,024 bytes
+  scratch.Write("a/ONE.TXT", "x");  // one whole cluster of 1,024 bytes
   EXPECT_EQ(dos::DiskFreeBytes("A:"), 362496u - 1024u);
   EXPECT_EQ(dos::DiskTotalBytes("A:"), 362496u);
 

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <string>
 
-#include "DosFixture.h"
+#include "support/ScratchDrives.h"
 #include "dos/ServiceErrorState.h"
 #include "dos/HandleServices.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using dostest::ScratchDrives;
+using testsupport::ServiceDrives;
 
-class HandleServices : public ScratchDrives {
+class HandleServices : public ServiceDrives {
  protected:
   int Open(const std::string& name) {
     int handle = 12345;
@@ -73,10 +73,10 @@ TEST_F(HandleServices, OpenRefusals) {
 }
 
 TEST_F(HandleServices, WriteProtectedDiskIsRecordedWithoutAPrompt) {
-  scratch_.Write("r/DATA.TXT", "data");
+  scratch.Write("r/DATA.TXT", "data");
   EXPECT_EQ(Open("R:\\DATA.TXT"), -1);
   EXPECT_EQ(dos::GetDosError(), 70);
-  EXPECT_EQ(scratch_.Read("r/DATA.TXT"), "data");
+  EXPECT_EQ(scratch.Read("r/DATA.TXT"), "data");
 }
 
 TEST_F(HandleServices, ShortReadFillsWhatThereIsAndKeepsTheRest) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DosFixture.h"
+#include "support/ScratchDrives.h"
 #include "dos/CurrentDirectory.h"
 #include "dos/ServiceErrorState.h"
 #include "dos/RenameDirectory.h"
@@ -16,15 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
-using dostest::kDriveC;
+using testsupport::kDriveC;
 
-class RenameDirectory : public dostest::ScratchDrives {
+class RenameDirectory : public testsupport::ServiceDrives {
  protected:
   void SetUp() override {
-    ScratchDrives::SetUp();
-    scratch_.MakeDir("c/WORK/OLD/INNER");
-    scratch_.MakeDir("c/WORK/TAKEN");
-    scratch_.MakeDir("c/ELSE");
+    ServiceDrives::SetUp();
+    scratch.MakeDir("c/WORK/OLD/INNER");
+    scratch.MakeDir("c/WORK/TAKEN");
+    scratch.MakeDir("c/ELSE");
     WriteC("WORK/FILE.TXT", "file");
     ASSERT_EQ(kernel::ChangeDirectory("C:\\ELSE"), kernel::kOk);
   }
@@ -56,10 +56,10 @@ TEST_F(RenameDirectory, RelativeToTheDrivesCurrentDirectory) {
 }
 
 TEST_F(RenameDirectory, FromAnotherDrive) {
-  scratch_.MakeDir("a/DISK");
+  scratch.MakeDir("a/DISK");
   dos::RenameDirectory("A:\\DISK", "FLOPPY");
   EXPECT_EQ(dos::DosFailed(), 0) << dos::GetDosError();
-  EXPECT_TRUE(fs::is_directory(A("FLOPPY")));
+  EXPECT_TRUE(fs::is_directory(Host(testsupport::kDriveA, "FLOPPY")));
   EXPECT_EQ(kernel::GetCurrentDrive(), kDriveC);
   EXPECT_EQ(dos::CurrentDirectory("A:"), "\\");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DosFixture.h"
+#include "support/ScratchDrives.h"
 #include "dos/ServiceErrorState.h"
 #include "dos/ServiceGuard.h"
 
@@ -15,16 +15,16 @@ namespace {
 
 namespace kernel = platform::kernel;
 
-class ServiceGuard : public dostest::ScratchDrives {
+class ServiceGuard : public testsupport::ServiceDrives {
  protected:
   void SetUp() override {
-    ScratchDrives::SetUp();
+    ServiceDrives::SetUp();
     original_ = kernel::GetCriticalHandler();
     kernel::SetCriticalHandler(&Outer);
   }
   void TearDown() override {
     kernel::SetCriticalHandler(original_);
-    ScratchDrives::TearDown();
+    ServiceDrives::TearDown();
   }
   static kernel::CriticalAction Outer(int, int) { return kernel::CriticalAction::kFail; }
 

@@ -4,19 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "RtFixture.h"
+#include "support/ScratchDrives.h"
 #include "platform/kernel/DosKernel.h"
 #include "rt/Files.h"
 
 namespace {
 
-using rtfixture::RtDrives;
+using testsupport::RunTimeDrives;
 using Numbers = std::vector<int>;
 namespace kernel = platform::kernel;
 
-class Files : public RtDrives {
+class Files : public RunTimeDrives {
  protected:
-  bool Exists(const std::string& relative) { return access(Host(relative).c_str(), F_OK) == 0; }
+  bool Exists(const std::string& relative) { return access(C(relative).c_str(), F_OK) == 0; }
   std::string CurrentDir(int drive) {
     std::string path;
     kernel::GetCurrentDirectory(drive, path);
@@ -25,8 +25,8 @@ class Files : public RtDrives {
 };
 
 TEST_F(Files, ChangeDirWithADriveLetterKeepsTheCurrentDrive) {
-  cDir.MakeDir("C/DOCS/SUB");
-  cDir.MakeDir("D/TOOLS");
+  scratch.MakeDir("C/DOCS/SUB");
+  scratch.MakeDir("D/TOOLS");
   ASSERT_EQ(kernel::GetCurrentDrive(), 2);
   EXPECT_TRUE(rt::ChangeDir("C:\\DOCS"));
   EXPECT_EQ(CurrentDir(0), "DOCS");
@@ -44,7 +44,7 @@ TEST_F(Files, ChangeDirWithADriveLetterKeepsTheCurrentDrive) {
 TEST_F(Files, MakeRenameDeleteAndRemoveChangeTheDisk) {
   EXPECT_TRUE(rt::MakeDir("C:\\NEW"));
   EXPECT_TRUE(Exists("NEW"));
-  Write("NEW/A.TXT", "a");
+  WriteC("NEW/A.TXT", "a");
   EXPECT_TRUE(rt::RenameEntry("C:\\NEW\\A.TXT", "C:\\NEW\\B.TXT"));
   EXPECT_TRUE(Exists("NEW/B.TXT"));
   EXPECT_FALSE(Exists("NEW/A.TXT"));
@@ -56,13 +56,13 @@ TEST_F(Files, MakeRenameDeleteAndRemoveChangeTheDisk) {
 }
 
 TEST_F(Files, FailuresRaiseTheirNumbersAndChangeNothing) {
-  cDir.MakeDir("C/FULL");
-  Write("FULL/KEEP.TXT", "k");
-  Write("ONE.TXT", "1");
-  Write("TWO.TXT", "2");
-  Write("LOCKED.TXT", "l");
-  chmod(Host("LOCKED.TXT").c_str(), 0444);
-  cDir.MakeDir("D/OLD");
+  scratch.MakeDir("C/FULL");
+  WriteC("FULL/KEEP.TXT", "k");
+  WriteC("ONE.TXT", "1");
+  WriteC("TWO.TXT", "2");
+  WriteC("LOCKED.TXT", "l");
+  chmod(C("LOCKED.TXT").c_str(), 0444);
+  scratch.MakeDir("D/OLD");
   struct Case {
     const char* what;
     bool (*run)();
@@ -90,12 +90,12 @@ TEST_F(Files, FailuresRaiseTheirNumbersAndChangeNothing) {
     EXPECT_EQ(TakeRaised(), Numbers{c.number}) << c.what;
   }
   EXPECT_EQ(CurrentDir(0), "");
-  EXPECT_EQ(Read("FULL/KEEP.TXT"), "k");
-  EXPECT_EQ(Read("ONE.TXT"), "1");
-  EXPECT_EQ(Read("TWO.TXT"), "2");
-  EXPECT_EQ(Read("LOCKED.TXT"), "l");
-  EXPECT_TRUE(access((cDir / "D/OLD").c_str(), F_OK) == 0);
-  EXPECT_FALSE(access((cDir / "D/NEW").c_str(), F_OK) == 0);
+  EXPECT_EQ(ReadC("FULL/KEEP.TXT"), "k");
+  EXPECT_EQ(ReadC("ONE.TXT"), "1");
+  EXPECT_EQ(ReadC("TWO.TXT"), "2");
+  EXPECT_EQ(ReadC("LOCKED.TXT"), "l");
+  EXPECT_TRUE(access((scratch / "D/OLD").c_str(), F_OK) == 0);
+  EXPECT_FALSE(access((scratch / "D/NEW").c_str(), F_OK) == 0);
   EXPECT_FALSE(Exists("NO"));
 }
 

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "RtFixture.h"
+#include "support/ScratchDrives.h"
 
 namespace {
 
-using rtfixture::RtDrives;
+using testsupport::RunTimeDrives;
 using rt::FileMode;
 using Numbers = std::vector<int>;
 
-class TextFiles : public RtDrives {};
+class TextFiles : public RunTimeDrives {};
 
 TEST_F(TextFiles, WritesLinesEndedByCrLfAndAppends) {
   ASSERT_TRUE(rt::OpenText(1, "C:\\OUT.TXT", FileMode::kOutput));
@@ -26,16 +26,16 @@ TEST_F(TextFiles, WritesLinesEndedByCrLfAndAppends) {
   ASSERT_TRUE(rt::OpenText(3, "C:\\NEW.TXT", FileMode::kAppend));
   EXPECT_TRUE(rt::WriteLine(3, "made"));
   rt::CloseAllText();
-  EXPECT_EQ(Read("OUT.TXT"), "first\r\n\r\n\"C:\",x\r\n");
-  EXPECT_EQ(Read("NEW.TXT"), "made\r\n");
+  EXPECT_EQ(ReadC("OUT.TXT"), "first\r\n\r\n\"C:\",x\r\n");
+  EXPECT_EQ(ReadC("NEW.TXT"), "made\r\n");
   ASSERT_TRUE(rt::OpenText(1, "C:\\OUT.TXT", FileMode::kOutput));
   rt::CloseText(1);
-  EXPECT_EQ(Read("OUT.TXT"), "");
+  EXPECT_EQ(ReadC("OUT.TXT"), "");
   EXPECT_EQ(TakeRaised(), Numbers{});
 }
 
 TEST_F(TextFiles, ReadsLinesToTheEndAndThenRaisesInputPastEnd) {
-  Write("LINES.TXT", "one\r\ntwo\nthree");
+  WriteC("LINES.TXT", "one\r\ntwo\nthree");
   ASSERT_TRUE(rt::OpenText(1, "C:\\LINES.TXT", FileMode::kInput));
   std::vector<std::string> lines;
   std::string line;
@@ -53,8 +53,8 @@ TEST_F(TextFiles, ReadsLinesToTheEndAndThenRaisesInputPastEnd) {
 }
 
 TEST_F(TextFiles, ConfigurationFormsReadAlikeThroughAChannel) {
-  Write("QUOTED.IFO", "\"C:\",\"ZOLT\",\"B&W\",\"1\"\r\n");
-  Write("LINES.IFO", "C:\r\nZOLT\r\nB&W\r\n1\r\n\x1A");
+  WriteC("QUOTED.IFO", "\"C:\",\"ZOLT\",\"B&W\",\"1\"\r\n");
+  WriteC("LINES.IFO", "C:\r\nZOLT\r\nB&W\r\n1\r\n\x1A");
   for (const char* name : {"C:\\QUOTED.IFO", "C:\\LINES.IFO"}) {
     ASSERT_TRUE(rt::OpenText(1, name, FileMode::kInput)) << name;
     std::vector<std::string> items(4);
@@ -72,8 +72,8 @@ TEST_F(TextFiles, BinaryIsReadThroughAndOverlongLinesRefused) {
   std::string binary;
   for (int i = 0; i < 20000; ++i) binary += static_cast<char>((i * 7919) % 256);
   binary.erase(std::remove(binary.begin(), binary.end(), '\x1A'), binary.end());
-  Write("DATA.BIN", binary);
-  Write("LONG.TXT", std::string(100000, 'y') + "\r\nend\r\n");
+  WriteC("DATA.BIN", binary);
+  WriteC("LONG.TXT", std::string(100000, 'y') + "\r\nend\r\n");
 
   ASSERT_TRUE(rt::OpenText(1, "C:\\DATA.BIN", FileMode::kInput));
   std::string item;
@@ -93,9 +93,9 @@ TEST_F(TextFiles, BinaryIsReadThroughAndOverlongLinesRefused) {
 }
 
 TEST_F(TextFiles, AFailedOpenRaisesItsNumberAndLeavesTheChannelClosed) {
-  Write("EXISTS.TXT", "x\r\n");
-  Write("LOCKED.TXT", "x\r\n");
-  chmod(Host("LOCKED.TXT").c_str(), 0444);
+  WriteC("EXISTS.TXT", "x\r\n");
+  WriteC("LOCKED.TXT", "x\r\n");
+  chmod(C("LOCKED.TXT").c_str(), 0444);
   struct Case {
     const char* what;
     int channel;
@@ -124,13 +124,13 @@ TEST_F(TextFiles, AFailedOpenRaisesItsNumberAndLeavesTheChannelClosed) {
     EXPECT_EQ(line, "kept");
     EXPECT_EQ(TakeRaised(), Numbers{rt::kBadFileNameOrNumber}) << c.what;
   }
-  EXPECT_FALSE(access(Host("NODIR").c_str(), F_OK) == 0);
-  EXPECT_FALSE(access((cDir / "D/NEW.TXT").c_str(), F_OK) == 0);
-  EXPECT_EQ(Read("LOCKED.TXT"), "x\r\n");
+  EXPECT_FALSE(access(C("NODIR").c_str(), F_OK) == 0);
+  EXPECT_FALSE(access((scratch / "D/NEW.TXT").c_str(), F_OK) == 0);
+  EXPECT_EQ(ReadC("LOCKED.TXT"), "x\r\n");
 }
 
 TEST_F(TextFiles, ChannelMisuseRaisesItsNumber) {
-  Write("IN.TXT", "x\r\n");
+  WriteC("IN.TXT", "x\r\n");
   ASSERT_TRUE(rt::OpenText(1, "C:\\IN.TXT", FileMode::kInput));
   EXPECT_FALSE(rt::OpenText(1, "C:\\OTHER.TXT", FileMode::kOutput));
   EXPECT_FALSE(rt::WriteLine(1, "no"));
@@ -140,7 +140,7 @@ TEST_F(TextFiles, ChannelMisuseRaisesItsNumber) {
   std::string line;
   EXPECT_TRUE(rt::ReadLine(1, line));  // the first open is untouched
   EXPECT_EQ(line, "x");
-  EXPECT_FALSE(access(Host("OTHER.TXT").c_str(), F_OK) == 0);
+  EXPECT_FALSE(access(C("OTHER.TXT").c_str(), F_OK) == 0);
   rt::CloseText(7);  // closing a closed channel is nothing
   EXPECT_EQ(TakeRaised(), Numbers{});
 }

@@ -13,7 +13,7 @@
 #include "platform/drives/DiskCapacity.h"
 #include "platform/kernel/DirectoryDates.h"
 #include "platform/kernel/Medium.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 #include "support/TrashHome.h"
 
 namespace {
@@ -43,10 +43,10 @@ void PrintTo(const Seen& s, std::ostream* os) {
   *os << s.name << " attr " << int(s.attributes) << " date " << s.date << " time " << s.time << " size " << s.size;
 }
 
-class DiskCopyProgramTest : public drivetest::DriveFixture {
+class DiskCopyProgramTest : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    testsupport::KernelDrives::SetUp();
     scratch.MakeDir("a");
     scratch.MakeDir("b");
     scratch.Write("b/STALE.TXT", "stale");

@@ -6,7 +6,7 @@
 
 #include "FormatProgram.h"
 #include "ToolConsole.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 #include "support/TrashHome.h"
 
 namespace {
@@ -14,10 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
 
-class FormatProgramTest : public drivetest::DriveFixture {
+class FormatProgramTest : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    testsupport::KernelDrives::SetUp();
     scratch.Write("a/OLD.TXT", "old");
     scratch.Write("a/DOCS/NOTE.TXT", "note");
     scratch.Write("c/COMMAND.COM", "shell");

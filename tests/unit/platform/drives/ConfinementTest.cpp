@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 #include "platform/drives/SafePath.h"
 
 namespace drivetest {
@@ -13,10 +13,10 @@ namespace {
 using namespace platform::kernel;
 using namespace platform::drives;
 
-class Confinement : public DriveFixture, public ::testing::WithParamInterface<bool> {
+class Confinement : public testsupport::KernelDrives, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    testsupport::KernelDrives::SetUp();
     UseOpenat2(GetParam());
     scratch.Write("outside/secret.txt", "secret");
     scratch.Write("c/inside/data.txt", "data");
@@ -33,7 +33,7 @@ class Confinement : public DriveFixture, public ::testing::WithParamInterface<bo
   }
   void TearDown() override {
     UseOpenat2(true);
-    DriveFixture::TearDown();
+    testsupport::KernelDrives::TearDown();
   }
 };
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 #include "platform/kernel/DriveEnvironment.h"
 #include "platform/drives/DriveOptions.h"
 #include "platform/kernel/DriveSetup.h"
@@ -20,10 +20,10 @@ using platform::drives::DriveAt;
 using platform::drives::DriveMapping;
 
 // Keeps the variables a test changes, and the current directory, as they were.
-class DriveOptions : public DriveFixture {
+class DriveOptions : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    testsupport::KernelDrives::SetUp();
     for (const char* name : {"DOSUTIL_DRIVES", "DOSUTIL_CWD", "DOSUTIL_CURDIRS", "XDG_CONFIG_HOME", "HOME"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -45,7 +45,7 @@ class DriveOptions : public DriveFixture {
       }
     }
     if (chdir(cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << cwd_;
-    DriveFixture::TearDown();
+    testsupport::KernelDrives::TearDown();
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   std::string cwd_;

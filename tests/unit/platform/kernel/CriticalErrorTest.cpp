@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <functional>
 
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 
 namespace drivetest {
 namespace {
 
 using namespace platform::kernel;
 
-using CriticalErrors = DriveFixture;
+using CriticalErrors = testsupport::KernelDrives;
 
 TEST_F(CriticalErrors, MissingDriveDirectoryIsNotReady) {
   Map({{0, scratch / "diskette", false, {}}, {2, scratch / "c", false, {}}});

@@ -11,7 +11,7 @@
 #include "platform/drives/DriveMap.h"
 #include "platform/drives/DriveMedium.h"
 #include "platform/drives/HostDirectoryMedium.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 
 namespace drivetest {
 namespace {
@@ -198,10 +198,10 @@ class MemoryMedium : public platform::drives::DriveMedium {
   }
 };
 
-class DriveMediumTest : public DriveFixture {
+class DriveMediumTest : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    testsupport::KernelDrives::SetUp();
     ASSERT_TRUE(platform::drives::ChangeMedium(2, medium));
   }
   std::shared_ptr<MemoryMedium> medium = std::make_shared<MemoryMedium>();

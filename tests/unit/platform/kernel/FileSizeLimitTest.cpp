@@ -8,14 +8,14 @@
 #include <string>
 
 #include "platform/terminal/TerminalSignals.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 
 namespace drivetest {
 namespace {
 
 using namespace platform::kernel;
 
-using FileSizeLimit = DriveFixture;
+using FileSizeLimit = testsupport::KernelDrives;
 
 constexpr rlim_t kLimit = 4096;
 

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 #include "platform/pc/Idle.h"
 
 namespace drivetest {
@@ -15,7 +15,7 @@ namespace {
 
 using namespace platform::kernel;
 
-using KernelFiles = DriveFixture;
+using KernelFiles = testsupport::KernelDrives;
 
 TEST_F(KernelFiles, CreateWriteSeekReadRoundTrip) {
   int handle = 0;

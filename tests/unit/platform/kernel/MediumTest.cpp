@@ -6,7 +6,7 @@
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/MediumRecord.h"
 #include "platform/kernel/Medium.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 #include "support/TrashHome.h"
 
 namespace {
@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
 namespace drives = platform::drives;
 
-class MediumTest : public drivetest::DriveFixture {
+class MediumTest : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    testsupport::KernelDrives::SetUp();
     scratch.Write("a/OLD.TXT", "old");
     scratch.Write("a/DOCS/NOTE.TXT", "note");
     scratch.Write("b/KEEP.TXT", "keep");

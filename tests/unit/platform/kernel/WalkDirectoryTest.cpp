@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "platform/kernel/DosKernel.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
 
-class WalkDirectoryTest : public drivetest::DriveFixture {
+class WalkDirectoryTest : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    testsupport::KernelDrives::SetUp();
     scratch.Write("c/DOCS/REPORT.TXT", "twelve bytes");
     scratch.Write("c/DOCS/.hidden.txt", "h");
     scratch.Write("c/DOCS/PLAN.DOC", "plan");
