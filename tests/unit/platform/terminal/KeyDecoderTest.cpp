@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Case {
   std::vector<InputEvent> expected;
   KeyVariant variant = KeyVariant::kXterm;
 };
+
+// A case shows by its name, so that test lines and failures say which one it is.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // Byte sequences as xterm, rxvt, the Linux console and tmux send them.
 const Case kCases[] = {
