@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "rt/MouseDriver.h"
+#include "rt/MouseInterrupt.h"
 
 namespace ui {
 

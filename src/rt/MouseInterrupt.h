@@ -1,6 +1,7 @@
 #pragma once
-// The mouse driver's software interrupt: a function number in ax and its registers,
-// answered in the registers as the driver answers them.
+// The module's call of the mouse driver's software interrupt (the driver itself is
+// platform/pc/MouseDriver.h): a function number in ax and its registers, answered in the
+// registers as the driver answers them.
 //   0  reset and status      ax out: -1 installed, 0 not; bx out: number of buttons
 //   1  show the pointer
 //   2  hide the pointer

@@ -1,4 +1,4 @@
-#include "rt/MouseDriver.h"
+#include "rt/MouseInterrupt.h"
 
 #include <cstdint>
 
