@@ -9,7 +9,7 @@
 namespace platform::drives {
 namespace {
 
-TEST(HostErrors, ErrnoMapsToDosCodes) {
+TEST(ErrnoToDos, ErrnoMapsToDosCodes) {
   struct Case {
     int hostErrno;
     bool parentMissing;
@@ -26,7 +26,7 @@ TEST(HostErrors, ErrnoMapsToDosCodes) {
     EXPECT_EQ(DosErrorFromErrno(c.hostErrno, c.parentMissing), c.dos) << "errno " << c.hostErrno;
 }
 
-TEST(HostErrors, DeviceConditionsAreCritical) {
+TEST(ErrnoToDos, DeviceConditionsAreCritical) {
   EXPECT_EQ(CriticalCodeFromErrno(EROFS, true), kCriticalWriteProtected);
   EXPECT_EQ(CriticalCodeFromErrno(EIO, false), kCriticalReadFault);
   EXPECT_EQ(CriticalCodeFromErrno(EIO, true), kCriticalWriteFault);
