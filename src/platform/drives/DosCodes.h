@@ -4,10 +4,10 @@
 // directory entries.
 //
 // A drive's medium answers each request with one DOS error code (0 = success). Codes 19
-// to 31 are device conditions, 19 + the critical-error code (a write-protected disk, a
-// drive that is not ready, a read or write fault, ...): the kernel hands those to the
-// critical-error handler, which may retry the request; every other code is an ordinary
-// error of the request.
+// to 31 and 34 are device conditions, 19 + the critical-error code (a write-protected
+// disk, a drive that is not ready, a read or write fault, an invalid disk change, ...):
+// the kernel hands those to the critical-error handler, which may retry the request;
+// every other code is an ordinary error of the request.
 
 #include <cstdint>
 
@@ -33,6 +33,7 @@ enum Error : int {
   kWriteFault = 29,
   kReadFault = 30,
   kGeneralFailure = 31,
+  kInvalidDiskChange = 34,
   kFileExists = 80,
 };
 
@@ -44,11 +45,14 @@ enum CriticalCode : int {
   kCriticalWriteFault = 10,
   kCriticalReadFault = 11,
   kCriticalGeneralFailure = 12,
+  kCriticalInvalidDiskChange = 15,  // the medium under open files was changed
 };
 
 // The error code of a device condition, and back.
 inline constexpr int DeviceCondition(int criticalCode) { return kWriteProtected + criticalCode; }
-inline constexpr bool IsDeviceCondition(int error) { return error >= kWriteProtected && error <= kGeneralFailure; }
+inline constexpr bool IsDeviceCondition(int error) {
+  return (error >= kWriteProtected && error <= kGeneralFailure) || error == kInvalidDiskChange;
+}
 inline constexpr int CriticalCodeOf(int error) { return error - kWriteProtected; }
 
 // Attribute bits.

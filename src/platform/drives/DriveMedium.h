@@ -8,7 +8,7 @@
 // their wildcard matching), refuses what DOS refuses (deleting a read-only file, opening a
 // directory, a rename onto an existing name, ...), runs the critical-error handler's retry
 // loop and keeps LastError. A medium only does what the request says, on its disk, and
-// answers one DOS error code (DosCodes.h; 19-31 for a device condition).
+// answers one DOS error code (DosCodes.h; 19-31 and 34 for a device condition).
 //
 // Paths reach a medium as a DosPath: the 8.3 names (valid, in capitals) from the root down,
 // no drive, no "." or ".."; the root is the empty path. Every request on paths runs

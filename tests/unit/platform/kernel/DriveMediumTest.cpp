@@ -89,6 +89,7 @@ class MemoryMedium : public platform::drives::DriveMedium {
   std::map<std::string, std::shared_ptr<Node>> nodes;
   std::vector<std::string> calls;
   int notReadyTimes = 0;  // BeginRequest answers "not ready" this many times
+  int lookAnswer = kOk;   // what Look answers when it is not kOk
   bool writeProtected = false;
 
   void AddFile(const std::string& key, const std::string& data, std::uint8_t attributes = kAttrArchive) {
@@ -117,6 +118,7 @@ class MemoryMedium : public platform::drives::DriveMedium {
 
   int Look(const DosPath& path, EntryInfo& info) override {
     calls.push_back("Look " + Key(path));
+    if (lookAnswer != kOk) return lookAnswer;
     if (path.empty()) {
       info = InfoOf(Node{true, 0, {}});
       return kOk;
@@ -282,6 +284,16 @@ TEST_F(DriveMediumTest, DeviceConditionsOfAMediumGoToTheHandler) {
   EXPECT_EQ(medium->calls, std::vector<std::string>{});
   EXPECT_EQ(LastError(), kWriteProtected);
   EXPECT_EQ(GetAttributes("C:\\FILE.TXT", attributes), kOk);  // reading still works
+  // An invalid disk change (a medium swapped under open files) is a device condition too;
+  // an ordinary error is not.
+  CriticalCalls().clear();
+  medium->lookAnswer = kInvalidDiskChange;
+  EXPECT_EQ(GetAttributes("C:\\FILE.TXT", attributes), kInvalidDiskChange);
+  ASSERT_EQ(CriticalCalls().size(), 1u);
+  EXPECT_EQ(CriticalCalls()[0].code, kCriticalInvalidDiskChange);
+  medium->lookAnswer = kAccessDenied;
+  EXPECT_EQ(GetAttributes("C:\\FILE.TXT", attributes), kAccessDenied);
+  EXPECT_EQ(CriticalCalls().size(), 1u);
 }
 
 // A diskette taken out and another put in: the searches of the drive end and its current
