@@ -272,6 +272,29 @@ int Volume::Rename(const Path& from, const Path& to) {
   return found.parent.DeleteWithLongNames(found.slot);
 }
 
+int Volume::SetEntryDateTime(const Path& path, Stamp stamp) {
+  if (ReadOnly()) return kWriteProtected;
+  Found found(NewDirectory());
+  if (const int error = Resolve(path, found)) return error;
+  if (found.root) return kOk;
+  DirEntry entry = found.entry;
+  entry.date = stamp.date;
+  entry.time = stamp.time;
+  if (const int error = found.parent.WriteSlot(found.slot, entry)) return error;
+  if (const std::shared_ptr<OpenNode> node = NodeAt(found.parent.SlotOffset(found.slot))) {
+    node->entry.date = stamp.date;
+    node->entry.time = stamp.time;
+  }
+  return kOk;
+}
+
+int Volume::Locate(const Path& path, std::uint64_t& entryOffset) {
+  Found found(NewDirectory());
+  if (const int error = Resolve(path, found)) return error;
+  entryOffset = found.root ? 0 : found.parent.SlotOffset(found.slot);
+  return kOk;
+}
+
 int Volume::SetAttributes(const Path& path, std::uint8_t attributes) {
   if (ReadOnly()) return kWriteProtected;
   Found found(NewDirectory());

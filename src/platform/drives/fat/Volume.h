@@ -93,6 +93,10 @@ class Volume {
   int Rename(const Path& from, const Path& to);
   // kAccessDenied when the volume or directory bit would change.
   int SetAttributes(const Path& path, std::uint8_t attributes);
+  // The date and time of an entry (a directory's too; the root has none to keep).
+  int SetEntryDateTime(const Path& path, Stamp stamp);
+  // Where the entry a path names lies in the image (0 for the root): one file, one place.
+  int Locate(const Path& path, std::uint64_t& entryOffset);
 
   // Opens an existing file; kAccessDenied for a directory, or for writing a read-only file.
   int Open(const Path& path, bool forWriting, File& file);

@@ -200,3 +200,32 @@ TEST_F(FatVolumeTest, ChangesByOtherProgramsAreNoticedButOwnOnesAreNot) {
 
 }  // namespace
 }  // namespace fattest
+
+namespace fattest {
+namespace {
+
+TEST_F(FatVolumeTest, EntriesKeepTheirPlaceAndTakeNewDates) {
+  ASSERT_EQ(volume_->MakeDirectory({"D"}, kStamp), kOk);
+  ASSERT_EQ(PutFile(*volume_, {"D", "F.TXT"}, "f"), kOk);
+  constexpr Stamp kLater{static_cast<std::uint16_t>((45 << 9) | (7 << 5) | 4), static_cast<std::uint16_t>(9 << 11)};
+  ASSERT_EQ(volume_->SetEntryDateTime({"D"}, kLater), kOk);
+  EXPECT_EQ(volume_->SetEntryDateTime({}, kLater), kOk);  // the root has no entry
+  DirEntry entry;
+  ASSERT_EQ(volume_->Stat({"D"}, entry), kOk);
+  EXPECT_EQ(entry.date, kLater.date);
+  EXPECT_EQ(entry.time, kLater.time);
+  EXPECT_TRUE(entry.IsDirectory());
+  std::uint64_t file = 0, again = 0, directory = 0, root = 1;
+  ASSERT_EQ(volume_->Locate({"D", "F.TXT"}, file), kOk);
+  ASSERT_EQ(volume_->Locate({"d", "f.txt"}, again), kOk);
+  ASSERT_EQ(volume_->Locate({"D"}, directory), kOk);
+  ASSERT_EQ(volume_->Locate({}, root), kOk);
+  EXPECT_EQ(file, again);
+  EXPECT_NE(file, directory);
+  EXPECT_EQ(root, 0u);
+  EXPECT_EQ(volume_->Locate({"NONE"}, file), kFileNotFound);
+  EXPECT_TRUE(FsckClean(image_));
+}
+
+}  // namespace
+}  // namespace fattest
