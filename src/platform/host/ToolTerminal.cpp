@@ -1,5 +1,6 @@
 #include "platform/host/ToolTerminal.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,19 @@ bool ReadByte(char& c) {
     if (n < 0 && errno == EINTR) continue;
     return false;
   }
+}
+
+// The rest of a key's sequence after Esc: what arrives within a moment.
+std::string SequenceAfterEsc() {
+  constexpr int kSequenceWaitMs = 30;
+  std::string rest;
+  pollfd in{kIn, POLLIN, 0};
+  char c = 0;
+  while (rest.size() < 16 && poll(&in, 1, kSequenceWaitMs) == 1 && ReadByte(c)) {
+    rest += c;
+    if (rest.size() > 1 && c >= 0x40 && c <= 0x7E) break;  // a CSI or SS3 sequence's final byte
+  }
+  return rest;
 }
 
 }  // namespace
@@ -55,12 +69,17 @@ char ReadKey(bool& ended) {
   if (terminal) {
     termios single = saved;
     single.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    single.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl-\ is the change key, not a signal
     single.c_cc[VMIN] = 1;
     single.c_cc[VTIME] = 0;
     tcsetattr(kIn, TCSANOW, &single);
   }
   char c = 0;
   const bool got = ReadByte(c);
+  if (got && c == '\x1b' && terminal) {
+    const std::string rest = SequenceAfterEsc();
+    if (rest == "[1;5S" || rest == "[14;5~") c = kChangeKey;  // Ctrl-F4 (xterm, and the vt220 form)
+  }
   if (terminal) tcsetattr(kIn, TCSANOW, &saved);
   if (!got) {
     ended = true;

@@ -15,7 +15,10 @@ void Write(std::string_view text);
 void ClearScreen();
 // A line without its end; ended is set when the input has ended.
 std::string ReadLine(bool& ended);
-// One key; '\0' and ended set when the input has ended.
+// One key; '\0' and ended set when the input has ended. The diskette change key comes as
+// kChangeKey, whether typed as Ctrl-\ or as Ctrl-F4; other keys that send a sequence come
+// as Esc, the sequence consumed.
+inline constexpr char kChangeKey = 0x1C;
 char ReadKey(bool& ended);
 
 }  // namespace platform::toolterminal
