@@ -1,6 +1,8 @@
 #include "platform/drives/DriveMap.h"
 
 #include "platform/drives/HostDirectoryMedium.h"
+#include "platform/drives/MediaSlots.h"
+#include "platform/drives/image/ImageDriveMedium.h"
 
 namespace platform::drives {
 
@@ -31,16 +33,28 @@ std::uint64_t NextChangeKey() {
 
 const Drive kNoDrive{};
 
-// The kind and medium of a mapping.
+// The medium at a host path: an image (or no diskette for ""), else a host directory.
+void Insert(Drive& drive, const std::string& path, const DiskFormat* mappedFormat) {
+  drive.directory = path;
+  while (drive.directory.size() > 1 && drive.directory.back() == '/') drive.directory.pop_back();
+  if (drive.directory.empty() || NamesImage(drive.directory)) {
+    drive.kind = DriveKind::kImage;
+    auto medium = std::make_shared<ImageDriveMedium>(drive.directory, drive.readOnly);
+    // An image drive takes any diskette: by default the one its image holds, else 1.44M.
+    drive.format = mappedFormat ? mappedFormat : medium->Capacity() ? medium->Capacity() : FindDiskFormat("1.44M");
+    drive.medium = std::move(medium);
+  } else {
+    drive.kind = DriveKind::kHostDirectory;
+    drive.format = mappedFormat;
+    drive.medium = std::make_shared<HostDirectoryMedium>(drive.directory, drive.readOnly, drive.format);
+  }
+  drive.changeKey = NextChangeKey();
+}
+
 void Fill(Drive& drive, const DriveMapping& mapping) {
   drive.mapped = true;
-  drive.kind = DriveKind::kHostDirectory;
-  drive.directory = mapping.directory;
-  while (drive.directory.size() > 1 && drive.directory.back() == '/') drive.directory.pop_back();
   drive.readOnly = mapping.readOnly;
-  drive.format = mapping.size.empty() ? nullptr : FindDiskFormat(mapping.size);
-  drive.medium = std::make_shared<HostDirectoryMedium>(drive.directory, drive.readOnly, drive.format);
-  drive.changeKey = NextChangeKey();
+  Insert(drive, mapping.directory, mapping.size.empty() ? nullptr : FindDiskFormat(mapping.size));
 }
 
 }  // namespace
@@ -50,9 +64,11 @@ void ConfigureDrives(const std::vector<DriveMapping>& mappings) {
   MapState& state = State();
   state = MapState{};
   state.mappings = mappings;
+  ClearAllMedia();
   for (const DriveMapping& mapping : mappings) {
     if (mapping.drive < 0 || mapping.drive >= kDriveLetters) continue;
     Fill(state.drives[mapping.drive], mapping);
+    if (mapping.media.size() > 1) SetMediaOf(mapping.drive, mapping.media, mapping.slot);
   }
   constexpr int kDriveC = 2;
   state.current = kDriveC;
@@ -80,6 +96,17 @@ bool ChangeMedium(int drive, std::shared_ptr<DriveMedium> medium) {
   Drive& d = State().drives[drive];
   d.medium = std::move(medium);
   d.changeKey = NextChangeKey();
+  State().currentDirs[drive].clear();
+  return true;
+}
+
+bool InsertMedium(int drive, const std::string& path) {
+  if (drive < 0 || drive >= kDriveLetters || !State().drives[drive].mapped) return false;
+  const DriveMapping* mapping = nullptr;
+  for (const DriveMapping& m : State().mappings)
+    if (m.drive == drive) mapping = &m;
+  Drive& d = State().drives[drive];
+  Insert(d, path, mapping && !mapping->size.empty() ? FindDiskFormat(mapping->size) : nullptr);
   State().currentDirs[drive].clear();
   return true;
 }

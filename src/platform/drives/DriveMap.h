@@ -26,12 +26,17 @@ struct DriveMapping {
   std::string directory;  // host directory (absolute once configured)
   bool readOnly = false;  // a write-protected disk
   std::string size;       // a diskette size name, or empty for the host's own figures
+  // A diskette drive of several media (MediaSlots.h): their host paths, "" for an empty
+  // slot, and which of them is in the drive (directory is that one). Empty for one medium.
+  std::vector<std::string> media;
+  int slot = 0;
 };
 
 // The kinds of drive, each with its medium (DriveMedium.h).
 enum class DriveKind {
   kNone,           // not a drive
   kHostDirectory,  // a host directory (HostDirectoryMedium.h)
+  kImage,          // a diskette image file, or no diskette (image/ImageDriveMedium.h)
 };
 
 struct Drive {
@@ -54,6 +59,9 @@ const Drive& DriveAt(int drive);  // 0 = A; an unmapped drive for letters out of
 // Puts another medium into a mapped drive: a new change key, and the drive's current
 // directory back at its root. False for a drive that is not mapped.
 bool ChangeMedium(int drive, std::shared_ptr<DriveMedium> medium);
+// Puts the medium at a host path into a mapped drive, of the kind the path names: an image
+// file (or no diskette for ""), else a host directory; the mapping's options stay.
+bool InsertMedium(int drive, const std::string& path);
 
 int CurrentDriveIndex();
 void SetCurrentDriveIndex(int drive);

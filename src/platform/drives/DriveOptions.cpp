@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/drives/DiskCapacity.h"
+#include "platform/drives/MediaSlots.h"
 
 namespace platform {
 
@@ -73,7 +74,7 @@ std::string Unescape(std::string_view text) {
 std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '\\' || c == ',' || c == ';') out += '\\';
+    if (c == '\\' || c == ',' || c == ';' || c == '|') out += '\\';
     out += c;
   }
   return out;
@@ -140,12 +141,23 @@ std::string ParseDriveMapping(std::string_view text, const std::string& base, dr
   mapping = drives::DriveMapping{};
   mapping.drive = letter - 'A';
   const std::vector<std::string> parts = SplitEscaped(std::string_view(trimmed).substr(2), ',');
-  mapping.directory = Unescape(parts[0]);
-  if (mapping.directory.empty()) return quoted + "no directory given";
-  mapping.directory = Absolute(mapping.directory, base);
+  std::vector<std::string> media;
+  for (const std::string& medium : SplitEscaped(parts[0], '|')) {
+    if (medium == drives::kEmptySlot) {
+      media.emplace_back();
+      continue;
+    }
+    if (Unescape(medium).empty()) return quoted + (media.empty() && parts[0].empty() ? "no directory given" : "an empty medium in the list (\"-\" is an empty slot)");
+    media.push_back(Absolute(Unescape(medium), base));
+  }
+  int slot = 1;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::string option = Trim(parts[i]);
-    if (option == "ro") {
+    if (option.rfind("slot=", 0) == 0) {
+      slot = std::atoi(option.c_str() + 5);
+      if (slot < 1 || slot > static_cast<int>(media.size()))
+        return quoted + "slot " + option.substr(5) + " is not one of the " + std::to_string(media.size()) + " media";
+    } else if (option == "ro") {
       mapping.readOnly = true;
     } else if (option.rfind("size=", 0) == 0) {
       mapping.size = option.substr(5);
@@ -153,12 +165,20 @@ std::string ParseDriveMapping(std::string_view text, const std::string& base, dr
         return quoted + "unknown size '" + mapping.size + "' (sizes: " + std::string(drives::DiskFormatNames()) + ")";
       mapping.size = std::string(drives::FindDiskFormat(mapping.size)->name);
     } else {
-      return quoted + "unknown option '" + option + "' (options: ro, size=SIZE)";
+      return quoted + "unknown option '" + option + "' (options: ro, size=SIZE, slot=N)";
     }
   }
-  struct stat info;
-  if (stat(mapping.directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-    return quoted + mapping.directory + " is not a directory";
+  for (const std::string& medium : media) {
+    struct stat info;
+    if (!medium.empty() && stat(medium.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) &&
+        !S_ISBLK(info.st_mode))
+      return quoted + medium + " is neither a directory nor an image file";
+  }
+  mapping.directory = media[static_cast<std::size_t>(slot - 1)];
+  if (media.size() > 1) {
+    mapping.media = std::move(media);
+    mapping.slot = slot - 1;
+  }
   return {};
 }
 
@@ -229,7 +249,15 @@ std::vector<drives::DriveMapping> MergeMappings(const std::vector<std::vector<dr
 std::string FormatDriveMapping(const drives::DriveMapping& mapping) {
   std::string text(1, static_cast<char>('A' + mapping.drive));
   text += '=';
-  text += Escape(mapping.directory);
+  if (mapping.media.empty()) {
+    text += mapping.directory.empty() ? std::string(drives::kEmptySlot) : Escape(mapping.directory);
+  } else {
+    for (std::size_t i = 0; i < mapping.media.size(); ++i) {
+      if (i) text += '|';
+      text += mapping.media[i].empty() ? std::string(drives::kEmptySlot) : Escape(mapping.media[i]);
+    }
+    if (mapping.slot > 0) text += ",slot=" + std::to_string(mapping.slot + 1);
+  }
   if (mapping.readOnly) text += ",ro";
   if (!mapping.size.empty()) text += ",size=" + mapping.size;
   return text;

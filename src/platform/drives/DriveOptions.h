@@ -3,16 +3,21 @@
 // the --drive options, in that order of strength (an option wins over the environment,
 // which wins over the file, letter by letter).
 //
-// A mapping is L=DIR[,ro][,size=SIZE]: letter L is the host directory DIR; "ro" makes it
-// a write-protected disk; SIZE (160K 180K 320K 360K 720K 1.2M 1.44M 2.88M) gives it a
-// diskette's capacity. In DIR a backslash takes the next character as it is, so "\,"
-// "\;" and "\\" stand for a comma, a semicolon and a backslash. A leading "~/" is the
-// home directory; a relative DIR is taken from the current directory (from the config
-// file's folder in the file).
+// A mapping is L=MEDIUM[,ro][,size=SIZE]: letter L holds MEDIUM, a host directory or a
+// diskette image file (a regular file or block device, or a name ending in .img, .ima,
+// .vfd, .flp or .dsk that is not there yet: a drive without a diskette until it is
+// formatted); "ro" makes it a write-protected disk; SIZE (160K 180K 320K 360K 720K 1.2M
+// 1.44M 2.88M) gives it a diskette's capacity. A diskette drive may hold several media,
+// MEDIUM|MEDIUM|..., "-" standing for an empty slot (A=disk1.img|disk2.img|-): the change
+// key (Ctrl-F4 or Ctrl-\) puts the next one in, and ",slot=N" says which is in at start
+// (1 the first). In MEDIUM a backslash takes the next character as it is, so "\,", "\;",
+// "\|" and "\\" stand for a comma, a semicolon, a bar and a backslash. A leading "~/" is
+// the home directory; a relative MEDIUM is taken from the current directory (from the
+// config file's folder in the file).
 //
 // The config file ($XDG_CONFIG_HOME/dosutil/dosutil.conf, else ~/.config/dosutil/dosutil.conf,
 // or --config FILE) has one setting a line, "#" starting a comment line:
-//   drive L=DIR[,ro][,size=SIZE]
+//   drive L=MEDIUM[|MEDIUM...][,ro][,size=SIZE][,slot=N]
 //   program NAME=COMMAND
 //   cwd L:\PATH
 

@@ -1,11 +1,13 @@
 #include "platform/drives/MediaSlots.h"
 
+#include "platform/drives/DriveMap.h"
+
 #include <sys/stat.h>
 
 #include <array>
 #include <cctype>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -66,9 +68,10 @@ bool EndsWithImageSuffix(const std::string& path) {
 
 }  // namespace
 
-void SetMediaOf(int drive, std::vector<std::string> media) {
+void SetMediaOf(int drive, std::vector<std::string> media, int slot) {
   if (!Valid(drive)) return;
-  AllSlots()[drive] = Slots{std::move(media), 0};
+  if (slot < 0 || slot >= static_cast<int>(media.size())) slot = 0;
+  AllSlots()[drive] = Slots{std::move(media), slot};
 }
 
 void ClearAllMedia() {
@@ -96,10 +99,11 @@ int ChangeKeyDrive() {
   return -1;
 }
 
-int ChangeMedium(int drive) {
+int NextMedium(int drive) {
   if (MediaCountOf(drive) < 2) return CurrentSlotOf(drive);
   Slots& slots = AllSlots()[drive];
   slots.current = (slots.current + 1) % static_cast<int>(slots.media.size());
+  InsertMedium(drive, CurrentMediumOf(drive));
   if (Listener()) Listener()(drive);
   return slots.current;
 }
@@ -126,4 +130,4 @@ bool NamesImage(const std::string& path) {
   return EndsWithImageSuffix(path);
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

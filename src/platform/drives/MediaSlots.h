@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::kernel {
+namespace platform::drives {
 
 inline constexpr std::string_view kEmptySlot = "-";
 
-// Replaces every drive's list (drive 0 = A; a drive with one medium or none has no slots
-// to change).
-void SetMediaOf(int drive, std::vector<std::string> media);
+// A drive's list (drive 0 = A; a drive with one medium or none has no slots to change),
+// slot the one in the drive.
+void SetMediaOf(int drive, std::vector<std::string> media, int slot = 0);
 void ClearAllMedia();
 int MediaCountOf(int drive);
 int CurrentSlotOf(int drive);
@@ -26,8 +26,9 @@ std::string CurrentMediumOf(int drive);
 void NoteDriveUse(int drive);
 // The drive the change key acts on, or -1 when no drive has more than one medium.
 int ChangeKeyDrive();
-// Puts the next medium in the drive; the new slot's index. Listeners hear of it.
-int ChangeMedium(int drive);
+// Puts the next medium in the drive (DriveMap's InsertMedium); the new slot's index. The
+// listener hears of it.
+int NextMedium(int drive);
 using MediumChangeListener = void (*)(int drive);
 void SetMediumChangeListener(MediumChangeListener listener);
 
@@ -41,4 +42,4 @@ std::string MediaTitle();
 // .flp or .dsk.
 bool NamesImage(const std::string& path);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

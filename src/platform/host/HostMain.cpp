@@ -16,6 +16,7 @@
 #include "platform/host/HostOptions.h"
 #include "platform/host/InterpreterCheck.h"
 #include "platform/host/KeyCheck.h"
+#include "platform/host/MediaChangeKey.h"
 #include "platform/pc/MouseDriver.h"
 #include "platform/terminal/TerminalBackend.h"
 #include "platform/terminal/TerminalSignals.h"
@@ -139,6 +140,7 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   SetModuleCommandLine(JoinWords(options.moduleWords));
   InstallBackend(std::move(backend));
   std::atexit(ShutdownBackend);
+  InstallMediaChangeKey();
 
   int status = 0;
   if (!options.interpreterCheck.empty()) {

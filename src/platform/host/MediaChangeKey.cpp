@@ -13,22 +13,22 @@ constexpr PcKey kCtrlBackslash{28, 0};
 
 bool ChangeOnKey(PcKey key) {
   if (!(key == kCtrlF4) && !(key == kCtrlBackslash)) return false;
-  const int drive = kernel::ChangeKeyDrive();
+  const int drive = drives::ChangeKeyDrive();
   if (drive < 0) return false;
-  kernel::ChangeMedium(drive);
-  SetTerminalTitle(kernel::MediaTitle());
+  drives::NextMedium(drive);
+  SetTerminalTitle(drives::MediaTitle());
   return true;
 }
 
 }  // namespace
 
 void InstallMediaChangeKey() {
-  if (kernel::ChangeKeyDrive() < 0) {
+  if (drives::ChangeKeyDrive() < 0) {
     keyboard::SetKeyFilter(nullptr);
     return;
   }
   keyboard::SetKeyFilter(ChangeOnKey);
-  SetTerminalTitle(kernel::MediaTitle());
+  SetTerminalTitle(drives::MediaTitle());
 }
 
 }  // namespace platform

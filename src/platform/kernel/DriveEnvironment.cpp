@@ -4,6 +4,7 @@
 
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
+#include "platform/drives/MediaSlots.h"
 #include "platform/kernel/DriveSetup.h"
 
 namespace platform {
@@ -30,7 +31,14 @@ std::string CurrentDirectoriesText() {
 }
 
 std::vector<std::string> DriveEnvironment() {
-  return {std::string(kDrivesVariable) + "=" + FormatDriveList(drives::ConfiguredMappings()),
+  // Each drive of several media with the one that is in it now.
+  std::vector<drives::DriveMapping> mappings = drives::ConfiguredMappings();
+  for (drives::DriveMapping& mapping : mappings) {
+    if (mapping.media.size() < 2) continue;
+    mapping.slot = drives::CurrentSlotOf(mapping.drive);
+    mapping.directory = mapping.media[static_cast<std::size_t>(mapping.slot)];
+  }
+  return {std::string(kDrivesVariable) + "=" + FormatDriveList(mappings),
           std::string(kCwdVariable) + "=" + CurrentDirectoryText(),
           std::string(kCurDirsVariable) + "=" + CurrentDirectoriesText()};
 }

@@ -1,5 +1,6 @@
 // The kernel's state, its critical-error loop, and the calls that only read or set state.
 
+#include "platform/drives/MediaSlots.h"
 #include "platform/kernel/KernelInternals.h"
 #include "platform/pc/Idle.h"
 
@@ -37,6 +38,7 @@ int Guarded(int drive, const std::function<int()>& attempt) {
 int WithMedium(int drive, bool changes, const std::function<int(DriveMedium&)>& attempt) {
   const std::shared_ptr<DriveMedium> medium = drives::DriveAt(drive).medium;
   if (!medium) return kInvalidDrive;
+  drives::NoteDriveUse(drive);  // the drive the diskette change key then acts on
   if (changes && medium->WriteProtected()) return drives::DeviceCondition(kCriticalWriteProtected);
   if (const int error = medium->BeginRequest()) return error;
   const int result = attempt(*medium);

@@ -63,7 +63,11 @@ TEST_F(DriveOptions, MappingsAreParsedOrRefusedWithAClearReason) {
       {"1=" + scratch.path(), "not a drive letter"},
       {"C" + scratch.path(), "expected L=DIR"},
       {"C=", "expected L=DIR"},
-      {"C=" + (scratch / "file.txt"), "is not a directory"},
+      {"C=" + (scratch / "file.txt"), ""},  // a file is a diskette image
+      {"C=/dev/null", "is neither a directory nor an image file"},
+      {"A=" + (scratch / "a.img") + "|/dev/null", "is neither a directory nor an image file"},
+      {"A=" + (scratch / "a.img") + "||-", "an empty medium in the list"},
+      {"A=" + (scratch / "a.img") + "|-,slot=3", "slot 3 is not one of the 2 media"},
       {"C=" + scratch.path() + ",size=1.3M", "unknown size '1.3M'"},
       {"C=" + scratch.path() + ",rw", "unknown option 'rw'"},
   };
@@ -87,6 +91,25 @@ TEST_F(DriveOptions, MappingsAreParsedOrRefusedWithAClearReason) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].directory, "/base/floppy,one");
   EXPECT_EQ(list[1].directory, "/odd;dir\\name");
+}
+
+TEST_F(DriveOptions, ADisketteDriveHoldsSeveralMediaAndSaysWhichIsIn) {
+  DriveMapping mapping;
+  ASSERT_EQ(ParseDriveMapping("A=disk1.img|disk\\|2.img|-|dir,ro,slot=2", "/base", mapping), "");
+  EXPECT_EQ(mapping.media, (std::vector<std::string>{"/base/disk1.img", "/base/disk|2.img", "", "/base/dir"}));
+  EXPECT_EQ(mapping.slot, 1);
+  EXPECT_EQ(mapping.directory, "/base/disk|2.img");
+  EXPECT_TRUE(mapping.readOnly);
+  // Round trip through the form the environment of a child program carries.
+  std::vector<DriveMapping> list;
+  ASSERT_EQ(ParseDriveList(FormatDriveList({mapping}), "/", list), "");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].media, mapping.media);
+  EXPECT_EQ(list[0].slot, 1);
+  // One medium, or an empty slot alone, is a drive of one medium.
+  ASSERT_EQ(ParseDriveMapping("B=-", "/", mapping), "");
+  EXPECT_EQ(mapping.directory, "");
+  EXPECT_TRUE(mapping.media.empty());
 }
 
 TEST_F(DriveOptions, ConfigFileLines) {
@@ -198,7 +221,7 @@ TEST_F(DriveOptions, BadMappingStopsTheProgramWithOneLineAndStatusTwo) {
   };
   const Case cases[] = {
       {{"--drive", "7=" + scratch.path()}, "is not a drive letter"},
-      {{"--drive", "C=" + (scratch / "file.txt")}, "is not a directory"},
+      {{"--drive", "C=/dev/null"}, "is neither a directory nor an image file"},
       {{"--drive=C=" + scratch.path() + ",size=100M"}, "unknown size"},
       {{"--drive", "C=" + scratch.path(), "--cwd", "D:\\"}, "no such drive"},
       {{"--config", scratch / "none.conf"}, "cannot read the config file"},
@@ -214,7 +237,7 @@ TEST_F(DriveOptions, BadMappingStopsTheProgramWithOneLineAndStatusTwo) {
     EXPECT_EQ(result.out, "");  // nothing started: the screen was never drawn
   }
   // The environment is checked as strictly.
-  const auto env = testsupport::Run({DOSUTIL_BINARY}, {script, "DOSUTIL_DRIVES=C=" + (scratch / "file.txt")});
+  const auto env = testsupport::Run({DOSUTIL_BINARY}, {script, "DOSUTIL_DRIVES=C=/dev/null"});
   EXPECT_EQ(env.status, 2);
   EXPECT_NE(env.err.find("DOSUTIL_DRIVES"), std::string::npos) << env.err;
   // A good mapping starts the program (the key check, which runs to the end of its empty script).

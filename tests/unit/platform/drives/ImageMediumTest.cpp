@@ -6,14 +6,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/drives/ImageMedium.h"
+#include "platform/drives/image/ImageMedium.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace platform;
-using namespace platform::kernel;
+using namespace platform::drives;
 
 class ImageMediumTest : public ::testing::Test {
  protected:

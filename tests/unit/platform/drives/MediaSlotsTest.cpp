@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace platform::kernel;
+using namespace platform::drives;
 
 int changes = 0;
 int changedDrive = -1;
@@ -41,16 +41,16 @@ TEST_F(MediaSlotsTest, TheKeyPutsTheNextMediumInTheDriveLastUsed) {
   EXPECT_EQ(ChangeKeyDrive(), 0);
   NoteDriveUse(1);
   EXPECT_EQ(ChangeKeyDrive(), 1);
-  EXPECT_EQ(ChangeMedium(1), 1);
+  EXPECT_EQ(NextMedium(1), 1);
   EXPECT_EQ(CurrentMediumOf(1), "/dirs/b2");
   EXPECT_EQ(changedDrive, 1);
-  EXPECT_EQ(ChangeMedium(0), 1);
-  EXPECT_EQ(ChangeMedium(0), 2);
+  EXPECT_EQ(NextMedium(0), 1);
+  EXPECT_EQ(NextMedium(0), 2);
   EXPECT_EQ(CurrentMediumOf(0), "");  // the empty slot
   EXPECT_EQ(MediaTitle(), "dosutil - A: no diskette (3/3)  B: b2 (2/2)");
-  EXPECT_EQ(ChangeMedium(0), 0);  // round again
+  EXPECT_EQ(NextMedium(0), 0);  // round again
   EXPECT_EQ(CurrentMediumOf(0), "/img/disk1.img");
-  EXPECT_EQ(ChangeMedium(2), 0);
+  EXPECT_EQ(NextMedium(2), 0);
   EXPECT_EQ(changes, 4);
   EXPECT_EQ(CurrentMediumOf(2), "/home/user");
 }
@@ -58,7 +58,7 @@ TEST_F(MediaSlotsTest, TheKeyPutsTheNextMediumInTheDriveLastUsed) {
 TEST_F(MediaSlotsTest, ControlCharactersOfANameNeverReachTheTitle) {
   SetMediaOf(0, {"/img/evil\x1b]2;owned\x07.img", "/img/c1\xc2\x9b" "31m.img"});
   EXPECT_EQ(MediaTitle(), "dosutil - A: evil?]2;owned?.img (1/2)");
-  ChangeMedium(0);
+  NextMedium(0);
   EXPECT_EQ(MediaTitle(), "dosutil - A: c1?31m.img (2/2)");
 }
 

@@ -16,7 +16,7 @@
 #include "platform/drives/Trash.h"
 #include "platform/drives/fat/Volume.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 using drives::DiskFormat;
 using drives::FindDiskFormat;
@@ -55,4 +55,4 @@ int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<std::uint8_t>& bytes,
                     trash::TrashReport& report);
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -1,4 +1,4 @@
-#include "platform/drives/ImageMedium.h"
+#include "platform/drives/image/ImageMedium.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include "platform/drives/fat/Format.h"
 #include "platform/drives/fat/ImageDevice.h"
 
-namespace platform::kernel {
+namespace platform::drives {
 
 int ImageMedium::Mount(std::shared_ptr<fat::Volume>& volume) {
   if (volume_ && volume_->ChangedOutside()) Eject();
@@ -41,9 +41,9 @@ const DiskFormat* ImageMedium::Format() {
   return nullptr;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives
 
-namespace platform::kernel {
+namespace platform::drives {
 
 namespace {
 
@@ -97,4 +97,4 @@ int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<st
   return device->Sync();
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::drives

@@ -1,0 +1,55 @@
+#pragma once
+// A diskette image as a drive's medium (DriveMedium.h): a FAT12 or FAT16 file system in an
+// image file (or a block device), read and written through the FAT driver (fat/Volume.h).
+//
+// A missing image file is a drive without a diskette (not ready); a drive mapped read-only,
+// or an image file the user may not write, is a write-protected disk. The image is mounted
+// when a request first needs it and read afresh when another program changed it; files
+// opened before such a change answer a general failure from then on (their FAT is no longer
+// the disk's). Entries take the host's local time as their date. Format writes a fresh FAT12
+// file system of the asked diskette format into a new image file, the old image going to
+// the user's trash; a missing file is made.
+
+#include <memory>
+#include <string>
+
+#include "platform/drives/DriveMedium.h"
+#include "platform/drives/image/ImageMedium.h"
+
+namespace platform::drives {
+
+class ImageDriveMedium : public DriveMedium {
+ public:
+  ImageDriveMedium(std::string path, bool readOnly) : image_(std::move(path), readOnly) {}
+
+  int BeginRequest() override;
+  void EndRequest() override { volume_.reset(); }
+  bool WriteProtected() const override;
+
+  int Look(const DosPath& path, EntryInfo& info) override;
+  int List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) override;
+  int VolumeLabel(std::string& label) override;
+
+  int MakeDirectory(const DosPath& path) override;
+  int RemoveDirectory(const DosPath& path) override;
+  int Rename(const DosPath& from, const DosPath& to) override;
+  int Delete(const DosPath& path) override;
+  int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) override;
+  int SetDirectoryDateTime(const DosPath& path, std::uint16_t date, std::uint16_t time) override;
+
+  int Open(const DosPath& path, bool reading, bool writing, std::unique_ptr<OpenedFile>& file) override;
+  int Create(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
+
+  int GetDiskFigures(DiskFigures& figures) override;
+  const DiskFormat* Capacity() override;
+  int Format(const DiskFormat& format, trash::TrashReport& report) override;
+  int Identify(const DosPath& path, FileIdentity& identity) override;
+
+  const std::string& ImagePath() const { return image_.path(); }
+
+ private:
+  ImageMedium image_;
+  std::shared_ptr<fat::Volume> volume_;  // held for the request that runs
+};
+
+}  // namespace platform::drives

@@ -1,0 +1,160 @@
+// A diskette image mapped as a drive: every kernel request on it, what mtools and fsck.fat
+// make of the result, the device conditions of a missing, write-protected or damaged
+// image, and several media in one drive.
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/drives/MediaSlots.h"
+#include "platform/drives/image/ImageMedium.h"
+#include "platform/kernel/Medium.h"
+#include "support/DriveFixture.h"
+
+namespace {
+
+using namespace platform;
+namespace k = platform::kernel;
+
+std::string Tool(const std::string& name) {
+  for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"})
+    if (access((dir + name).c_str(), X_OK) == 0) return dir + name;
+  return {};
+}
+
+testsupport::RunResult RunTool(const std::string& name, std::vector<std::string> args) {
+  const std::string path = Tool(name);
+  EXPECT_FALSE(path.empty()) << name << " is not installed (scripts/setup.sh installs it)";
+  args.insert(args.begin(), path);
+  return testsupport::Run(args, {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"});
+}
+
+class ImageDrive : public drivetest::DriveFixture {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    image_ = scratch / "a.img";
+    trash::TrashReport report;
+    ASSERT_EQ(drives::FormatImage(image_, false, *drives::FindDiskFormat("1.44M"), report), 0);
+    Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
+  }
+  std::string image_;
+};
+
+TEST_F(ImageDrive, RequestsWorkOnTheImageAndMtoolsReadsTheResult) {
+  EXPECT_EQ(drives::DriveAt(0).kind, drives::DriveKind::kImage);
+  ASSERT_EQ(k::MakeDirectory("A:\\DOCS"), 0);
+  ASSERT_EQ(WriteFile("A:\\DOCS\\NOTE.TXT", "a note\r\n"), 0);
+  ASSERT_EQ(WriteFile("A:\\README", std::string(5000, 'r')), 0);
+  EXPECT_EQ(Find("A:\\*.*"), (std::vector<std::string>{"DOCS", "README"}));
+  EXPECT_EQ(Find("A:\\DOCS\\*.*"), (std::vector<std::string>{".", "..", "NOTE.TXT"}));
+  EXPECT_EQ(ReadFile("a:\\docs\\note.txt"), "a note\r\n");
+  ASSERT_EQ(k::Rename("A:\\README", "A:\\DOCS\\READ.ME"), 0);
+  EXPECT_EQ(k::MakeDirectory("A:\\DOCS"), k::kAccessDenied);
+  EXPECT_EQ(k::RemoveDirectory("A:\\DOCS"), k::kAccessDenied);  // not empty
+  ASSERT_EQ(k::SetAttributes("A:\\DOCS\\NOTE.TXT", k::kAttrReadOnly | k::kAttrArchive), 0);
+  EXPECT_EQ(k::Delete("A:\\DOCS\\NOTE.TXT"), k::kAccessDenied);
+  k::DiskFigures figures;
+  ASSERT_TRUE(k::GetDiskFigures(1, figures));
+  EXPECT_EQ(figures.totalClusters, 2847);
+  EXPECT_EQ(figures.freeClusters, 2847 - 1 - 1 - 10);  // DOCS, NOTE.TXT and READ.ME
+  // What the module wrote, read by other tools.
+  EXPECT_EQ(RunTool("mtype", {"-i", image_, "::DOCS/NOTE.TXT"}).out, "a note\r\n");
+  const auto attributes = RunTool("mattrib", {"-i", image_, "::DOCS/NOTE.TXT"});
+  EXPECT_NE(attributes.out.find("A    R"), std::string::npos) << attributes.out;
+  EXPECT_EQ(RunTool("fsck.fat", {"-n", image_}).status, 0);
+  // And what other tools write, read by the module on its next request.
+  scratch.Write("in.txt", "from mcopy");
+  ASSERT_EQ(RunTool("mcopy", {"-i", image_, scratch / "in.txt", "::IN.TXT"}).status, 0);
+  EXPECT_EQ(ReadFile("A:\\IN.TXT"), "from mcopy");
+}
+
+TEST_F(ImageDrive, TheCopyServiceFillsTheImageAndADiskFullIsAShortCopy) {
+  const std::string big(1000000, 'b');
+  std::ofstream(scratch / "c/BIG.BIN", std::ios::binary) << big;
+  std::string buffer(15360, '\0');
+  int handleIn = 0, handleOut = 0;
+  ASSERT_EQ(k::Open("C:\\BIG.BIN", k::kOpenRead, handleIn), 0);
+  ASSERT_EQ(k::Create("A:\\BIG.BIN", 0, handleOut), 0);
+  std::uint64_t copied = 0;
+  bool ended = false;
+  ASSERT_EQ(k::CopyBetween(handleIn, handleOut, big.size(), copied, ended), 0);
+  EXPECT_EQ(copied, big.size());
+  k::Close(handleIn);
+  k::Close(handleOut);
+  EXPECT_EQ(ReadFile("A:\\BIG.BIN").size(), 1u << 16);  // ReadFile reads one 64K buffer
+  // A second copy does not fit: a short write, as a full disk is.
+  std::size_t written = 0;
+  EXPECT_EQ(WriteFile("A:\\TWO.BIN", big, &written), 0);
+  EXPECT_LT(written, big.size());
+  EXPECT_EQ(written, 1457664u - 1000448u);
+  EXPECT_EQ(RunTool("fsck.fat", {"-n", image_}).status, 0);
+}
+
+TEST_F(ImageDrive, MissingWriteProtectedAndDamagedImagesAreDeviceConditions) {
+  Map({{2, scratch / "c", false, {}}, {0, scratch / "none.img", false, {}}, {1, image_, true, {}}});
+  EXPECT_EQ(k::ChangeDirectory("A:\\"), k::kNotReady);
+  ASSERT_FALSE(drivetest::CriticalCalls().empty());
+  EXPECT_EQ(drivetest::CriticalCalls().back().code, k::kCriticalNotReady);
+  EXPECT_EQ(k::MakeDirectory("B:\\NEW"), k::kWriteProtected);
+  EXPECT_EQ(drivetest::CriticalCalls().back().code, k::kCriticalWriteProtected);
+  EXPECT_EQ(Find("B:\\*.*"), (std::vector<std::string>{}));  // readable as ever
+  // A boot sector of zeros: no DOS disk.
+  {
+    std::fstream file(image_, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string zeros(512, '\0');
+    file.write(zeros.data(), zeros.size());
+  }
+  Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
+  EXPECT_EQ(k::ChangeDirectory("A:\\"), k::kGeneralFailure);
+  EXPECT_EQ(drivetest::CriticalCalls().back().code, k::kCriticalGeneralFailure);
+}
+
+TEST_F(ImageDrive, AChangedMediumIsAnotherDiskAndAnEmptySlotIsNotReady) {
+  const std::string second = scratch / "b.img";
+  trash::TrashReport report;
+  ASSERT_EQ(drives::FormatImage(second, false, *drives::FindDiskFormat("720K"), report), 0);
+  scratch.MakeDir("dir");
+  scratch.Write("dir/INDIR.TXT", "in a directory");
+  drives::DriveMapping a{0, image_, false, {}};
+  a.media = {image_, second, "", scratch / "dir"};
+  Map({{2, scratch / "c", false, {}}, a});
+  ASSERT_EQ(WriteFile("A:\\ONE.TXT", "on the first"), 0);
+  EXPECT_EQ(drives::ChangeKeyDrive(), 0);
+  EXPECT_EQ(drives::MediaTitle(), "dosutil - A: a.img (1/4)");
+  drives::NextMedium(0);
+  EXPECT_EQ(Find("A:\\*.*"), (std::vector<std::string>{}));
+  k::DiskFigures figures;
+  ASSERT_TRUE(k::GetDiskFigures(1, figures));
+  EXPECT_EQ(figures.totalClusters, 713);  // the 720K diskette
+  drives::NextMedium(0);
+  drivetest::CriticalCalls().clear();
+  EXPECT_EQ(k::ChangeDirectory("A:\\"), k::kNotReady);
+  EXPECT_EQ(drivetest::CriticalCalls().size(), 1u);
+  drives::NextMedium(0);
+  EXPECT_EQ(drives::DriveAt(0).kind, drives::DriveKind::kHostDirectory);
+  EXPECT_EQ(ReadFile("A:\\INDIR.TXT"), "in a directory");
+  drives::NextMedium(0);
+  EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "on the first");
+}
+
+TEST_F(ImageDrive, FormatMakesAFreshImageAndPutsTheOldOneInTheTrash) {
+  setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+  ASSERT_EQ(WriteFile("A:\\OLD.TXT", "old"), 0);
+  trash::TrashReport report;
+  ASSERT_EQ(k::FormatMedium(0, *drives::FindDiskFormat("360K"), report), 0);
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(report.entries.size(), 1u);
+  EXPECT_EQ(Find("A:\\*.*"), (std::vector<std::string>{}));
+  EXPECT_EQ(k::MediumFormat(0), drives::FindDiskFormat("360K"));
+  const auto info = RunTool("minfo", {"-i", image_, "::"});
+  EXPECT_NE(info.out.find("media descriptor byte: 0xfd"), std::string::npos) << info.out;
+  EXPECT_EQ(RunTool("fsck.fat", {"-n", image_}).status, 0);
+  EXPECT_EQ(RunTool("mtype", {"-i", scratch / "data/Trash/files/a.img", "::OLD.TXT"}).out, "old");
+  // A missing image is made.
+  Map({{2, scratch / "c", false, {}}, {0, scratch / "new.img", false, {}}});
+  ASSERT_EQ(k::FormatMedium(0, *drives::FindDiskFormat("720K"), report), 0);
+  EXPECT_EQ(RunTool("fsck.fat", {"-n", scratch / "new.img"}).status, 0);
+}
+
+}  // namespace
