@@ -6,6 +6,8 @@
 #include "TrashNote.h"
 #include "MediumCopy.h"
 #include "platform/drives/DriveMap.h"
+#include "platform/drives/MediaSlots.h"
+#include "platform/host/ToolTerminal.h"
 #include "platform/kernel/DosKernel.h"
 
 namespace tools {
@@ -46,9 +48,18 @@ std::string RefusedDrive(int drive) {
   return {};
 }
 
-void WaitForKey(ToolConsole& console) {
+// Waits for a key. The diskette change key puts the next medium into the drive asked for
+// (the one of several media), says which it is, and waits on.
+void WaitForKey(int drive, ToolConsole& console) {
   console.Write("Press any key to continue . . .");
-  console.ReadKey();
+  while (console.ReadKey() == platform::toolterminal::kChangeKey && drives::MediaCountOf(drive) > 1) {
+    drives::NextMedium(drive);
+    const std::string medium = drives::CurrentMediumOf(drive);
+    console.WriteLine();
+    console.WriteLine("Drive " + Letter(drive) + " now holds " +
+                      (medium.empty() ? std::string("no diskette") : medium.substr(medium.rfind('/') + 1)));
+    console.Write("Press any key to continue . . .");
+  }
   console.WriteLine();
   console.WriteLine();
 }
@@ -56,7 +67,7 @@ void WaitForKey(ToolConsole& console) {
 void AskForDiskettes(int source, int target, bool sourceToo, bool targetToo, ToolConsole& console) {
   if (sourceToo) console.WriteLine("Insert SOURCE diskette in drive " + Letter(source) + "\n");
   if (targetToo) console.WriteLine("Insert TARGET diskette in drive " + Letter(target) + "\n");
-  WaitForKey(console);
+  WaitForKey(targetToo && drives::MediaCountOf(target) > 1 ? target : source, console);
 }
 
 std::string Problem(int error, const std::string& which, int drive) {
@@ -75,7 +86,8 @@ std::string Problem(int error, const std::string& which, int drive) {
 // target drive's own.
 const drives::DiskFormat& CopyFormat(const MediumImage& image, int target) {
   const drives::DiskFormat& drive = *drives::DriveAt(target).format;
-  return image.format && DriveTakes(drive, *image.format) ? *image.format : drive;
+  const bool anyDiskette = drives::DriveAt(target).kind == drives::DriveKind::kImage;  // an image takes any
+  return image.format && (anyDiskette || DriveTakes(drive, *image.format)) ? *image.format : drive;
 }
 
 void TellGeometry(const drives::DiskFormat& format, ToolConsole& console) {
@@ -102,7 +114,8 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   MediumImage image;
   if (const int error = ReadMediumTree(source, image)) return Fail(Problem(error, "SOURCE", source), console);
   const drives::DiskFormat& format = CopyFormat(image, target);
-  if (!FitsOn(image, format))
+  const bool sectorCopy = !image.sectors.empty() && HoldsImage(target);
+  if (!sectorCopy && !FitsOn(image, format))
     return Fail("The files of the SOURCE diskette (" + Grouped(BytesOnDisk(image, format)) +
                     " bytes on a " + std::string(format.name) + " diskette) do not fit a diskette in drive " +
                     Letter(target) + " (" + Grouped(format.DataBytes()) + " bytes)",

@@ -5,6 +5,9 @@
 
 #include "platform/kernel/DirectoryDates.h"
 #include "platform/kernel/DosKernel.h"
+#include "platform/drives/DriveMap.h"
+#include "platform/drives/image/ImageDriveMedium.h"
+#include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
 
 namespace tools {
@@ -91,12 +94,19 @@ int WriteFile(const std::string& path, const MediumEntry& entry) {
 
 }  // namespace
 
+bool HoldsImage(int drive) {
+  const drives::Drive& d = drives::DriveAt(drive);
+  return d.kind == drives::DriveKind::kImage && !d.directory.empty();
+}
+
 int ReadMediumTree(int drive, MediumImage& image) {
   image = {};
   image.format = kernel::MediumFormat(drive);
   std::vector<std::string> ancestors{Root(drive)};
   kernel::DiskFigures figures;
   if (!kernel::GetDiskFigures(drive + 1, figures)) return kernel::LastError();
+  if (HoldsImage(drive))
+    if (const int error = drives::ReadImageBytes(drives::DriveAt(drive).directory, image.sectors)) return error;
   return ReadDirectory(drive, "", ancestors, image);
 }
 
@@ -130,6 +140,13 @@ bool FitsOn(const MediumImage& image, const drives::DiskFormat& format) {
 
 int WriteMedium(int drive, const MediumImage& image, const drives::DiskFormat& format,
                 platform::trash::TrashReport& trash, std::string& failedPath) {
+  if (!image.sectors.empty() && HoldsImage(drive)) {
+    auto* medium = dynamic_cast<drives::ImageDriveMedium*>(drives::DriveAt(drive).medium.get());
+    if (!medium) return kernel::kGeneralFailure;
+    const int error = medium->WriteWholeImage(image.sectors, trash);
+    drives::SetCurrentDirectoryOf(drive, "");
+    return error;
+  }
   if (const int error = kernel::FormatMedium(drive, format, trash)) return error;
   for (const MediumEntry& entry : image.entries) {
     failedPath = Root(drive) + entry.path;

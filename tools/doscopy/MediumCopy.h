@@ -25,7 +25,13 @@ struct MediumEntry {
 struct MediumImage {
   const platform::drives::DiskFormat* format = nullptr;  // the medium's capacity
   std::vector<MediumEntry> entries;                        // each directory before what it holds
+  // The whole image, byte for byte, when the medium is a diskette image: written as it is
+  // onto a target that is an image too.
+  std::vector<std::uint8_t> sectors;
 };
+
+// Whether the medium now in a drive is a diskette image file.
+bool HoldsImage(int drive);
 
 // Reads the tree of the medium in a drive (0 = A): names, attributes, dates and sizes. A
 // directory that is its own ancestor again (a link) is copied as an empty directory. The
@@ -40,7 +46,9 @@ std::uint64_t BytesOnDisk(const MediumImage& image, const platform::drives::Disk
 bool FitsOn(const MediumImage& image, const platform::drives::DiskFormat& format);
 
 // Formats the medium in a drive with the capacity given (its old contents to the trash) and
-// writes the image onto it. The kernel's error code; the path that failed in failedPath.
+// writes the image onto it; or, from an image onto an image, puts a byte-for-byte copy of
+// the source in the target's place (the old one to the trash). The kernel's error code;
+// the path that failed in failedPath.
 int WriteMedium(int drive, const MediumImage& image, const platform::drives::DiskFormat& format,
                 platform::trash::TrashReport& trash, std::string& failedPath);
 

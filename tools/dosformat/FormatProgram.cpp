@@ -135,12 +135,13 @@ std::string ParseFormatArguments(const std::vector<std::string>& words, FormatRe
   return {};
 }
 
-const drives::DiskFormat* CapacityFor(const FormatRequest& request, const drives::DiskFormat& drive, std::string& error) {
+const drives::DiskFormat* CapacityFor(const FormatRequest& request, const drives::DiskFormat& drive, std::string& error,
+                                      bool anyDiskette) {
   const drives::DiskFormat* wanted = &drive;
   if (request.quarterSwitch) wanted = drives::FindDiskFormat("360K");
   if (request.tracks) wanted = FormatWithGeometry(request.tracks, request.sectors);
   if (request.quarterSwitch && request.tracks) wanted = nullptr;
-  if (!wanted || !DriveTakes(drive, *wanted)) {
+  if (!wanted || (!anyDiskette && !DriveTakes(drive, *wanted))) {
     error = kNotSupported;
     return nullptr;
   }
@@ -153,7 +154,12 @@ int RunFormat(const std::vector<std::string>& words, ToolConsole& console) {
   if (error.empty() && !kernel::DriveMapped(request.drive)) error = kInvalidDrive;
   if (error.empty()) error = RefusedDrive(request.drive);
   const drives::DiskFormat* format = nullptr;
-  if (error.empty()) format = CapacityFor(request, *drives::DriveAt(request.drive).format, error);
+  if (error.empty()) {
+    const drives::Drive& drive = drives::DriveAt(request.drive);
+    const bool image = drive.kind == drives::DriveKind::kImage;
+    const drives::DiskFormat* own = image ? kernel::MediumFormat(request.drive) : nullptr;
+    format = CapacityFor(request, own ? *own : *drive.format, error, image);
+  }
   if (!error.empty()) {
     console.WriteLine(error);
     return kFatal;

@@ -3,6 +3,9 @@
 // diskette drives only (drives mapped with a capacity), never C:. Formatting sends what the
 // diskette held to the user's trash and gives the diskette the capacity asked for, which it
 // keeps until it is formatted again.
+// On a drive that holds a diskette image, formatting writes a fresh FAT12 file system of the
+// asked format into a new image file (the old image to the trash; a missing one is made),
+// and every diskette format is taken, the image's own being the default.
 //
 //   FORMAT A:            the drive's own capacity
 //   FORMAT A:/4          360K in a 5 1/4-inch drive
@@ -33,9 +36,10 @@ struct FormatRequest {
 std::string ParseFormatArguments(const std::vector<std::string>& words, FormatRequest& request);
 
 // The capacity a request gives a diskette in a drive of capacity `drive`; null with an
-// error text when the drive does not take it.
+// error text when the drive does not take it. anyDiskette: a drive that takes every format
+// (an image file), drive being only its default.
 const platform::drives::DiskFormat* CapacityFor(const FormatRequest& request, const platform::drives::DiskFormat& drive,
-                                             std::string& error);
+                                             std::string& error, bool anyDiskette = false);
 
 // The whole program; its exit status (0 when the last diskette was formatted, 4 when
 // nothing could be, 3 when the input ended before a diskette was).

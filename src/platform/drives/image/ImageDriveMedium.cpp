@@ -181,8 +181,15 @@ int ImageDriveMedium::GetDiskFigures(DiskFigures& figures) {
 const DiskFormat* ImageDriveMedium::Capacity() { return image_.Format(); }
 
 int ImageDriveMedium::Format(const DiskFormat& format, trash::TrashReport& report) {
+  if (image_.path().empty()) return kNotReady;  // an empty slot: no diskette to format
   image_.Eject();
   return Answer(FormatImage(image_.path(), image_.ReadOnly(), format, report));
+}
+
+int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, trash::TrashReport& report) {
+  if (image_.path().empty()) return kNotReady;
+  image_.Eject();
+  return Answer(WriteImageBytes(image_.path(), image_.ReadOnly(), bytes, report));
 }
 
 int ImageDriveMedium::Identify(const DosPath& path, FileIdentity& identity) {

@@ -46,6 +46,9 @@ class ImageDriveMedium : public DriveMedium {
   int Identify(const DosPath& path, FileIdentity& identity) override;
 
   const std::string& ImagePath() const { return image_.path(); }
+  // Puts a byte-for-byte copy of another image in this one's place (DISKCOPY between
+  // images): the old image to the trash, as for a format.
+  int WriteWholeImage(const std::vector<std::uint8_t>& bytes, trash::TrashReport& report);
 
  private:
   ImageMedium image_;

@@ -1,0 +1,103 @@
+// FORMAT and DISKCOPY on drives that hold diskette images: a fresh FAT12 file system of the
+// asked format, a sector-for-sector copy between images, a file copy between an image and a
+// directory, and one drive with two images swapped by the change key at the prompts.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "DiskCopyProgram.h"
+#include "FormatProgram.h"
+#include "ToolConsole.h"
+#include "platform/drives/DiskCapacity.h"
+#include "platform/drives/MediaSlots.h"
+#include "platform/drives/image/ImageMedium.h"
+#include "platform/kernel/Medium.h"
+#include "support/DriveFixture.h"
+#include "support/TrashHome.h"
+
+namespace {
+
+namespace kernel = platform::kernel;
+namespace drives = platform::drives;
+
+testsupport::RunResult RunTool(const std::string& name, std::vector<std::string> args) {
+  std::string path;
+  for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/sbin/"})
+    if (access((dir + name).c_str(), X_OK) == 0) path = dir + name;
+  EXPECT_FALSE(path.empty()) << name << " is not installed (scripts/setup.sh installs it)";
+  args.insert(args.begin(), path);
+  return testsupport::Run(args, {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"});
+}
+
+class ImageDiskTools : public drivetest::DriveFixture {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    platform::trash::TrashReport report;
+    ASSERT_EQ(drives::FormatImage(scratch / "one.img", false, *drives::FindDiskFormat("720K"), report), 0);
+    ASSERT_EQ(drives::FormatImage(scratch / "two.img", false, *drives::FindDiskFormat("1.44M"), report), 0);
+  }
+  int Run(int (*program)(const std::vector<std::string>&, tools::ToolConsole&), const std::vector<std::string>& words,
+          const std::string& keys) {
+    tools::ScriptedConsole console(keys);
+    const int status = program(words, console);
+    output = console.output();
+    return status;
+  }
+  testsupport::TrashHome trash{scratch};
+  std::string output;
+};
+
+TEST_F(ImageDiskTools, FormatWritesTheAskedFormatIntoTheImage) {
+  Map({{2, scratch / "c", false, {}}, {0, scratch / "one.img", false, {}}, {1, scratch / "new.img", false, {}}});
+  ASSERT_EQ(WriteFile("A:\\OLD.TXT", "old"), 0);
+  ASSERT_EQ(Run(tools::RunFormat, {"A:/4"}, "\nN"), 0) << output;
+  EXPECT_NE(output.find("Formatting 360K"), std::string::npos) << output;
+  EXPECT_NE(output.find("362,496 bytes available on disk"), std::string::npos) << output;
+  EXPECT_NE(output.find("trash"), std::string::npos) << output;
+  const auto info = RunTool("minfo", {"-i", scratch / "one.img", "::"});
+  EXPECT_NE(info.out.find("media descriptor byte: 0xfd"), std::string::npos) << info.out;
+  EXPECT_EQ(RunTool("fsck.fat", {"-n", scratch / "one.img"}).status, 0);
+  EXPECT_EQ(RunTool("mtype", {"-i", trash.Files("one.img"), "::OLD.TXT"}).out, "old");
+  // A missing image is made, in the drive's default format; /N:9/T:80 is 720K.
+  ASSERT_EQ(Run(tools::RunFormat, {"B:", "/N:9/T:80"}, "\nN"), 0) << output;
+  EXPECT_NE(output.find("730,112 bytes available on disk"), std::string::npos) << output;
+  EXPECT_EQ(RunTool("fsck.fat", {"-n", scratch / "new.img"}).status, 0);
+}
+
+TEST_F(ImageDiskTools, DiskCopyBetweenImagesIsByteForByte) {
+  Map({{2, scratch / "c", false, {}}, {0, scratch / "one.img", false, {}}, {1, scratch / "two.img", false, {}}});
+  ASSERT_EQ(kernel::MakeDirectory("A:\\SUB"), 0);
+  ASSERT_EQ(WriteFile("A:\\SUB\\FILE.DAT", std::string(40000, 'f')), 0);
+  ASSERT_EQ(Run(tools::RunDiskCopy, {"A:", "B:"}, " N"), 0) << output;
+  EXPECT_EQ(scratch.Read("two.img"), scratch.Read("one.img"));  // the 720K image, format and all
+  EXPECT_EQ(kernel::MediumFormat(1), drives::FindDiskFormat("720K"));
+  EXPECT_EQ(ReadFile("B:\\SUB\\FILE.DAT").size(), 40000u);
+  EXPECT_EQ(scratch.Read("data/Trash/files/two.img").size(), 1474560u);  // the old target
+}
+
+TEST_F(ImageDiskTools, DiskCopyBetweenAnImageAndADirectoryCopiesTheFiles) {
+  scratch.MakeDir("dir");
+  Map({{2, scratch / "c", false, {}}, {0, scratch / "one.img", false, {}}, {1, scratch / "dir", false, "1.44M"}});
+  ASSERT_EQ(WriteFile("A:\\NOTE.TXT", "note"), 0);
+  ASSERT_EQ(Run(tools::RunDiskCopy, {"A:", "B:"}, " N"), 0) << output;
+  EXPECT_EQ(scratch.Read("dir/NOTE.TXT"), "note");
+  ASSERT_EQ(Run(tools::RunDiskCopy, {"B:", "A:"}, " N"), 0) << output;
+  EXPECT_EQ(ReadFile("A:\\NOTE.TXT"), "note");
+  EXPECT_EQ(RunTool("fsck.fat", {"-n", scratch / "one.img"}).status, 0);
+}
+
+TEST_F(ImageDiskTools, OneDriveWithTwoImagesIsSwappedByTheChangeKey) {
+  drives::DriveMapping a{0, scratch / "one.img", false, {}};
+  a.media = {scratch / "one.img", scratch / "two.img"};
+  Map({{2, scratch / "c", false, {}}, a});
+  ASSERT_EQ(WriteFile("A:\\SOURCE.TXT", "from one"), 0);
+  // Source prompt: any key. Target prompt: the change key, then any key.
+  ASSERT_EQ(Run(tools::RunDiskCopy, {"A:", "A:"}, std::string(" ") + "\x1c" + " N"), 0) << output;
+  EXPECT_NE(output.find("Drive A: now holds two.img"), std::string::npos) << output;
+  EXPECT_EQ(drives::CurrentSlotOf(0), 1);
+  EXPECT_EQ(scratch.Read("two.img"), scratch.Read("one.img"));
+  EXPECT_EQ(ReadFile("A:\\SOURCE.TXT"), "from one");  // now on the second image too
+}
+
+}  // namespace
