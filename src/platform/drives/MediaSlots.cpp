@@ -2,10 +2,14 @@
 
 #include "platform/drives/DriveMap.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 
 namespace platform::drives {
 
@@ -26,6 +30,24 @@ std::array<Slots, kDrives>& AllSlots() {
 int& LastUsed() {
   static int drive = -1;
   return drive;
+}
+
+std::string& StateFile() {
+  static std::string path;
+  return path;
+}
+
+void WriteState() {
+  if (StateFile().empty()) return;
+  std::string text;
+  for (int drive = 0; drive < kDrives; ++drive)
+    if (AllSlots()[drive].media.size() > 1)
+      text += std::string(1, static_cast<char>('A' + drive)) + "=" + std::to_string(AllSlots()[drive].current + 1) + "\n";
+  const int fd = open(StateFile().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  const ssize_t written = write(fd, text.data(), text.size());
+  (void)written;  // a lost note only means the module keeps its own idea of the slots
+  close(fd);
 }
 
 MediumChangeListener& Listener() {
@@ -104,11 +126,41 @@ int NextMedium(int drive) {
   Slots& slots = AllSlots()[drive];
   slots.current = (slots.current + 1) % static_cast<int>(slots.media.size());
   InsertMedium(drive, CurrentMediumOf(drive));
+  WriteState();
   if (Listener()) Listener()(drive);
   return slots.current;
 }
 
 void SetMediumChangeListener(MediumChangeListener listener) { Listener() = listener; }
+
+void UseMediaStateFile(const std::string& path) {
+  StateFile() = path;
+  WriteState();
+}
+
+bool FollowMediaState() {
+  if (StateFile().empty()) return false;
+  const int fd = open(StateFile().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char buffer[512];
+  const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (got <= 0) return false;
+  bool changed = false;
+  const std::string text(buffer, static_cast<std::size_t>(got));
+  for (std::size_t at = 0; at + 2 < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const int drive = text[at] - 'A';
+    const int slot = std::atoi(text.c_str() + at + 2) - 1;
+    at = end + 1;
+    if (!Valid(drive) || slot < 0 || slot >= MediaCountOf(drive) || slot == AllSlots()[drive].current) continue;
+    AllSlots()[drive].current = slot;
+    InsertMedium(drive, CurrentMediumOf(drive));
+    if (Listener()) Listener()(drive);
+    changed = true;
+  }
+  return changed;
+}
 
 std::string MediaTitle() {
   std::string title = "dosutil";

@@ -32,6 +32,15 @@ int NextMedium(int drive);
 using MediumChangeListener = void (*)(int drive);
 void SetMediumChangeListener(MediumChangeListener listener);
 
+// Which medium is in each drive, shared with the programs the module runs (DISKCOPY swaps
+// diskettes at its prompts): a small file named by DOSUTIL_MEDIA, one "L=N" line a drive
+// (N from 1). Once a file is used, every change is written there; FollowMediaState takes
+// the changes a program made, after it ended.
+inline constexpr const char* kMediaStateVariable = "DOSUTIL_MEDIA";
+void UseMediaStateFile(const std::string& path);
+// Puts in each drive the medium the file names; true when any drive's medium changed.
+bool FollowMediaState();
+
 // What the terminal's title says: each drive with several media, its medium's file name
 // (or "no diskette") and slot, e.g. "dosutil - A: disk1.img (1/3)  B: no diskette (2/2)";
 // "dosutil" alone without such drives. Control characters of a name show as "?".

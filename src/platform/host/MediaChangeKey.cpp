@@ -1,5 +1,10 @@
 #include "platform/host/MediaChangeKey.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "platform/drives/MediaSlots.h"
 #include "platform/pc/Backend.h"
 #include "platform/pc/KeyboardBuffer.h"
@@ -20,6 +25,28 @@ bool ChangeOnKey(PcKey key) {
   return true;
 }
 
+std::string& StatePath() {
+  static std::string path;
+  return path;
+}
+
+void RemoveStateFile() {
+  if (!StatePath().empty()) unlink(StatePath().c_str());
+}
+
+// The file the programs the module runs share the slots through (MediaSlots.h).
+void ShareMediaState() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosutil-media-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return;
+  close(fd);
+  StatePath() = pattern;
+  std::atexit(RemoveStateFile);
+  setenv(drives::kMediaStateVariable, pattern.c_str(), 1);
+  drives::UseMediaStateFile(pattern);
+}
+
 }  // namespace
 
 void InstallMediaChangeKey() {
@@ -28,7 +55,9 @@ void InstallMediaChangeKey() {
     return;
   }
   keyboard::SetKeyFilter(ChangeOnKey);
+  ShareMediaState();
   SetTerminalTitle(drives::MediaTitle());
 }
+
 
 }  // namespace platform

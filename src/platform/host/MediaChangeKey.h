@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Installs the key and shows the title, when some drive holds more than one medium.
+// Installs the key and shows the title, when some drive holds more than one medium; the
+// programs the module runs share the slots through a file of the run's own (MediaSlots.h).
 void InstallMediaChangeKey();
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/drives/MediaSlots.h"
 #include "platform/pc/Backend.h"
 #include "platform/terminal/TerminalSignals.h"
 
@@ -96,6 +97,8 @@ int RunChild(const ChildCommand& command) {
     }
   }
   TakeBackTerminal();
+  // A program may have swapped diskettes (DISKCOPY with one drive): the drives follow.
+  if (drives::FollowMediaState()) SetTerminalTitle(drives::MediaTitle());
   return status;
 }
 

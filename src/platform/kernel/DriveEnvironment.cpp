@@ -51,6 +51,7 @@ std::string LoadDrivesFromEnvironment() {
   const std::string cwd = request.cwd;
   request.cwd.clear();
   if (std::string error = SetUpDrives(request); !error.empty()) return error;
+  if (const char* media = std::getenv(drives::kMediaStateVariable); media && *media) drives::UseMediaStateFile(media);
   if (const char* dirs = std::getenv(kCurDirsVariable); dirs && *dirs) {
     std::string list(dirs);
     std::size_t start = 0;

@@ -74,3 +74,29 @@ TEST_F(MediaSlotsTest, ImagesAreFilesOrNamesOfImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MediaSlotsTest, ProgramsShareTheSlotsThroughAFile) {
+  testsupport::ScratchDir scratch;
+  scratch.Write("media", "");
+  SetMediaOf(0, {"/img/one.img", "/img/two.img", "-"});
+  SetMediaOf(1, {"/img/b1.img", "/img/b2.img"}, 1);
+  UseMediaStateFile(scratch / "media");
+  EXPECT_EQ(scratch.Read("media"), "A=1\nB=2\n");
+  NextMedium(0);
+  EXPECT_EQ(scratch.Read("media"), "A=2\nB=2\n");
+  // Another program put the empty slot into A: and the first image into B:.
+  scratch.Write("media", "A=3\nB=1\n");
+  changes = 0;
+  EXPECT_TRUE(FollowMediaState());
+  EXPECT_EQ(CurrentMediumOf(0), "");
+  EXPECT_EQ(CurrentMediumOf(1), "/img/b1.img");
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(FollowMediaState());  // nothing new
+  scratch.Write("media", "A=9\nZ=1\n");  // nonsense is passed over
+  EXPECT_FALSE(FollowMediaState());
+  UseMediaStateFile("");
+}
+
+}  // namespace
