@@ -3,8 +3,11 @@
 # ${XDG_DATA_HOME:-~/.local/share}/dosutil/demo, and prints the host options that map it:
 #   C/        drive C: with a small directory tree, programs, texts, a read-only file and
 #             a hidden one; C/ZOLT is the suite's home directory with its CONFIG.IFO
-#   A/, B/    diskette drives A: (360K) and B: (1.44M); made only with the demo itself, so
-#             that a diskette taken out (A/ moved away) stays out on later runs
+#   A.img     drive A:: a 360K diskette image with DISK1.TXT, then an empty slot
+#   B1.img, B2.img
+#             drive B:: two empty 1.44M diskette images. Ctrl-F4 (or Ctrl-\) swaps the
+#             diskette in the drive in use. The images are made once (mformat, mcopy): a
+#             diskette taken out (its image moved away) stays out on later runs
 # Only what is missing is created; nothing that is there already is changed.
 # Usage: demo.sh            prints the options, one a line
 set -euo pipefail
@@ -21,7 +24,6 @@ make_file() {
   return 0
 }
 
-[ -d "$demo" ] || mkdir -p "$demo"/A "$demo"/B
 mkdir -p "$demo"/C/{ZOLT,DOS,UTIL,GAMES,DOCS/LETTERS,DOCS/REPORTS}
 
 make_file C/ZOLT/CONFIG.IFO $'"C:"\r\n"ZOLT"\r\n"COLOR"\r\n"1"\r\n'
@@ -41,10 +43,21 @@ make_file C/DOCS/.hidden.txt $'This file is hidden.\r\n'
 # The tree files of C: as Update Directory Tree writes them for the directories above.
 make_file C/ZOLT/CDIRTREE.001 $'C:\\DOCS\r\nC:\\DOCS\\LETTERS\r\nC:\\DOCS\\REPORTS\r\nC:\\DOS\r\nC:\\GAMES\r\nC:\\UTIL\r\nC:\\ZOLT\r\n'
 make_file C/ZOLT/CDIRTREE.002 $'ROOT\xC4\xBF\r\n     \xC3\xC4DOCS\r\n     \xB3    \xC0\xC4LETTERS\r\n     \xB3    \xC0\xC4REPORTS\r\n     \xC3\xC4DOS\r\n     \xC3\xC4GAMES\r\n     \xC3\xC4UTIL\r\n     \xC3\xC4ZOLT\r\n'
-if [ -d "$demo/A" ]; then make_file A/DISK1.TXT $'A file on the 360K diskette.\r\n'; fi
+
+# The diskette images, once.
+if [ ! -e "$demo/.images-made" ]; then
+  export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
+  mformat -C -f 360 -v DEMO -i "$demo/A.img" :: >/dev/null
+  printf 'A file on the 360K diskette.\r\n' >"$demo/.disk1"
+  mcopy -i "$demo/A.img" "$demo/.disk1" ::DISK1.TXT
+  rm -f "$demo/.disk1"
+  mformat -C -f 1440 -i "$demo/B1.img" :: >/dev/null
+  mformat -C -f 1440 -i "$demo/B2.img" :: >/dev/null
+  touch "$demo/.images-made"
+fi
 
 printf '%s\n' \
   "--drive" "C=$demo/C" \
-  "--drive" "A=$demo/A,size=360K" \
-  "--drive" "B=$demo/B,size=1.44M" \
+  "--drive" "A=$demo/A.img|-" \
+  "--drive" "B=$demo/B1.img|$demo/B2.img" \
   "--cwd" 'C:\ZOLT'
