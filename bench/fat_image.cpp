@@ -4,6 +4,7 @@
 //    against one `mcopy -i IMAGE FILES... ::` of the same files; five rounds each, the
 //    order turning, medians; both images then checked with fsck.fat -n and compared file
 //    by file.
+//    The same copy through the module's CopyFile from C: onto A:, an image drive, beside.
 //  - Listing a full 224-entry root directory: Volume::List, median of 1,000 runs, and
 //    `mdir -i IMAGE ::` for scale.
 // Files are made in a scratch folder inside the directory (default: the current one) and
@@ -23,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/CopyFile.h"
+#include "dos/ServiceErrorState.h"
+#include "platform/drives/DriveMap.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/Format.h"
 #include "platform/drives/fat/ImageDevice.h"
@@ -98,6 +102,22 @@ double TimeDriverCopy(const fs::path& image, const std::vector<fs::path>& files)
   return Seconds(start);
 }
 
+// The module's own copy (CopyFile, as the copy of marked files runs it) from C: onto A:, a
+// drive that holds the fresh image.
+double TimeModuleCopy(const fs::path& image, const std::vector<fs::path>& files) {
+  const auto start = Clock::now();
+  FreshImage(image);
+  platform::drives::ConfigureDrives({{2, files.front().parent_path().string(), false, {}}, {0, image.string(), false, {}}});
+  std::string buffer(kCopyBuffer, '\0');
+  for (const fs::path& file : files) {
+    const std::string name = file.filename().string();
+    dos::CopyFile("C:\\" + name, "A:\\" + name, buffer);
+    if (dos::DosFailed()) Fail("CopyFile failed with " + std::to_string(dos::GetDosError()) + " at " + name);
+  }
+  platform::drives::ConfigureDrives({});
+  return Seconds(start);
+}
+
 double TimeMcopy(const fs::path& image, const std::vector<fs::path>& files) {
   const auto start = Clock::now();
   FreshImage(image);  // the same fresh image as the driver starts from
@@ -128,16 +148,17 @@ int main(int argc, char** argv) {
     std::ofstream(files.back(), std::ios::binary) << data;
     total += size;
   }
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, module, theirs;
   for (int round = 0; round < kRounds; ++round) {
-    for (int turn = 0; turn < 2; ++turn) {
-      if ((round + turn) % 2 == 0)
-        ours.push_back(TimeDriverCopy(dir / "driver.img", files));
-      else
-        theirs.push_back(TimeMcopy(dir / "mcopy.img", files));
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((round + turn) % 3) {
+        case 0: ours.push_back(TimeDriverCopy(dir / "driver.img", files)); break;
+        case 1: module.push_back(TimeModuleCopy(dir / "module.img", files)); break;
+        default: theirs.push_back(TimeMcopy(dir / "mcopy.img", files)); break;
+      }
     }
   }
-  for (const char* image : {"driver.img", "mcopy.img"})
+  for (const char* image : {"driver.img", "module.img", "mcopy.img"})
     if (RunQuiet({"fsck.fat", "-n", (dir / image).string()}) != 0) Fail(std::string("fsck.fat finds faults in ") + image);
   {
     std::unique_ptr<fat::ImageDevice> device;
@@ -160,6 +181,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(total), kRounds);
   std::printf("  driver %.2f ms, mcopy %.2f ms, ratio %.2f\n", Median(ours) * 1e3, Median(theirs) * 1e3,
               Median(ours) / Median(theirs));
+  std::printf("  the module's CopyFile onto A: %.2f ms, ratio to mcopy %.2f\n", Median(module) * 1e3,
+              Median(module) / Median(theirs));
 
   // A full root directory of 224 entries.
   {

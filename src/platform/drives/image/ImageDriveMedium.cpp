@@ -110,6 +110,7 @@ int ImageDriveMedium::BeginRequest() {
 bool ImageDriveMedium::WriteProtected() const {
   if (image_.ReadOnly()) return true;
   if (volume_) return volume_->ReadOnly();
+  if (const fat::Volume* mounted = image_.Mounted()) return mounted->ReadOnly();
   return access(image_.path().c_str(), F_OK) == 0 && access(image_.path().c_str(), W_OK) != 0;
 }
 

@@ -34,6 +34,8 @@ class ImageMedium {
   void Eject();
   // The diskette format of the mounted medium, or null for another layout.
   const DiskFormat* Format();
+  // The volume mounted last, if any (no look at the file).
+  const fat::Volume* Mounted() const { return volume_.get(); }
 
  private:
   std::string path_;
