@@ -42,3 +42,42 @@ TEST_F(DisketteChangeScreen, WithoutSeveralMediaThereIsNoTitleAndTheKeysAreTheMo
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of marked files that fills one diskette image: at the copy's "Disk full" prompt the
+// change key puts the second image in, and the rest of the files go there.
+class SpanningCopyScreen : public shelltest::ShellScenario {
+ protected:
+  SpanningCopyScreen() {
+    WriteConfig(shelltest::kColourConfig);
+    scratch_.Write("C/DOCS/A.TXT", std::string(200000, 'a'));
+    scratch_.Write("C/DOCS/B.TXT", std::string(200000, 'b'));
+    scratch_.Write("C/HOME/CDIRTREE.001", "C:\\DOCS\r\n");
+    scratch_.Write("C/HOME/CDIRTREE.002", "ROOT\xC4\xBF\r\n     \xC3\xC4" "DOCS\r\n");
+    platform::trash::TrashReport report;
+    platform::drives::FormatImage(scratch_ / "one.img", false, *platform::drives::FindDiskFormat("360K"), report);
+    platform::drives::FormatImage(scratch_ / "two.img", false, *platform::drives::FindDiskFormat("360K"), report);
+  }
+};
+
+TEST_F(SpanningCopyScreen, TheChangeKeyAtDiskFullPutsTheNextImageIn) {
+  const auto result = Run(
+      "key Down Enter\nkey Down Down Enter\nwait Your Choice\nkey Down Enter\nwait Path: C:\\DOCS\n"
+      "key Space Space c\nwait Choose Target Drive\nkey Enter\nwait Continue Anyway\nkey y\nwait Command:\nkey c\n"
+      "wait Disk full\nsnap full\nkey 0:97\nkey Enter\nwait Path: C:\\DOCS\nsnap after\n"
+      "key Esc\nwait Your Choice\nkey Esc\nwait Drive Menu\nkey Esc\nwait DOS/Disk Utility\nkey Esc\n",
+      "ZU", {"--drive", "A=" + scratch_ / "one.img" + "|" + scratch_ / "two.img"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Snap("full").Info("title"), "dosutil - A: one.img (1/2)");
+  EXPECT_EQ(Snap("after").Info("title"), "dosutil - A: two.img (2/2)");
+  const auto mtype = [&](const std::string& image, const std::string& name) {
+    return testsupport::Run({"/usr/bin/mtype", "-i", scratch_ / image, "::" + name}, {"MTOOLS_SKIP_CHECK=1"}).out;
+  };
+  EXPECT_EQ(mtype("one.img", "A.TXT"), std::string(200000, 'a'));
+  EXPECT_EQ(mtype("two.img", "B.TXT"), std::string(200000, 'b'));
+  EXPECT_EQ(testsupport::Run({"/usr/sbin/fsck.fat", "-n", scratch_ / "one.img"}).status, 0);
+  EXPECT_EQ(testsupport::Run({"/usr/sbin/fsck.fat", "-n", scratch_ / "two.img"}).status, 0);
+}
+
+}  // namespace
