@@ -73,6 +73,7 @@ class Volume {
   // The medium under the volume has changed: every request from now on, on paths and on
   // open files alike, answers kInvalidDiskChange.
   void Retire() { retired_ = true; }
+  bool Retired() const { return retired_; }
 
   // The entry a path names; the root answers a directory entry of its own.
   int Stat(const Path& path, DirEntry& entry);

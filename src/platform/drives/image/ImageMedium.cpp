@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <map>
+#include <utility>
 
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/Format.h"
@@ -11,14 +13,36 @@
 
 namespace platform::drives {
 
+namespace {
+
+// The volumes mounted in this run, by image path and access: two drives (or one drive's
+// slots) naming one image share its volume, so that one FAT in memory stands for it.
+std::map<std::pair<std::string, bool>, std::weak_ptr<fat::Volume>>& Volumes() {
+  static std::map<std::pair<std::string, bool>, std::weak_ptr<fat::Volume>> volumes;
+  return volumes;
+}
+
+}  // namespace
+
 int ImageMedium::Mount(std::shared_ptr<fat::Volume>& volume) {
-  if (volume_ && volume_->ChangedOutside()) Eject();
+  if (volume_ && (volume_->Retired() || volume_->ChangedOutside())) Eject();
+  if (!volume_) {
+    std::weak_ptr<fat::Volume>& known = Volumes()[{path_, readOnly_}];
+    if (std::shared_ptr<fat::Volume> shared = known.lock(); shared && !shared->Retired()) {
+      if (shared->ChangedOutside()) {
+        shared->Retire();
+      } else {
+        volume_ = std::move(shared);
+      }
+    }
+  }
   if (!volume_) {
     std::unique_ptr<fat::ImageDevice> device;
     if (const int error = fat::ImageFile::Open(path_, readOnly_, device)) return error;
     std::unique_ptr<fat::Volume> mounted;
     if (const int error = fat::Volume::Mount(std::move(device), mounted)) return error;
     volume_ = std::move(mounted);
+    Volumes()[{path_, readOnly_}] = volume_;
   }
   volume = volume_;
   return fat::kOk;

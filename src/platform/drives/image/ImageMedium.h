@@ -1,7 +1,8 @@
 #pragma once
 // A diskette image as the medium of a drive: the image file named by the mapping, mounted
-// through the FAT driver when a request first needs it, read afresh when another program
-// changed the file (or put another in its place), dropped when the medium is changed.
+// through the FAT driver when a request first needs it (one volume for each image in the
+// run, whichever drives name it), read afresh when another program changed the file (or
+// put another in its place), dropped when the medium is formatted.
 // Volumes are shared: a handle keeps the volume it was opened on, and that volume refuses
 // further requests once the medium under it has changed (34, as DOS answers for a diskette
 // taken out under an open file).
