@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The disk utilities and the file finder as a user meets them, in tmux at 80 x 25 on the
-# demo set-up: Format Diskettes formats A: (its old file goes to the trash with its record,
-# the diskette keeps its capacity), File Maintenance copies a file onto it, DOS DiskCopy
-# copies the diskette to B:, and Locate A File(s) finds the file on A:, B: and C:.
+# demo set-up, whose diskettes are images: Format Diskettes formats the image in A: (the old
+# image goes to the trash with its record), File Maintenance copies two files onto it,
+# which mdir and fsck.fat then read, DOS DiskCopy copies the image to B: byte for byte, and
+# Locate A File(s) finds the file on A:, B: and C:.
 # Usage: bash diskutil.sh <path-to-dosutil> <bin-dir>
 set -u
 dosutil=$(realpath "$1")
@@ -16,7 +17,8 @@ tmux_start diskutil
 export XDG_DATA_HOME="$work/data"
 mapfile -t options < <(bash "$root/scripts/demo.sh")
 demo="$work/data/dosutil/demo"
-[ -f "$demo/A/DISK1.TXT" ] || fail "the demo diskette has no DISK1.TXT"
+export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
+mdir -i "$demo/A.img" ::DISK1.TXT >/dev/null 2>&1 || fail "the demo diskette has no DISK1.TXT"
 quoted=$(printf '%q ' "$dosutil" "${options[@]}")
 tmux_session "cd $(printf %q "$demo/C/ZOLT") && XDG_DATA_HOME=$(printf %q "$XDG_DATA_HOME") bash"
 tmx set -g status off
@@ -43,26 +45,35 @@ wait_for '362,496 bytes total disk space'
 wait_for '362,496 bytes available on disk'
 wait_for "The old contents of A: (1 entry) are in the trash:"
 wait_for "  $XDG_DATA_HOME/Trash/files"
-[ -f "$XDG_DATA_HOME/Trash/files/DISK1.TXT" ] || fail "DISK1.TXT is not in the trash"
-grep -qx "Path=$demo/A/DISK1.TXT" "$XDG_DATA_HOME/Trash/info/DISK1.TXT.trashinfo" || fail "no record of DISK1.TXT's place"
-[ -z "$(ls "$demo/A")" ] || fail "A: still shows files"
+mdir -i "$XDG_DATA_HOME/Trash/files/A.img" ::DISK1.TXT >/dev/null 2>&1 || fail "the old image is not in the trash"
+grep -qx "Path=$demo/A.img" "$XDG_DATA_HOME/Trash/info/A.img.trashinfo" || fail "no record of the old image's place"
+[ -z "$(mdir -b -i "$demo/A.img" ::)" ] || fail "A: still shows files"
+fsck.fat -n "$demo/A.img" >/dev/null || fail "fsck.fat finds faults in the fresh image"
+minfo -i "$demo/A.img" :: | grep -q 'media descriptor byte: 0xfd' || fail "the fresh image is no 360K diskette"
 tmx send-keys -t check n Enter
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after FORMAT"
 
-# File Maintenance: C:, the tree's sixth entry UTIL, CLOCK.EXE marked and copied to A:.
+# File Maintenance: C:, the tree's sixth entry UTIL, CLOCK.EXE and HELLO.COM marked and
+# copied to A:.
 tmx send-keys -t check Down Enter
 wait_for "Choose Drive for"
 tmx send-keys -t check Down Down Enter
 wait_for "Your Choice:"
 tmx send-keys -t check Down Down Down Down Down Down Enter
 wait_row 1 'Path: C:\\UTIL' || fail "the file list of C:\\UTIL did not show"
-tmx send-keys -t check Space c
+tmx send-keys -t check Space Space c
 wait_for "Choose Target Drive"
 tmx send-keys -t check Enter
 wait_for "(C)opy all marked files."
 tmx send-keys -t check c
 wait_row 1 'Path: C:\\UTIL' || fail "not back in the list after the copy"
-cmp -s "$demo/A/CLOCK.EXE" "$demo/C/UTIL/CLOCK.EXE" || fail "CLOCK.EXE not copied onto the fresh diskette"
+for file in CLOCK.EXE HELLO.COM; do
+  mtype -i "$demo/A.img" "::$file" | cmp -s - "$demo/C/UTIL/$file" || fail "$file not copied onto the fresh diskette"
+done
+listing=$(mdir -i "$demo/A.img" ::)
+grep -q '^CLOCK    EXE' <<<"$listing" && grep -q '^HELLO    COM' <<<"$listing" && grep -q '2 files' <<<"$listing" ||
+  fail "mdir does not list the two copies: $listing"
+fsck.fat -n "$demo/A.img" >/dev/null || fail "fsck.fat finds faults in A: after the copy"
 tmx send-keys -t check Escape
 wait_for "Your Choice:"
 tmx send-keys -t check Escape
@@ -70,8 +81,9 @@ wait_for "Choose Drive for"
 tmx send-keys -t check Escape
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after File Maintenance"
 
-# DOS DiskCopy A: to B:, whose old contents go to the trash.
-printf 'old\r\n' >"$demo/B/OLD.TXT"
+# DOS DiskCopy A: to B:, whose old image goes to the trash.
+printf 'old\r\n' >"$work/OLD.TXT"
+mcopy -i "$demo/B1.img" "$work/OLD.TXT" ::OLD.TXT
 tmx send-keys -t check Down Down Enter
 wait_for 'Choose Source Drive'
 tmx send-keys -t check Enter
@@ -80,10 +92,9 @@ tmx send-keys -t check Down Enter
 wait_for 'Press any key to continue . . .'
 tmx send-keys -t check x
 wait_for 'Copy another diskette (Y/N)?'
-wait_for 'The copy is a 1.44M diskette: drive B: takes no 360K diskettes.'
-cmp -s "$demo/A/CLOCK.EXE" "$demo/B/CLOCK.EXE" || fail "CLOCK.EXE not copied to B:"
-[ ! -e "$demo/B/OLD.TXT" ] || fail "B:'s old file is still there"
-[ -f "$XDG_DATA_HOME/Trash/files/OLD.TXT" ] || fail "B:'s old file is not in the trash"
+wait_for 'Copying 40 tracks'
+cmp -s "$demo/A.img" "$demo/B1.img" || fail "B: is not a byte-for-byte copy of A:"
+[ "$(mtype -i "$XDG_DATA_HOME/Trash/files/B1.img" ::OLD.TXT)" = $'old\r' ] || fail "B:'s old image is not in the trash"
 tmx send-keys -t check n Enter
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after DISKCOPY"
 

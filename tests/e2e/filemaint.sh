@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # File Maintenance in tmux at 80 x 25 on the demo set-up, as a user goes through it: drive
-# C:, the tree, C:\UTIL's file list; two files marked and copied to the diskette in A:;
+# C:, the tree, C:\UTIL's file list; two files marked and copied to the diskette image in A:;
 # A:'s list shows them with their dates; one scrambled with Fix and restored with the same
 # password; one deleted; back to the main menu and out.
 # Usage: bash filemaint.sh <path-to-dosutil> <bin-dir>
@@ -15,6 +15,10 @@ tmux_start filemaint
 
 mapfile -t options < <(XDG_DATA_HOME="$work/data" bash "$root/scripts/demo.sh")
 demo="$work/data/dosutil/demo"
+# What the diskette image in A: holds, as mtools reads it.
+export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
+on_a() { mtype -i "$demo/A.img" "::$1"; }
+a_has() { mdir -i "$demo/A.img" "::$1" >/dev/null 2>&1; }
 quoted=$(printf '%q ' "$dosutil" "${options[@]}")
 tmux_session "cd $(printf %q "$demo/C/ZOLT") && bash"
 tmx set -g status off
@@ -48,10 +52,10 @@ wait_row 5 'To: A:\\' || fail "the target is not A:\\"
 keys c
 wait_row 1 'Path: C:\\UTIL' || fail "not back in the list after the copy"
 wait_row 9 '^2  \* HELLO' || fail "the marks did not survive the copy"
-cmp -s "$demo/A/CLOCK.EXE" "$demo/C/UTIL/CLOCK.EXE" || fail "CLOCK.EXE not copied to A:"
-cmp -s "$demo/A/HELLO.COM" "$demo/C/UTIL/HELLO.COM" || fail "HELLO.COM not copied to A:"
-[ -e "$demo/A/NOTES.TXT" ] && fail "an unmarked file was copied"
-[ "$(stat -c %Y "$demo/A/HELLO.COM")" -ge $(($(stat -c %Y "$demo/C/UTIL/HELLO.COM") - 1)) ] || fail "HELLO.COM's date not kept"
+on_a CLOCK.EXE | cmp -s - "$demo/C/UTIL/CLOCK.EXE" || fail "CLOCK.EXE not copied to A:"
+on_a HELLO.COM | cmp -s - "$demo/C/UTIL/HELLO.COM" || fail "HELLO.COM not copied to A:"
+a_has NOTES.TXT && fail "an unmarked file was copied"
+fsck.fat -n "$demo/A.img" >/dev/null || fail "fsck.fat finds faults in A: after the copy"
 
 # Out to the drive menu, then A:'s list: the copies with the source's date.
 keys Escape
@@ -66,20 +70,20 @@ source_date=$(date -d "@$(stat -c %Y "$demo/C/UTIL/HELLO.COM")" +%m-%d-%y | sed 
 grep -q "HELLO    COM      44" < <(tmx capture-pane -p -t check) || fail "HELLO.COM not listed on A:"
 
 # Fix HELLO.COM (the third entry, after CLOCK.EXE and DISK1.TXT) with a password, and again with the same one.
-cp "$demo/A/HELLO.COM" "$work/hello.original"
+on_a HELLO.COM >"$work/hello.original"
 keys Down Down Space f
 wait_for "File Name to encrypt: HELLO.COM"
 keys -l 'Tiger 7'
 keys Enter
 wait_row 1 'Path: A:\\' || fail "not back in the list after Fix"
-cmp -s "$demo/A/HELLO.COM" "$work/hello.original" && fail "Fix did not change HELLO.COM"
-[ "$(stat -c %s "$demo/A/HELLO.COM")" = 44 ] || fail "Fix changed HELLO.COM's length"
+on_a HELLO.COM | cmp -s - "$work/hello.original" && fail "Fix did not change HELLO.COM"
+[ "$(on_a HELLO.COM | wc -c)" = 44 ] || fail "Fix changed HELLO.COM's length"
 keys f
 wait_for "File Name to encrypt: HELLO.COM"
 keys -l 'Tiger 7'
 keys Enter
 wait_row 1 'Path: A:\\' || fail "not back in the list after the second Fix"
-cmp -s "$demo/A/HELLO.COM" "$work/hello.original" || fail "the second Fix did not restore HELLO.COM"
+on_a HELLO.COM | cmp -s - "$work/hello.original" || fail "the second Fix did not restore HELLO.COM"
 
 # Delete it: the list is read again without it.
 keys d
@@ -87,8 +91,9 @@ wait_for "(D)elete all marked files."
 keys d
 wait_row 1 'Path: A:\\' || fail "not back in the list after Delete"
 wait_gone "HELLO    COM"
-[ -e "$demo/A/HELLO.COM" ] && fail "HELLO.COM not deleted"
-[ -e "$demo/A/CLOCK.EXE" ] || fail "CLOCK.EXE deleted too"
+a_has HELLO.COM && fail "HELLO.COM not deleted"
+a_has CLOCK.EXE || fail "CLOCK.EXE deleted too"
+fsck.fat -n "$demo/A.img" >/dev/null || fail "fsck.fat finds faults in A: after Fix and Delete"
 
 # Leave: A: has no subdirectories, so the drive menu comes back; then the main menu.
 keys Escape

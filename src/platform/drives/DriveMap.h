@@ -22,8 +22,13 @@ namespace platform::drives {
 
 // One mapping as given on the command line, in the environment or in the config file.
 struct DriveMapping {
+  DriveMapping() = default;
+  DriveMapping(int letter, std::string path, bool protectedDisk, std::string sizeName,
+               std::vector<std::string> mediaList = {}, int inSlot = 0)
+      : drive(letter), directory(std::move(path)), readOnly(protectedDisk), size(std::move(sizeName)),
+        media(std::move(mediaList)), slot(inSlot) {}
   int drive = 0;          // 0 = A
-  std::string directory;  // host directory (absolute once configured)
+  std::string directory;  // host directory or image file (absolute once configured)
   bool readOnly = false;  // a write-protected disk
   std::string size;       // a diskette size name, or empty for the host's own figures
   // A diskette drive of several media (MediaSlots.h): their host paths, "" for an empty

@@ -143,17 +143,17 @@ TEST_F(ImageDrive, OneImageInTwoDrivesOrTwiceInOneIsOneDisk) {
   a.media = {image_, ""};
   Map({{2, scratch / "c", false, {}}, a, {1, image_, false, {}}});
   int handle = 0;
-  ASSERT_EQ(k::Create("A:\OPEN.TXT", 0, handle), 0);
+  ASSERT_EQ(k::Create("A:\\OPEN.TXT", 0, handle), 0);
   std::size_t written = 0;
   ASSERT_EQ(k::Write(handle, "first ", 6, written), 0);
-  ASSERT_EQ(WriteFile("B:\OTHER.TXT", std::string(3000, 'o')), 0);  // the same disk, through B:
+  ASSERT_EQ(WriteFile("B:\\OTHER.TXT", std::string(3000, 'o')), 0);  // the same disk, through B:
   drives::NextMedium(0);  // out, with the file still open
   drives::NextMedium(0);  // and in again
-  ASSERT_EQ(WriteFile("A:\AGAIN.TXT", std::string(2000, 'g')), 0);
+  ASSERT_EQ(WriteFile("A:\\AGAIN.TXT", std::string(2000, 'g')), 0);
   ASSERT_EQ(k::Write(handle, "second", 6, written), 0);
   ASSERT_EQ(k::Close(handle), 0);
-  EXPECT_EQ(ReadFile("B:\OPEN.TXT"), "first second");
-  EXPECT_EQ(Find("B:\*.*"), (std::vector<std::string>{"OPEN.TXT", "OTHER.TXT", "AGAIN.TXT"}));
+  EXPECT_EQ(ReadFile("B:\\OPEN.TXT"), "first second");
+  EXPECT_EQ(Find("B:\\*.*"), (std::vector<std::string>{"OPEN.TXT", "OTHER.TXT", "AGAIN.TXT"}));
   EXPECT_EQ(RunTool("fsck.fat", {"-n", image_}).status, 0);
 }
 
