@@ -12,7 +12,7 @@
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 #include "support/TrashHome.h"
 
 namespace {
@@ -29,10 +29,10 @@ testsupport::RunResult RunTool(const std::string& name, std::vector<std::string>
   return testsupport::Run(args, {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"});
 }
 
-class ImageDiskTools : public drivetest::DriveFixture {
+class ImageDiskTools : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    KernelDrives::SetUp();
     platform::trash::TrashReport report;
     ASSERT_EQ(drives::FormatImage(scratch / "one.img", false, *drives::FindDiskFormat("720K"), report), 0);
     ASSERT_EQ(drives::FormatImage(scratch / "two.img", false, *drives::FindDiskFormat("1.44M"), report), 0);

@@ -9,7 +9,7 @@
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
-#include "support/DriveFixture.h"
+#include "support/ScratchDrives.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ testsupport::RunResult RunTool(const std::string& name, std::vector<std::string>
   return testsupport::Run(args, {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"});
 }
 
-class ImageDrive : public drivetest::DriveFixture {
+class ImageDrive : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
-    DriveFixture::SetUp();
+    KernelDrives::SetUp();
     image_ = scratch / "a.img";
     trash::TrashReport report;
     ASSERT_EQ(drives::FormatImage(image_, false, *drives::FindDiskFormat("1.44M"), report), 0);
@@ -94,10 +94,10 @@ TEST_F(ImageDrive, TheCopyServiceFillsTheImageAndADiskFullIsAShortCopy) {
 TEST_F(ImageDrive, MissingWriteProtectedAndDamagedImagesAreDeviceConditions) {
   Map({{2, scratch / "c", false, {}}, {0, scratch / "none.img", false, {}}, {1, image_, true, {}}});
   EXPECT_EQ(k::ChangeDirectory("A:\\"), k::kNotReady);
-  ASSERT_FALSE(drivetest::CriticalCalls().empty());
-  EXPECT_EQ(drivetest::CriticalCalls().back().code, k::kCriticalNotReady);
+  ASSERT_FALSE(CriticalCalls().empty());
+  EXPECT_EQ(CriticalCalls().back().code, k::kCriticalNotReady);
   EXPECT_EQ(k::MakeDirectory("B:\\NEW"), k::kWriteProtected);
-  EXPECT_EQ(drivetest::CriticalCalls().back().code, k::kCriticalWriteProtected);
+  EXPECT_EQ(CriticalCalls().back().code, k::kCriticalWriteProtected);
   EXPECT_EQ(Find("B:\\*.*"), (std::vector<std::string>{}));  // readable as ever
   // A boot sector of zeros: no DOS disk.
   {
@@ -107,7 +107,7 @@ TEST_F(ImageDrive, MissingWriteProtectedAndDamagedImagesAreDeviceConditions) {
   }
   Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
   EXPECT_EQ(k::ChangeDirectory("A:\\"), k::kGeneralFailure);
-  EXPECT_EQ(drivetest::CriticalCalls().back().code, k::kCriticalGeneralFailure);
+  EXPECT_EQ(CriticalCalls().back().code, k::kCriticalGeneralFailure);
 }
 
 TEST_F(ImageDrive, AChangedMediumIsAnotherDiskAndAnEmptySlotIsNotReady) {
@@ -128,9 +128,9 @@ TEST_F(ImageDrive, AChangedMediumIsAnotherDiskAndAnEmptySlotIsNotReady) {
   ASSERT_TRUE(k::GetDiskFigures(1, figures));
   EXPECT_EQ(figures.totalClusters, 713);  // the 720K diskette
   drives::NextMedium(0);
-  drivetest::CriticalCalls().clear();
+  CriticalCalls().clear();
   EXPECT_EQ(k::ChangeDirectory("A:\\"), k::kNotReady);
-  EXPECT_EQ(drivetest::CriticalCalls().size(), 1u);
+  EXPECT_EQ(CriticalCalls().size(), 1u);
   drives::NextMedium(0);
   EXPECT_EQ(drives::DriveAt(0).kind, drives::DriveKind::kHostDirectory);
   EXPECT_EQ(ReadFile("A:\\INDIR.TXT"), "in a directory");
