@@ -105,9 +105,13 @@ class TerminalBackend final : public Backend {
     if (!caps_.linuxConsole) terminal::SetTitle(title.c_str());
   }
 
+  // The child gets the screen as the module left it, the cursor where the module's is.
   void HandOver() override {
     if (!terminal::Taken()) return;
+    Present(Video());
     terminal::LeaveForChild();
+    const Cursor& cursor = Video().cursor();
+    Send("\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.col) + "H");
     handedOver_ = true;
   }
 

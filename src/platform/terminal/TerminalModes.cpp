@@ -173,7 +173,6 @@ void LeaveForChild() {
   if (saved.cursorShapes) Write(kDefaultCursorShape);
   if (saved.metaSendsEscape) Write(kMetaAsFound);
   if (saved.plainOtherKeys) Write(kOtherKeysAsSet);
-  Write(kClearScreen);
   tcsetattr(saved.in, TCSADRAIN, &saved.found);
 }
 

@@ -23,11 +23,12 @@ void Enter();
 // screen left, the saved settings back.
 void Leave();
 bool Taken();
-// For a child program: everything as found but the screen, which stays the alternate one,
-// cleared, with the cursor at its top left. The child writes on a cleared screen, as a
-// program the module starts on the PC does, and the shell's own screen stays as it was
-// until the program ends. GiveBack still leaves the alternate screen, should the program
-// be ended meanwhile.
+// For a child program: everything as found but the screen, which stays the alternate one
+// with what it shows. The child writes on the module's screen, as a program the module
+// starts on the PC does (on the cleared screen where the module cleared it first, beside
+// a "Please wait" where it drew one), and the shell's own screen stays as it was until
+// the program ends. GiveBack still leaves the alternate screen, should the program be
+// ended meanwhile.
 void LeaveForChild();
 // As Leave, also when the terminal is handed over to a child that may have changed its
 // modes and settings: everything is put back as found. Async-signal-safe.

@@ -277,6 +277,9 @@ TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
     tcgetattr(0, &found);
     if (int failed = StartTerminal()) return failed;
     TakeTerminal();
+    Print(9, "Please wait");
+    platform::Video().cursor().row = 9;
+    platform::Video().cursor().col = 14;
     platform::HandOverTerminal();
     termios during{};
     tcgetattr(0, &during);
@@ -294,7 +297,9 @@ TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
   EXPECT_NE(before.find("\x1b[>4m"), std::string::npos) << "the child gets the user's modifyOtherKeys";
   const std::size_t cursorShown = before.rfind("\x1b[?25h");
   ASSERT_NE(cursorShown, std::string::npos) << "the child gets a cursor";
-  EXPECT_NE(before.find("\x1b[H\x1b[2J", cursorShown), std::string::npos) << "the child starts on a cleared screen";
+  EXPECT_EQ(before.find("\x1b[2J", cursorShown), std::string::npos) << "the module's screen kept for the child";
+  EXPECT_NE(before.find("Please wait"), std::string::npos) << "what the module drew last shown to the child";
+  EXPECT_NE(before.find("\x1b[9;14H", cursorShown), std::string::npos) << "the child's cursor at the module's";
   EXPECT_NE(after.find(kEnter), std::string::npos) << "screen taken again";
   EXPECT_NE(after.find("\x1b[>4;0m"), std::string::npos) << "modifyOtherKeys off again";
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "repainted in full";
