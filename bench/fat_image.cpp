@@ -5,7 +5,8 @@
 //    order turning, medians; both images then checked with fsck.fat -n and compared file
 //    by file.
 //    The same copy through the module's CopyFile from C: onto A:, an image drive, beside.
-//  - Listing a full 224-entry root directory: Volume::List, median of 1,000 runs, and
+//  - Listing a full 224-entry root directory: Volume::List, median of 1,000 runs; the
+//    kernel's FindFirst/FindNext over the image mapped as A:, median of 200; and
 //    `mdir -i IMAGE ::` for scale.
 // Files are made in a scratch folder inside the directory (default: the current one) and
 // removed at the end.
@@ -27,6 +28,7 @@
 #include "dos/CopyFile.h"
 #include "dos/ServiceErrorState.h"
 #include "platform/drives/DriveMap.h"
+#include "platform/kernel/DosKernel.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/Format.h"
 #include "platform/drives/fat/ImageDevice.h"
@@ -200,14 +202,29 @@ int main(int argc, char** argv) {
       lists.push_back(Seconds(start));
     }
     if (entries.size() != 224) Fail("the root does not hold 224 entries");
+    // The same listing as the module reads it: FindFirst and FindNext over the drive.
+    platform::drives::ConfigureDrives({{0, (dir / "root.img").string(), false, {}}});
+    std::vector<double> finds;
+    std::size_t found = 0;
+    for (int run = 0; run < 200; ++run) {
+      const auto start = Clock::now();
+      platform::kernel::FindData data;
+      found = 0;
+      for (int e = platform::kernel::FindFirst("A:\\*.*", 0x16, data); e == 0; e = platform::kernel::FindNext(data))
+        ++found;
+      finds.push_back(Seconds(start));
+    }
+    platform::drives::ConfigureDrives({});
+    if (found != 224) Fail("the search found " + std::to_string(found) + " entries");
     std::vector<double> mdirs;
     for (int run = 0; run < 5; ++run) {
       const auto start = Clock::now();
       RunQuiet({"mdir", "-i", (dir / "root.img").string(), "::"});
       mdirs.push_back(Seconds(start));
     }
-    std::printf("listing a full 224-entry root: driver %.1f us (median of 1000), mdir %.2f ms (median of 5)\n",
-                Median(lists) * 1e6, Median(mdirs) * 1e3);
+    std::printf("listing a full 224-entry root: driver %.1f us (median of 1000), FindFirst/FindNext on A: %.1f us "
+                "(median of 200), mdir %.2f ms (median of 5)\n",
+                Median(lists) * 1e6, Median(finds) * 1e6, Median(mdirs) * 1e3);
   }
   fs::remove_all(dir);
   return 0;
