@@ -6,6 +6,7 @@
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/drives/Trash.h"
 #include "screen/ShellScenario.h"
+#include "support/HostTools.h"
 
 namespace {
 
@@ -72,12 +73,12 @@ TEST_F(SpanningCopyScreen, TheChangeKeyAtDiskFullPutsTheNextImageIn) {
   EXPECT_EQ(Snap("full").Info("title"), "dosutil - A: one.img (1/2)");
   EXPECT_EQ(Snap("after").Info("title"), "dosutil - A: two.img (2/2)");
   const auto mtype = [&](const std::string& image, const std::string& name) {
-    return testsupport::Run({"/usr/bin/mtype", "-i", scratch_ / image, "::" + name}, {"MTOOLS_SKIP_CHECK=1"}).out;
+    return testsupport::RunHostTool("mtype", {"-i", scratch_ / image, "::" + name}).out;
   };
   EXPECT_EQ(mtype("one.img", "A.TXT"), std::string(200000, 'a'));
   EXPECT_EQ(mtype("two.img", "B.TXT"), std::string(200000, 'b'));
-  EXPECT_EQ(testsupport::Run({"/usr/sbin/fsck.fat", "-n", scratch_ / "one.img"}).status, 0);
-  EXPECT_EQ(testsupport::Run({"/usr/sbin/fsck.fat", "-n", scratch_ / "two.img"}).status, 0);
+  EXPECT_TRUE(testsupport::FsckClean(scratch_ / "one.img"));
+  EXPECT_TRUE(testsupport::FsckClean(scratch_ / "two.img"));
 }
 
 }  // namespace

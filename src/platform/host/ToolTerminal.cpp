@@ -78,7 +78,8 @@ char ReadKey(bool& ended) {
   const bool got = ReadByte(c);
   if (got && c == '\x1b' && terminal) {
     const std::string rest = SequenceAfterEsc();
-    if (rest == "[1;5S" || rest == "[14;5~") c = kChangeKey;  // Ctrl-F4 (xterm, and the vt220 form)
+    // Ctrl-F4: xterm's form, its vt220 form and rxvt's.
+    if (rest == "[1;5S" || rest == "[14;5~" || rest == "[14^") c = kChangeKey;
   }
   if (terminal) tcsetattr(kIn, TCSANOW, &saved);
   if (!got) {

@@ -12,6 +12,7 @@
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
+#include "support/HostTools.h"
 #include "support/ScratchDrives.h"
 #include "support/TrashHome.h"
 
@@ -21,12 +22,7 @@ namespace kernel = platform::kernel;
 namespace drives = platform::drives;
 
 testsupport::RunResult RunTool(const std::string& name, std::vector<std::string> args) {
-  std::string path;
-  for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/sbin/"})
-    if (access((dir + name).c_str(), X_OK) == 0) path = dir + name;
-  EXPECT_FALSE(path.empty()) << name << " is not installed (scripts/setup.sh installs it)";
-  args.insert(args.begin(), path);
-  return testsupport::Run(args, {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"});
+  return testsupport::RunHostTool(name, std::move(args));
 }
 
 class ImageDiskTools : public testsupport::KernelDrives {

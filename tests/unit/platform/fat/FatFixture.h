@@ -3,7 +3,6 @@
 // dosfstools programs that check what the driver wrote.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/drives/fat/Format.h"
 #include "platform/drives/fat/ImageDevice.h"
 #include "platform/drives/fat/Volume.h"
+#include "support/HostTools.h"
 #include "support/TestSupport.h"
 
 namespace fattest {
@@ -23,30 +23,9 @@ using namespace platform::fat;
 inline constexpr Stamp kStamp{static_cast<std::uint16_t>((44 << 9) | (3 << 5) | 1),
                               static_cast<std::uint16_t>((12 << 11) | (34 << 5) | 28)};
 
-// The full path of a host program, or "" when it is not installed.
-inline std::string ToolPath(const std::string& name) {
-  for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"}) {
-    const std::string path = dir + name;
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return {};
-}
-
-// Runs an mtools or dosfstools program; the test fails when it is missing.
+using testsupport::FsckClean;
 inline testsupport::RunResult RunTool(const std::string& name, std::vector<std::string> args) {
-  const std::string path = ToolPath(name);
-  EXPECT_FALSE(path.empty()) << name << " is not installed (scripts/setup.sh installs it)";
-  if (path.empty()) return {};
-  args.insert(args.begin(), path);
-  return testsupport::Run(args, {"MTOOLS_SKIP_CHECK=1", "MTOOLS_LOWER_CASE=0", "MTOOLSRC=/dev/null"});
-}
-
-// fsck.fat -n finds nothing to repair; its report otherwise.
-inline ::testing::AssertionResult FsckClean(const std::string& image) {
-  const testsupport::RunResult result = RunTool("fsck.fat", {"-n", image});
-  if (result.status == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "fsck.fat -n " << image << " (status " << result.status << "):\n"
-                                       << result.out << result.err;
+  return testsupport::RunHostTool(name, std::move(args));
 }
 
 class FatImageTest : public ::testing::Test {

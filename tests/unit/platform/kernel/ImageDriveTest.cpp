@@ -9,6 +9,7 @@
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
+#include "support/HostTools.h"
 #include "support/ScratchDrives.h"
 
 namespace {
@@ -16,17 +17,8 @@ namespace {
 using namespace platform;
 namespace k = platform::kernel;
 
-std::string Tool(const std::string& name) {
-  for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"})
-    if (access((dir + name).c_str(), X_OK) == 0) return dir + name;
-  return {};
-}
-
 testsupport::RunResult RunTool(const std::string& name, std::vector<std::string> args) {
-  const std::string path = Tool(name);
-  EXPECT_FALSE(path.empty()) << name << " is not installed (scripts/setup.sh installs it)";
-  args.insert(args.begin(), path);
-  return testsupport::Run(args, {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"});
+  return testsupport::RunHostTool(name, std::move(args));
 }
 
 class ImageDrive : public testsupport::KernelDrives {
