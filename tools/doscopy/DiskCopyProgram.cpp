@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DiskGeometry.h"
+#include "DriveOverlap.h"
 #include "TrashNote.h"
 #include "MediumCopy.h"
 #include "platform/drives/DriveMap.h"
@@ -44,7 +45,7 @@ std::string RefusedDrive(int drive) {
   if (!kernel::DriveMapped(drive)) return "Invalid drive specification - " + Letter(drive);
   if (!drives::DriveAt(drive).format)
     return "Drive " + Letter(drive) +
-           " is not a diskette drive (its mapping has no size=). DISKCOPY copies diskettes only.";
+           " is not a diskette drive (its mapping has no size=).\nDISKCOPY copies diskettes only.";
   return {};
 }
 
@@ -117,7 +118,7 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   const bool sectorCopy = !image.sectors.empty() && HoldsImage(target);
   if (!sectorCopy && !FitsOn(image, format))
     return Fail("The files of the SOURCE diskette (" + Grouped(BytesOnDisk(image, format)) +
-                    " bytes on a " + std::string(format.name) + " diskette) do not fit a diskette in drive " +
+                    " bytes on a " + std::string(format.name) + " diskette)\ndo not fit a diskette in drive " +
                     Letter(target) + " (" + Grouped(format.DataBytes()) + " bytes)",
                 console);
   if (image.format && &format != image.format)
@@ -149,6 +150,7 @@ int RunDiskCopy(const std::vector<std::string>& words, ToolConsole& console) {
   std::string error = ParseDrives(words, drives);
   if (error.empty()) error = RefusedDrive(drives[0]);
   if (error.empty()) error = RefusedDrive(drives[1]);
+  if (error.empty()) error = HeldDriveRefusal(drives[1], "DISKCOPY");
   if (!error.empty()) {
     console.WriteLine(error);
     return kRefused;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DiskGeometry.h"
+#include "DriveOverlap.h"
 #include "TrashNote.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
@@ -61,15 +62,17 @@ std::string ApplySwitch(const std::string& item, FormatRequest& request) {
   return {};
 }
 
-// The drive's refusals: C:, and every drive without a capacity.
+// The drive's refusals: C:, every drive without a capacity, and a diskette whose directory
+// holds another drive. Lines of these messages
+// stay within 80 columns, so that no word is broken at the edge of the screen.
 std::string RefusedDrive(int drive) {
   if (drive == kHardDisk)
-    return "Drive C: is the hard disk. FORMAT formats diskette drives only; nothing was changed.";
+    return "Drive C: is the hard disk. FORMAT formats diskette drives only;\nnothing was changed.";
   if (!drives::DriveAt(drive).format)
     return "Drive " + Letter(drive) +
-           " is not a diskette drive (its mapping has no size=). FORMAT formats diskette drives only; nothing was "
-           "changed.";
-  return {};
+           " is not a diskette drive (its mapping has no size=).\n"
+           "FORMAT formats diskette drives only; nothing was changed.";
+  return HeldDriveRefusal(drive, "FORMAT");
 }
 
 void ReportFigures(int drive, ToolConsole& console) {
@@ -107,8 +110,8 @@ bool FormatOne(int drive, const FormatRequest& request, const drives::DiskFormat
   console.WriteLine("Format complete.");
   TellTrash(console, Letter(drive), trash);
   if (request.system)
-    console.WriteLine("System files not transferred: this platform has no system files to give a diskette. "
-                      "The disk is a data disk.");
+    console.WriteLine("System files not transferred: this platform has no system files to give\n"
+                      "a diskette. The disk is a data disk.");
   ReportFigures(drive, console);
   return true;
 }

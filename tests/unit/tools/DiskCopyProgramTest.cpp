@@ -10,6 +10,7 @@
 
 #include "DiskCopyProgram.h"
 #include "ToolConsole.h"
+#include "ToolOutput.h"
 #include "platform/drives/DiskCapacity.h"
 #include "platform/kernel/DirectoryDates.h"
 #include "platform/kernel/Medium.h"
@@ -168,9 +169,10 @@ TEST_F(DiskCopyProgramTest, ASourceThatDoesNotFitTheTargetDriveIsRefused) {
   Map({{0, scratch / "a", false, "1.44M"}, {1, scratch / "b", false, "360K"}});
   Put("A:\\BIG.DAT", std::string(400000, 'x'), 0x20, Date(1995, 5, 5), Time(5, 5, 4));
   EXPECT_EQ(Copy({"A:", "B:"}, " N\n"), 3);
-  EXPECT_TRUE(Says("The files of the SOURCE diskette (400,384 bytes on a 360K diskette) do not fit a diskette in "
+  EXPECT_TRUE(Says("The files of the SOURCE diskette (400,384 bytes on a 360K diskette)\ndo not fit a diskette in "
                    "drive B: (362,496 bytes)\n\nCopy process ended\n"))
       << output;
+  EXPECT_TRUE(tooltest::FitsTheScreen(output)) << output;
   EXPECT_EQ(scratch.Read("b/STALE.TXT"), "stale");
   EXPECT_FALSE(fs::exists(trash.Dir()));
 }
@@ -191,9 +193,9 @@ TEST_F(DiskCopyProgramTest, RefusesDrivesThatAreNotDiskettesAndASourceThatIsNotT
     const char* says;
   };
   const Case cases[] = {
-      {{"A:", "C:"}, 4, "Drive C: is not a diskette drive (its mapping has no size=). DISKCOPY copies diskettes only.\n"},
+      {{"A:", "C:"}, 4, "Drive C: is not a diskette drive (its mapping has no size=).\nDISKCOPY copies diskettes only.\n"},
       {{"E:", "A:"}, 4, "Invalid drive specification - E:\n"},
-      {{}, 4, "Drive C: is not a diskette drive (its mapping has no size=). DISKCOPY copies diskettes only.\n"},
+      {{}, 4, "Drive C: is not a diskette drive (its mapping has no size=).\nDISKCOPY copies diskettes only.\n"},
       {{"A:", "B:", "A:"}, 4, "Invalid parameter - A:\n"},
       {{"A:", "/V"}, 4, "Invalid parameter - /V\n"},
   };
@@ -201,6 +203,7 @@ TEST_F(DiskCopyProgramTest, RefusesDrivesThatAreNotDiskettesAndASourceThatIsNotT
   for (const Case& c : cases) {
     EXPECT_EQ(Copy(c.words, " N\n"), c.status);
     EXPECT_EQ(output, c.says);
+    EXPECT_TRUE(tooltest::FitsTheScreen(output)) << output;
   }
   Map({{0, scratch / "none", false, "360K"}, {1, scratch / "b", false, "1.44M"}});
   EXPECT_EQ(Copy({"A:", "B:"}, " N\n"), 3);
@@ -210,6 +213,23 @@ TEST_F(DiskCopyProgramTest, RefusesDrivesThatAreNotDiskettesAndASourceThatIsNotT
   EXPECT_EQ(Copy({"A:", "B:"}, " N\n"), 3);
   EXPECT_TRUE(Says("Write protect error: the TARGET diskette in drive B: is write-protected\n")) << output;
   EXPECT_EQ(scratch.Read("b/STALE.TXT"), "stale");
+}
+
+TEST_F(DiskCopyProgramTest, ATargetWhoseDirectoryHoldsAnotherDriveIsRefused) {
+  scratch.Write("b/c/COMMAND.COM", "shell");
+  scratch.Write("a/ONE.TXT", "one");
+  Map({{0, scratch / "a", false, "1.44M"}, {1, scratch / "b", false, "1.44M"}, {2, scratch / "b/c", false, {}}});
+  EXPECT_EQ(Copy({"A:", "B:"}, " N\n"), 4);
+  EXPECT_EQ(output, "Drive B: holds drive C: in its directory: DISKCOPY would move\n"
+                    "that drive to the trash with the rest. Nothing was changed.\n");
+  EXPECT_TRUE(tooltest::FitsTheScreen(output)) << output;
+  EXPECT_EQ(scratch.Read("b/c/COMMAND.COM"), "shell");
+  EXPECT_EQ(scratch.Read("b/STALE.TXT"), "stale");
+  // A source that holds another drive is only read.
+  Map({{0, scratch / "b", false, "1.44M"}, {1, scratch / "a", false, "1.44M"}, {2, scratch / "b/c", false, {}}});
+  EXPECT_EQ(Copy({"A:", "B:"}, " N\n"), 0) << output;
+  EXPECT_EQ(scratch.Read("a/C/COMMAND.COM"), "shell");
+  EXPECT_EQ(scratch.Read("b/c/COMMAND.COM"), "shell");
 }
 
 TEST_F(DiskCopyProgramTest, ALinkBackToAnAncestorIsCopiedAsAnEmptyDirectory) {

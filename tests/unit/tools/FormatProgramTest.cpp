@@ -6,6 +6,7 @@
 
 #include "FormatProgram.h"
 #include "ToolConsole.h"
+#include "ToolOutput.h"
 #include "support/ScratchDrives.h"
 #include "support/TrashHome.h"
 
@@ -81,9 +82,10 @@ TEST_F(FormatProgramTest, ASystemDiskIsADataDiskAndTheProgramSaysSo) {
   Map({{0, scratch / "a", false, "1.44M"}, {2, scratch / "c", false, {}}});
   ASSERT_EQ(Format("A:/S", "\nN\n"), 0);
   EXPECT_TRUE(Says("Format complete.\n")) << output;
-  EXPECT_TRUE(Says("System files not transferred: this platform has no system files to give a diskette. "
-                   "The disk is a data disk.\n"))
+  EXPECT_TRUE(Says("System files not transferred: this platform has no system files to give\n"
+                   "a diskette. The disk is a data disk.\n"))
       << output;
+  EXPECT_TRUE(tooltest::FitsTheScreen(output)) << output;
   EXPECT_FALSE(Says("System transferred"));
 }
 
@@ -103,9 +105,9 @@ TEST_F(FormatProgramTest, DrivesThatAreNoDisketteDrivesAreRefusedAndNothingIsTou
     const char* says;
   };
   const Case cases[] = {
-      {"C:", "Drive C: is the hard disk. FORMAT formats diskette drives only; nothing was changed.\n"},
-      {"D:/4", "Drive D: is not a diskette drive (its mapping has no size=). FORMAT formats diskette drives only; "
-               "nothing was changed.\n"},
+      {"C:", "Drive C: is the hard disk. FORMAT formats diskette drives only;\nnothing was changed.\n"},
+      {"D:/4", "Drive D: is not a diskette drive (its mapping has no size=).\n"
+               "FORMAT formats diskette drives only; nothing was changed.\n"},
       {"E:", "Invalid drive specification\n"},
       {"", "Required parameter missing\n"},
       {"A:/4", "Parameters not supported by drive\n"},
@@ -117,11 +119,43 @@ TEST_F(FormatProgramTest, DrivesThatAreNoDisketteDrivesAreRefusedAndNothingIsTou
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Format(c.line, "\nN\n"), 4);
     EXPECT_EQ(output, c.says);
+    EXPECT_TRUE(tooltest::FitsTheScreen(output)) << output;
   }
   EXPECT_EQ(ReadFile("C:\\COMMAND.COM"), "shell");
   EXPECT_EQ(ReadFile("D:\\WORK.TXT"), "work");
   EXPECT_EQ(ReadFile("A:\\OLD.TXT"), "old");
   EXPECT_FALSE(fs::exists(trash.Dir()));
+}
+
+TEST_F(FormatProgramTest, ADisketteWhoseDirectoryHoldsAnotherDriveIsRefused) {
+  scratch.Write("a/c/COMMAND.COM", "shell");
+  scratch.Write("ab/NEXT.TXT", "next");
+  struct Case {
+    std::vector<platform::drives::DriveMapping> map;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{{0, scratch / "a", false, "1.44M"}, {2, scratch / "a/c", false, {}}},
+       "Drive A: holds drive C: in its directory: FORMAT would move\n"
+       "that drive to the trash with the rest. Nothing was changed.\n"},
+      {{{0, scratch / "a", false, "1.44M"}, {1, scratch / "a", false, "1.44M"}},
+       "Drive A: holds drive B: in its directory: FORMAT would move\n"
+       "that drive to the trash with the rest. Nothing was changed.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    Map(c.map);
+    EXPECT_EQ(Format("A:", "\nN\n"), 4);
+    EXPECT_EQ(output, c.says);
+    EXPECT_TRUE(tooltest::FitsTheScreen(output)) << output;
+    EXPECT_EQ(scratch.Read("a/c/COMMAND.COM"), "shell");
+    EXPECT_EQ(scratch.Read("a/OLD.TXT"), "old");
+    EXPECT_FALSE(fs::exists(trash.Dir()));
+  }
+  // A neighbour whose name only begins the same is no part of the diskette.
+  Map({{0, scratch / "a", false, "360K"}, {2, scratch / "ab", false, {}}});
+  EXPECT_EQ(Format("A:", "\nN\n"), 0) << output;
+  EXPECT_EQ(scratch.Read("ab/NEXT.TXT"), "next");
 }
 
 TEST_F(FormatProgramTest, AnEmptyOrWriteProtectedDriveEndsTheFormatAndAsksForAnother) {
