@@ -22,6 +22,8 @@ constexpr int kListTop = 5, kWindowBottom = 21;
 constexpr int kLineColumn = 2;
 constexpr std::size_t kLineWidth = 79;  // columns 2-80; longer lines are cut, not wrapped
 constexpr int kPathRow = 23;
+constexpr int kPathColumn = 16;      // after "Your Choice: "
+constexpr int kLastPathColumn = 79;  // a long path stops inside the frame
 constexpr int kBarRow = 2;
 constexpr int kBarMouseY = 8;
 constexpr int kLeftButtonAlone = 1;
@@ -136,7 +138,7 @@ class Browser {
     rt::Color(ui::kWhite, ui::kBlack);
     rt::Print("Your Choice: ");
     rt::Color(ui::TitleColor, ui::kBlack);
-    rt::Print(std::string_view(path).substr(0, 80 - 15));
+    rt::Print(std::string_view(path).substr(0, kLastPathColumn - kPathColumn + 1));
     rt::View(kListTop, kWindowBottom);
     rt::Color(ui::TreeColor, ui::kBlack);
     rt::Cls();

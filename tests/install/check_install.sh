@@ -45,6 +45,7 @@ mkdir -p "$HOME" "$tmp/mine"
 printf 'mine\n' >"$tmp/mine/NOTE.TXT"
 out=$("$dosutil" --setup "$tmp/mine" 2>&1 </dev/null) || fail "--setup failed: $out"
 grep -qF "$dosutil -- $tag" <<<"$out" || fail "--setup did not print the start command: $out"
+grep -qF "Update Directory Tree" <<<"$out" || fail "--setup did not say how C:'s tree is built: $out"
 conf=$XDG_CONFIG_HOME/dosutil/dosutil.conf
 grep -qx "drive C=$tmp/mine" "$conf" || fail "C: is not the given folder in $conf"
 ifo=$XDG_DATA_HOME/dosutil/Z/ZOLT/CONFIG.IFO

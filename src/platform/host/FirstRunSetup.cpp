@@ -166,7 +166,8 @@ int RunFirstRunSetup(const FirstRunPlaces& places, const std::string& startComma
                "  A: and B: are diskette drives in %s\n"
                "  Z:\\ZOLT is the suite's home directory (CONFIG.IFO)\n"
                "Start the module with:\n"
-               "  %s\n",
+               "  %s\n"
+               "and choose Update Directory Tree once, so that File Maintenance has C:'s tree.\n",
                places.configFile.c_str(), places.cDirectory.c_str(), places.dataDir.c_str(),
                startCommand.c_str());
   return 0;

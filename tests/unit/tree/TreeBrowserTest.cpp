@@ -78,6 +78,18 @@ TEST_F(TreeBrowserTest, ShowsTheTreeWithItsBars) {
   EXPECT_EQ(s.Text(25, 1, 80), Repeat("░", 80)) << "row 25 untouched";
 }
 
+TEST_F(TreeBrowserTest, ALongChoiceStopsInsideTheFrame) {
+  std::vector<std::string> paths;
+  std::string path;
+  for (int depth = 0; depth < 8; ++depth) paths.push_back(path += "\\DIRECTRY");
+  LoadTables("C:", paths, treeEnd_);
+  EXPECT_EQ(Browse("key End Down Down Down Down Down Down Down Down\nsnap deep\nkey Esc\n"), "");
+  const testsupport::Snapshot s = Snap("deep");
+  EXPECT_EQ(s.Text(23, 16, 64), ("C:" + path).substr(0, 64));
+  EXPECT_EQ(s.Text(23, 80, 1), "║") << "the frame's edge kept";
+  EXPECT_EQ(s.Text(24, 1, 1), "╚");
+}
+
 TEST_F(TreeBrowserTest, EnterReturnsTheHighlightedPath) {
   LoadTables("C:", {"\\DOS", "\\DOS\\UTIL", "\\WORD"}, treeEnd_);
   const struct {
