@@ -109,6 +109,9 @@ int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format
 int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::unique_ptr<fat::ImageDevice> device;
   if (const int error = fat::ImageFile::Open(path, true, device)) return error;
+  // A diskette, or a disk image of the sizes this program makes; never a whole disk.
+  constexpr std::uint64_t kLargestCopy = 2 * fat::kMaxHardDiskImageBytes;
+  if (device->Size() > kLargestCopy) return fat::kGeneralFailure;
   bytes.resize(static_cast<std::size_t>(device->Size()));
   return device->Read(0, bytes.data(), bytes.size());
 }

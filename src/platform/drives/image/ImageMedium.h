@@ -51,7 +51,8 @@ class ImageMedium {
 // image cannot go to the trash (report.error says why).
 int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, trash::TrashReport& report);
 
-// The whole image, byte for byte (a sector-for-sector copy): 21 for a missing file.
+// The whole image, byte for byte (a sector-for-sector copy): 21 for a missing file, 31 for
+// one larger than 64 MiB (a whole disk is no diskette to hold in memory).
 int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 // Puts a copy in the target's place: the old image to the trash as for a format, then a new
 // file with these bytes (a block device is written over, and must be large enough).

@@ -8,6 +8,7 @@
 
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/drives/fat/FatErrors.h"
+#include "platform/drives/fat/ImageDevice.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -115,6 +116,9 @@ TEST_F(ImageMediumTest, ACopyIsByteForByteAndTakesTheSourcesFormat) {
   EXPECT_EQ(report.entries.size(), 1u);  // the old 1.44M target
   EXPECT_EQ(scratch_.Read("dst.img"), scratch_.Read("src.img"));
   EXPECT_EQ(ReadImageBytes(scratch_ / "none.img", bytes), fat::kNotReady);
+  std::unique_ptr<fat::ImageDevice> whole;  // sparse: as large as a small disk, nothing written
+  ASSERT_EQ(fat::ImageFile::Create(scratch_ / "disk.img", 65ull << 20, whole), fat::kOk);
+  EXPECT_EQ(ReadImageBytes(scratch_ / "disk.img", bytes), fat::kGeneralFailure);
   EXPECT_EQ(WriteImageBytes(target, true, bytes, report), fat::kWriteProtected);
 }
 
