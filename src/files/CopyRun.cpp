@@ -224,6 +224,16 @@ class CopyRun {
     }
   }
 
+  // A file larger than a whole empty disk of the target drive; false when the answer is Esc.
+  bool ReportNeverFits() {
+    PrintAt(21, 1, ui::KeyColor, " The file is larger than a whole disk of this drive: not copied.  Press a key.");
+    std::string key;
+    while (key.empty()) key = rt::Inkey();
+    rt::View(11, 23);
+    rt::Cls();
+    return key != kEsc;
+  }
+
   // The question of the verify mode; true for Y.
   bool AskToCopy() {
     rt::Locate(21, 2);
@@ -285,6 +295,9 @@ class CopyRun {
       if (!fitsTheFields) return ReportError(kBadFileName) ? Outcome::kDone : Outcome::kEndRun;
       const bool fits = size <= free || (exists && size - dos::FileSize(destination) <= free);
       if (fits) break;
+      // No other diskette of this drive would take it: asking for one would never end.
+      if (size > static_cast<std::int64_t>(dos::DiskTotalBytes(destination.substr(0, 1))))
+        return ReportNeverFits() ? Outcome::kSkipped : Outcome::kEndRun;
       if (!AskForAnotherDisk()) return Outcome::kEndRun;
     }
     std::string buffer = CopyBuffer();

@@ -154,6 +154,22 @@ TEST_F(CopyToTarget, AFullDisketteAsksForAnotherAndTriesTheSameFileAgain) {
   EXPECT_EQ(ReadA("THIRD.BIN"), std::string(10, 'x'));
 }
 
+// A file no diskette of the drive could take is reported once and skipped: asking for
+// another diskette would never end.
+TEST_F(CopyToTarget, AFileLargerThanAWholeDisketteIsSkipped) {
+  Source({{"BIG.BIN", 400000}, {"SMALL.BIN", 10}}, {1, 2});
+  Copy("A:\\", {Key('y'), Key('C'), uitest::Nothing(),
+                Look([&] {
+                  EXPECT_EQ(RowText(21),
+                            " The file is larger than a whole disk of this drive: not copied.  Press a key.");
+                  EXPECT_EQ(Attr(21, 2), 12);
+                }),
+                Key('\r')});
+  EXPECT_FALSE(*ranOut_);
+  EXPECT_FALSE(ExistsA("BIG.BIN"));
+  EXPECT_EQ(ReadA("SMALL.BIN"), std::string(10, 'x'));
+}
+
 TEST_F(CopyToTarget, EscAtTheDiskFullPromptEndsTheRun) {
   Source({{"FIRST.BIN", 200000}, {"SECOND.BIN", 200000}, {"THIRD.BIN", 10}}, {1, 2, 3});
   Copy("A:\\", {Key('Y'), Key('c'), Key('\x1B')});
