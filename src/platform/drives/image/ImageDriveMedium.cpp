@@ -11,9 +11,9 @@ namespace platform::drives {
 
 namespace {
 
-// The driver's answers are DOS codes already; a volume whose image changed under an open
-// file is, for the kernel's critical-error path, a general failure.
-int Answer(int error) { return error == fat::kInvalidDiskChange ? kGeneralFailure : error; }
+// The driver's answers are DOS codes already, its device conditions (an image changed under
+// an open file: 34, an invalid disk change) the kernel's too.
+int Answer(int error) { return error; }
 
 fat::Stamp Now() {
   fat::Stamp stamp;

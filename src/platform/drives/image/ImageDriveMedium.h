@@ -5,8 +5,8 @@
 // A missing image file is a drive without a diskette (not ready); a drive mapped read-only,
 // or an image file the user may not write, is a write-protected disk. The image is mounted
 // when a request first needs it and read afresh when another program changed it; files
-// opened before such a change answer a general failure from then on (their FAT is no longer
-// the disk's). Entries take the host's local time as their date. Format writes a fresh FAT12
+// opened before such a change answer an invalid disk change (34) from then on (their
+// FAT is no longer the disk's). Entries take the host's local time as their date. Format writes a fresh FAT12
 // file system of the asked diskette format into a new image file, the old image going to
 // the user's trash; a missing file is made.
 
