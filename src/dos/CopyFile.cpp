@@ -125,6 +125,7 @@ class Copy {
       }
       if (sourceEnded) {
         code = guard.Call([&] { return kernel::SetFileDateTime(destination_, date, time); });
+        if (code == kernel::kOk) code = guard.Call([&] { return KeepSourcePermissions(); });
         if (code != kernel::kOk) RecordDosError(code);
         return;
       }
@@ -134,6 +135,13 @@ class Copy {
         return;
       }
     }
+  }
+
+  // A host executable stays one: the copy gets its source's read and execute bits.
+  int KeepSourcePermissions() {
+    std::uint32_t bits = 0;
+    if (!kernel::GetFilePermissions(source_, bits)) return kernel::kOk;
+    return kernel::KeepPermissions(destination_, bits);
   }
 
   std::string& buffer_;

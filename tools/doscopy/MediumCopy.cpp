@@ -60,9 +60,11 @@ int ReadDirectory(int drive, const std::string& dir, std::vector<std::string>& a
   return kernel::kOk;
 }
 
-int ReadContent(const std::string& path, std::string& content) {
+int ReadContent(const std::string& path, MediumEntry& entry) {
+  std::string& content = entry.content;
   int handle = 0;
   if (const int error = kernel::Open(path, kernel::kOpenRead, handle)) return error;
+  entry.hasPermissions = kernel::GetFilePermissions(handle, entry.permissions);
   content.clear();
   std::string buffer(kReadStep, '\0');
   int error = kernel::kOk;
@@ -84,6 +86,7 @@ int WriteFile(const std::string& path, const MediumEntry& entry) {
                                     : kernel::Write(handle, entry.content.data(), entry.content.size(), written);
   if (error == kernel::kOk && written < entry.content.size()) error = kernel::kAccessDenied;  // the disk is full
   if (error == kernel::kOk) error = kernel::SetFileDateTime(handle, entry.date, entry.time);
+  if (error == kernel::kOk && entry.hasPermissions) error = kernel::KeepPermissions(handle, entry.permissions);
   const int closed = kernel::Close(handle);
   if (error == kernel::kOk) error = closed;
   // Created files always carry the archive bit; a file without it gets its own back.
@@ -113,7 +116,7 @@ int ReadMediumTree(int drive, MediumImage& image) {
 int ReadMediumFiles(int drive, MediumImage& image) {
   for (MediumEntry& entry : image.entries) {
     if (entry.directory) continue;
-    if (const int error = ReadContent(Root(drive) + entry.path, entry.content)) return error;
+    if (const int error = ReadContent(Root(drive) + entry.path, entry)) return error;
   }
   return kernel::kOk;
 }

@@ -20,6 +20,8 @@ struct MediumEntry {
   std::uint16_t date = 0, time = 0;
   std::uint32_t size = 0;
   std::string content;  // files, once read
+  bool hasPermissions = false;  // the host's permission bits of a file, where it has them
+  std::uint32_t permissions = 0;
 };
 
 struct MediumImage {

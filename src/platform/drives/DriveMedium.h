@@ -98,6 +98,12 @@ class OpenedFile {
   // The error a host reports on closing (a write fault), or kOk. Called once.
   virtual int Close() = 0;
 
+  // The host's permission bits of the file (read, write, execute for owner, group and
+  // others: 0777 at most), for a kind whose files have them; false for one that has none
+  // (a FAT image). SetPermissions sets them (kInvalidFunction for a kind without).
+  virtual bool Permissions(std::uint32_t& /*bits*/) const { return false; }
+  virtual int SetPermissions(std::uint32_t /*bits*/) { return kInvalidFunction; }
+
   // A copy from source into this file that never passes through the kernel's memory,
   // where both are of a kind that can (the host's copy_file_range). CopyFrom moves up to
   // count bytes from source's position to this file's; finished false asks the kernel to
@@ -136,7 +142,8 @@ class DriveMedium {
   // One read of a directory for a walk over the whole disk: the 8.3 names of its
   // subdirectories ("." and ".." left out), and the files wanted lets through, in the
   // directory's order, whose attributes may be only what the disk shows at once (a host
-  // directory leaves out what user.DOSATTRIB adds). By default a List.
+  // directory leaves out what user.DOSATTRIB adds). kPathNotFound (or kFileNotFound) when
+  // the path is no directory: the kernel asks nothing before a walk. By default a List.
   virtual int Walk(const DosPath& directory, const NameFilter& wanted, std::vector<std::string>& subdirectories,
                    std::vector<ListedEntry>& files);
   // The volume label in 8.3 form (a dot after the eighth character), "" when there is none.

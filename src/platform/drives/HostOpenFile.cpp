@@ -42,6 +42,17 @@ int HostOpenFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   return kOk;
 }
 
+bool HostOpenFile::Permissions(std::uint32_t& bits) const {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return false;
+  bits = info.st_mode & 0777;
+  return true;
+}
+
+int HostOpenFile::SetPermissions(std::uint32_t bits) {
+  return fchmod(fd_, static_cast<mode_t>(bits & 0777)) == 0 ? kOk : HostErrorCode(errno, true);
+}
+
 // How many of count bytes at the file's position still fit on a drive of fixed capacity.
 int HostOpenFile::RoomForWrite(std::size_t count, std::size_t& allowed) {
   allowed = count;

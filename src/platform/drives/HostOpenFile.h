@@ -26,6 +26,8 @@ class HostOpenFile : public OpenedFile {
   int GetDateTime(std::uint16_t& date, std::uint16_t& time) override;
   int SetDateTime(std::uint16_t date, std::uint16_t time) override;
   int Close() override;
+  bool Permissions(std::uint32_t& bits) const override;
+  int SetPermissions(std::uint32_t bits) override;
 
   // copy_file_range between two host files, where the target counts no clusters.
   bool CanCopyFrom(const OpenedFile& source) const override;

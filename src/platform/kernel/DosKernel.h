@@ -179,6 +179,13 @@ int Seek(int handle, std::int64_t offset, int whence, std::int64_t& position);
 int GetFileDateTime(int handle, std::uint16_t& date, std::uint16_t& time);
 // 1 when the fields are not a date and time.
 int SetFileDateTime(int handle, std::uint16_t date, std::uint16_t time);
+// The host's permission bits of an open file (0777 at most); false where its kind of
+// drive has none (an image) or the handle is not a file.
+bool GetFilePermissions(int handle, std::uint32_t& bits);
+// Gives an open file the read and execute bits of bits (a source's, for a copy that keeps
+// them); its write bits stay as they are, since they are the DOS read-only attribute.
+// Success, changing nothing, where the file's kind of drive has no permission bits.
+int KeepPermissions(int handle, std::uint32_t bits);
 
 // Allocation figures; false when the drive is not valid (the PC answers FFFFh) or not
 // ready. 512-byte sectors; for a host file system the fewest sectors per cluster, at most

@@ -184,4 +184,21 @@ int SetFileDateTime(int handle, std::uint16_t date, std::uint16_t time) {
   return Changing(*entry, [&] { return file.SetDateTime(date, time); });
 }
 
+
+bool GetFilePermissions(int handle, std::uint32_t& bits) {
+  HandleEntry* entry = FileOf(handle);
+  return entry && entry->file->Permissions(bits);
+}
+
+int KeepPermissions(int handle, std::uint32_t bits) {
+  HandleEntry* entry = FileOf(handle);
+  if (!entry) return Finish(kInvalidHandle);
+  std::uint32_t current = 0;
+  if (!entry->file->Permissions(current)) return Finish(kOk);
+  constexpr std::uint32_t kWriteBits = 0222;
+  const std::uint32_t kept = (bits & 0777 & ~kWriteBits) | (current & kWriteBits);
+  if (kept == current) return Finish(kOk);
+  return Finish(entry->file->SetPermissions(kept));
+}
+
 }  // namespace platform::kernel

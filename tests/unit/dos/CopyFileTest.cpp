@@ -132,6 +132,30 @@ TEST_F(CopySupport, SourceRefusals) {
   EXPECT_FALSE(fs::exists(C("OUT.TXT")));
 }
 
+// A copy keeps its source's read and execute bits (a host program stays one); its write
+// bits are the DOS read-only rule's, so the copy of a read-only file is writable.
+TEST_F(CopySupport, KeepsTheSourcesHostPermissionsButTheWriteBits) {
+  using P = fs::perms;
+  constexpr P kWrite = P::owner_write | P::group_write | P::others_write;
+  constexpr P kAll = P::owner_all | P::group_all | P::others_all;
+  const P sources[] = {
+      P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec,  // a program
+      P::owner_read | P::owner_write,                                                  // private
+      P::owner_read | P::owner_exec,                                                   // read-only program
+  };
+  for (const P source : sources) {
+    WriteC("HELLO.COM", "program");
+    fs::permissions(C("HELLO.COM"), source);
+    fs::remove(A("HELLO.COM"));
+    EXPECT_EQ(Copy("C:\\HELLO.COM", "A:\\HELLO.COM"), 0);
+    const P copy = fs::status(A("HELLO.COM")).permissions() & kAll;
+    EXPECT_EQ(copy & ~kWrite, source & ~kWrite) << static_cast<int>(source);
+    EXPECT_NE(copy & P::owner_write, P::none) << static_cast<int>(source);
+    EXPECT_EQ(fs::status(C("HELLO.COM")).permissions(), source);
+    fs::permissions(C("HELLO.COM"), P::owner_read | P::owner_write);
+  }
+}
+
 TEST_F(CopySupport, ReadOnlyDestinationIsLeftUnchanged) {
   WriteC("SOURCE.TXT", "source");
   WriteC("LOCKED.TXT", "locked content");

@@ -130,6 +130,19 @@ TEST_F(DiskCopyProgramTest, TheTargetBecomesTheSourceWithDatesAttributesAndCapac
   EXPECT_EQ(Tree("A:"), source);
 }
 
+TEST_F(DiskCopyProgramTest, AHostProgramOnTheSourceRunsOnTheCopy) {
+  namespace fs = std::filesystem;
+  Put("A:\\HELLO.COM", "program", 0x20, Date(1991, 3, 14), Time(9, 26, 52));
+  Put("A:\\NOTE.TXT", "note", 0x20, Date(1991, 3, 14), Time(9, 26, 52));
+  const fs::perms program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+  fs::permissions(scratch / "a/HELLO.COM", program);
+  fs::permissions(scratch / "a/NOTE.TXT", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(Copy({"A:", "B:"}, " N\n"), 0) << output;
+  const fs::perms kAll = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(scratch / "b/HELLO.COM").permissions() & kAll & ~fs::perms::group_write, program);
+  EXPECT_EQ(fs::status(scratch / "b/NOTE.TXT").permissions() & kAll, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(DiskCopyProgramTest, OneDriveAsksForTheSourceThenTheTarget) {
   MakeSource();
   const std::vector<Seen> source = Tree("A:");
