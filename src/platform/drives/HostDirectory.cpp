@@ -77,13 +77,17 @@ bool StoredDosAttrib(const struct ::stat& status, int dirFd, const std::string& 
 }  // namespace
 
 std::vector<ShownEntry> ReadShownEntries(int rootFd, const std::string& rel, int& error) {
-  std::vector<ShownEntry> entries;
-  error = 0;
   const int fd = OpenBeneath(rootFd, rel, O_RDONLY | O_DIRECTORY);
   if (fd < 0) {
     error = -fd;
-    return entries;
+    return {};
   }
+  return ReadShownEntriesOf(rootFd, rel, fd, error);
+}
+
+std::vector<ShownEntry> ReadShownEntriesOf(int rootFd, const std::string& rel, int fd, int& error) {
+  std::vector<ShownEntry> entries;
+  error = 0;
   DIR* dir = fdopendir(fd);
   if (!dir) {
     error = errno;

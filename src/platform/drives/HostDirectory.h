@@ -23,6 +23,9 @@ struct ShownEntry {
   bool directory = false;
 };
 std::vector<ShownEntry> ReadShownEntries(int rootFd, const std::string& rel, int& error);
+// The same read from fd, the directory rel opened for reading (O_RDONLY | O_DIRECTORY),
+// which the read takes over and closes.
+std::vector<ShownEntry> ReadShownEntriesOf(int rootFd, const std::string& rel, int fd, int& error);
 
 // Looks at the entry name of the directory dirRel (open as dirFd, beneath rootFd), or at
 // that directory itself when name is empty; false when the view does not show it.

@@ -108,17 +108,105 @@ void HostDirectoryMedium::ForgetDirectories() {
   memoValid_ = false;
 }
 
-// Refreshes the table of a directory from one read of it.
+namespace {
+
+// Coarser than the tick of a host's file times (a jiffy where times have nanoseconds,
+// two seconds where they have whole seconds only, as on FAT): a change made outside within
+// one tick of the moment a directory was stamped may leave its times as they were.
+constexpr std::int64_t kFineTickNanoseconds = 20'000'000;
+constexpr std::int64_t kCoarseTickNanoseconds = 2'000'000'000;
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+std::int64_t NowNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
+
+DirectoryStamp StampOfStat(const struct stat& info) {
+  return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+// The stamp of directory rel now.
+bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp) const {
+  struct stat info;
+  if (rel.empty()) {
+    if (fstat(rootFd_, &info) != 0) return false;
+  } else {
+    HostFd dir(OpenBeneath(rootFd_, rel, O_PATH | O_DIRECTORY));
+    if (dir.get() < 0 || fstat(dir.get(), &info) != 0) return false;
+  }
+  stamp = StampOfStat(info);
+  return true;
+}
+
+// Whether the table of rel still shows the directory as it is: nothing was added, removed
+// or renamed in it since the table was stamped. A change made outside within the clock
+// tick of the directory's last change would not move its times, so a stamp taken within
+// that tick is not trusted: the directory is read again (and stamped once the tick is
+// over), but for the stamp taken right after a change of our own, trusted until its tick
+// is over, so that a run of creates in one directory does not read it again each time.
+bool HostDirectoryMedium::Unchanged(const std::string& rel) {
+  const DirectoryView& view = views_.View(rel);
+  DirectoryStamp now;
+  if (!Matches(rel, now)) return false;
+  const std::int64_t changed = std::max(Nanoseconds({static_cast<time_t>(now.modifiedSeconds), now.modifiedNanoseconds}),
+                                        Nanoseconds({static_cast<time_t>(now.changedSeconds), now.changedNanoseconds}));
+  const bool wholeSeconds = now.modifiedNanoseconds == 0 && now.changedNanoseconds == 0;
+  const std::int64_t settledAt = changed + (wholeSeconds ? kCoarseTickNanoseconds : kFineTickNanoseconds);
+  return view.stampedAt() > settledAt || (view.stampedAfterOwnChange() && NowNanoseconds() <= settledAt);
+}
+
+// Whether the directory's times are still those of the table's stamp (now: its stamp).
+bool HostDirectoryMedium::Matches(const std::string& rel, DirectoryStamp& now) {
+  const DirectoryView& view = views_.View(rel);
+  return view.built() && view.stamp() && StampOf(rel, now) && now == *view.stamp();
+}
+
+// Whether the table of rel matched its directory just before one of our own changes; a
+// stamp within its clock tick counts, since the stamp taken after the change lasts only
+// until that tick is over.
+bool HostDirectoryMedium::BeforeOwnChange(const std::string& rel) {
+  DirectoryStamp now;
+  return Matches(rel, now);
+}
+
+// After one of the view's own changes in rel (the table patched to follow it): when the
+// table matched the directory just before the change (wasCurrent), it still does, and
+// takes the directory's new stamp.
+void HostDirectoryMedium::Patched(const std::string& rel, bool wasCurrent) {
+  DirectoryView& view = views_.View(rel);
+  DirectoryStamp stamp;
+  if (wasCurrent && StampOf(rel, stamp))
+    view.Stamp(stamp, NowNanoseconds(), true);
+  else
+    view.Unstamp();
+}
+
+// Refreshes the table of a directory from one read of it, stamped as it was before the read.
 int HostDirectoryMedium::Refresh(const std::string& rel) {
+  DirectoryStamp stamp;
+  const std::int64_t stampedAt = NowNanoseconds();
+  const bool stamped = StampOf(rel, stamp);
   int error = 0;
   std::vector<std::string> names = ReadShownNames(rootFd_, rel, error);
   if (error != 0) return HostErrorCode(error == ENOENT ? ENOTDIR : error, false);
-  views_.View(rel).Refresh(std::move(names));
+  DirectoryView& view = views_.View(rel);
+  view.Refresh(std::move(names));
+  if (stamped)
+    view.Stamp(stamp, stampedAt, false);
+  else
+    view.Unstamp();
   return kOk;
 }
 
 // The host name behind a short name in a directory, re-reading the directory when the
-// table does not know the name or the entry it knows has gone.
+// table does not know the name or the entry it knows has gone. A name the table does not
+// know costs no read while the directory is unchanged since the table last matched it.
 int HostDirectoryMedium::LookUp(const std::string& dirRel, const std::string& shortName, std::string& host,
                                 bool& found) {
   DirectoryView& view = views_.View(dirRel);
@@ -132,6 +220,8 @@ int HostDirectoryMedium::LookUp(const std::string& dirRel, const std::string& sh
         found = true;
         return kOk;
       }
+    } else if (Unchanged(dirRel)) {
+      return kOk;
     }
   }
   if (const int error = Refresh(dirRel)) return error;
@@ -210,14 +300,46 @@ int HostDirectoryMedium::List(const DosPath& directory, const NameFilter& wanted
   return kOk;
 }
 
-int HostDirectoryMedium::Walk(const DosPath& directory, const NameFilter& wanted,
-                              std::vector<std::string>& subdirectories, std::vector<ListedEntry>& files) {
+// The host path of a directory through the tables alone, when every name on the way is in
+// the table of its directory; no entry is looked at on the host.
+bool HostDirectoryMedium::KnownRel(const DosPath& path, std::string& rel) {
+  rel.clear();
+  for (const std::string& name : path) {
+    const DirectoryView& view = views_.View(rel);
+    const DirectoryView::Entry* entry = view.built() ? view.FindShort(name) : nullptr;
+    if (!entry) return false;
+    rel = JoinHost(rel, entry->host);
+  }
+  return true;
+}
+
+// Opens the directory a walk reads: by the tables' host path with one confined open when
+// they know every name on the way (a walk has just read the directory above), else
+// resolved name by name, which reads again the directories whose tables miss a name.
+int HostDirectoryMedium::OpenForWalk(const DosPath& directory, std::string& rel, HostFd& dir) {
+  if (KnownRel(directory, rel)) {
+    dir = OpenBeneath(rootFd_, rel, O_RDONLY | O_DIRECTORY);
+    if (dir.get() >= 0) return kOk;
+  }
   Place place;
   if (const int error = Resolve(directory, place)) return error;
   if (!place.exists) return kPathNotFound;
-  const std::string rel = place.Rel();
+  rel = place.Rel();
+  dir = OpenBeneath(rootFd_, rel, O_RDONLY | O_DIRECTORY);
+  if (dir.get() < 0) return HostErrorCode(-dir.get() == ENOENT ? ENOTDIR : -dir.get(), false);
+  return kOk;
+}
+
+int HostDirectoryMedium::Walk(const DosPath& directory, const NameFilter& wanted,
+                              std::vector<std::string>& subdirectories, std::vector<ListedEntry>& files) {
+  std::string rel;
+  HostFd dir;
+  if (const int error = OpenForWalk(directory, rel, dir)) return error;
+  const std::int64_t stampedAt = NowNanoseconds();
+  struct stat self;
+  const bool stamped = fstat(dir.get(), &self) == 0;
   int error = 0;
-  std::vector<ShownEntry> shown = ReadShownEntries(rootFd_, rel, error);
+  std::vector<ShownEntry> shown = ReadShownEntriesOf(rootFd_, rel, dup(dir.get()), error);
   if (error != 0) return HostErrorCode(error == ENOENT ? ENOTDIR : error, false);
   std::vector<std::string> names, directories;
   names.reserve(shown.size());
@@ -228,8 +350,10 @@ int HostDirectoryMedium::Walk(const DosPath& directory, const NameFilter& wanted
   std::sort(directories.begin(), directories.end());
   DirectoryView& view = views_.View(rel);
   view.Refresh(std::move(names));
-  HostFd dir(OpenBeneath(rootFd_, rel, O_PATH | O_DIRECTORY));
-  if (dir.get() < 0) return HostErrorCode(-dir.get() == ENOENT ? ENOTDIR : -dir.get(), false);
+  if (stamped)
+    view.Stamp(StampOfStat(self), stampedAt, false);
+  else
+    view.Unstamp();
   view.ForEach([&](const DirectoryView::Entry& entry) {
     if (std::binary_search(directories.begin(), directories.end(), entry.host)) {
       subdirectories.push_back(entry.shortName);
@@ -281,8 +405,10 @@ int HostDirectoryMedium::MakeDirectory(const DosPath& path) {
   HostFd parent;
   if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
   Changed();
+  const bool current = BeforeOwnChange(place.dirRel);
   if (mkdirat(parent.get(), leaf.c_str(), 0777) != 0) return HostErrorCode(errno, true, true);
   views_.View(place.dirRel).Add(leaf);
+  Patched(place.dirRel, current);
   return kOk;
 }
 
@@ -293,8 +419,10 @@ int HostDirectoryMedium::RemoveDirectory(const DosPath& path) {
   HostFd parent;
   if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
   Changed();
+  const bool current = BeforeOwnChange(place.dirRel);
   if (unlinkat(parent.get(), leaf.c_str(), AT_REMOVEDIR) != 0) return HostErrorCode(errno, true);
   views_.View(place.dirRel).Remove(leaf);
+  Patched(place.dirRel, current);
   views_.Forget(place.Rel());
   return kOk;
 }
@@ -313,6 +441,7 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
   struct stat moving;
   const bool directory = fstatat(oldParent.get(), oldLeaf.c_str(), &moving, 0) == 0 && S_ISDIR(moving.st_mode);
   Changed();
+  const bool oldCurrent = BeforeOwnChange(old.dirRel), destCurrent = BeforeOwnChange(dest.dirRel);
   if (renameat2(oldParent.get(), oldLeaf.c_str(), newParent.get(), newLeaf.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EXDEV) return kNotSameDevice;
     if (errno != EINVAL && errno != ENOSYS) return HostErrorCode(errno, true);
@@ -323,6 +452,8 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
   }
   views_.View(old.dirRel).Remove(oldLeaf);
   views_.View(dest.dirRel).Add(newLeaf);
+  Patched(old.dirRel, oldCurrent);
+  if (dest.dirRel != old.dirRel) Patched(dest.dirRel, destCurrent);
   if (directory) views_.Move(old.Rel(), dest.Rel());
   return kOk;
 }
@@ -334,8 +465,10 @@ int HostDirectoryMedium::Delete(const DosPath& path) {
   HostFd parent;
   if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
   Changed();
+  const bool current = BeforeOwnChange(place.dirRel);
   if (unlinkat(parent.get(), leaf.c_str(), 0) != 0) return HostErrorCode(errno, true);
   views_.View(place.dirRel).Remove(leaf);
+  Patched(place.dirRel, current);
   return kOk;
 }
 
@@ -390,9 +523,11 @@ int HostDirectoryMedium::Create(const DosPath& path, std::uint8_t attributes, st
     HostFd parent;
     if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
     Changed();
+    const bool current = BeforeOwnChange(place.dirRel);
     fd = openat(parent.get(), leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd.get() < 0) return HostErrorCode(errno, true, true);
     views_.View(place.dirRel).Add(leaf);
+    Patched(place.dirRel, current);
   }
   // Attributes the host cannot keep do not undo the file; a device condition does fail it.
   if (const int error = ApplyAttributes(fd.get(), attributes, place.leafHost, false); IsDeviceCondition(error))

@@ -22,6 +22,8 @@
 
 namespace platform::drives {
 
+class HostFd;
+
 class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_this<HostDirectoryMedium> {
  public:
   // format: a diskette's capacity, or null for the host's own figures.
@@ -73,6 +75,13 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int Resolve(const DosPath& path, Place& place);
   int LookUp(const std::string& dirRel, const std::string& shortName, std::string& host, bool& found);
   int Refresh(const std::string& rel);
+  bool KnownRel(const DosPath& path, std::string& rel);
+  int OpenForWalk(const DosPath& directory, std::string& rel, HostFd& dir);
+  bool StampOf(const std::string& rel, DirectoryStamp& stamp) const;
+  bool Matches(const std::string& rel, DirectoryStamp& now);
+  bool Unchanged(const std::string& rel);
+  bool BeforeOwnChange(const std::string& rel);
+  void Patched(const std::string& rel, bool wasCurrent);
   int Inspect(const Place& place, EntryInfo& info);
   int RoomForEntry(const std::string& dirRel, bool directory);
   int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory);

@@ -47,6 +47,15 @@ std::string AliasWithTail(const std::string& base, std::uint32_t number, const s
 // The host name for a short name typed through DOS: the name as typed, in capitals.
 std::string HostNameForDosName(std::string_view cp437);
 
+// What a host directory looked like when its table was last brought up to date: a later
+// stamp that is equal says nothing was added, removed or renamed in it since.
+struct DirectoryStamp {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
 class DirectoryView {
  public:
   struct Entry {
@@ -75,6 +84,21 @@ class DirectoryView {
   }
   std::size_t size() const { return byHost_.size(); }
 
+  // The directory's stamp when the table last matched it; null when it is not known to
+  // (never stamped, or changed in a way the table did not follow).
+  // stampedAt: when the stamp was taken (host clock, nanoseconds); ownChange: the stamp
+  // was taken right after a change the table itself followed.
+  const DirectoryStamp* stamp() const { return stamped_ ? &stamp_ : nullptr; }
+  std::int64_t stampedAt() const { return stampedAt_; }
+  bool stampedAfterOwnChange() const { return ownChange_; }
+  void Stamp(const DirectoryStamp& stamp, std::int64_t stampedAt, bool ownChange) {
+    stamp_ = stamp;
+    stampedAt_ = stampedAt;
+    ownChange_ = ownChange;
+    stamped_ = true;
+  }
+  void Unstamp() { stamped_ = false; }
+
  private:
   void Build(std::vector<std::string> sortedNames);
   bool Taken(const std::string& name) const;
@@ -83,6 +107,10 @@ class DirectoryView {
   void CompactIfSparse();
 
   bool built_ = false;
+  bool stamped_ = false;
+  DirectoryStamp stamp_;
+  std::int64_t stampedAt_ = 0;
+  bool ownChange_ = false;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> byHost_;
   std::unordered_map<std::string, std::size_t> byShort_;

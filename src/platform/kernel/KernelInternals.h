@@ -89,6 +89,9 @@ struct Located {
 // root stays there) and looks it up: every directory on the way must exist, the last
 // name need not.
 int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& where);
+// The same taking apart without asking the medium anything (nothing is looked up; exists
+// stays false): for a request the medium answers "path not found" to by itself.
+int ParseDosPath(int drive, const std::string& rest, Located& where);
 
 std::string JoinDos(const DosPath& path);
 

@@ -54,7 +54,7 @@ int SplitDrive(const std::string& path, int& drive, std::string& rest) {
   return drives::DriveAt(drive).mapped ? kOk : kInvalidDrive;
 }
 
-int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& where) {
+int ParseDosPath(int drive, const std::string& rest, Located& where) {
   where = Located{};
   where.drive = drive;
   std::vector<std::string> parts;
@@ -75,10 +75,17 @@ int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& whe
       continue;
     }
     if (!last) return kPathNotFound;
-    // A last name that is no 8.3 name is never found; the directories on the way still
-    // must be there.
     where.leafValid = false;
     where.leaf = drives::UpperDosName(parts[i]);
+  }
+  return kOk;
+}
+
+int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& where) {
+  if (const int error = ParseDosPath(drive, rest, where)) return error;
+  if (!where.leafValid) {
+    // A last name that is no 8.3 name is never found; the directories on the way still
+    // must be there.
     if (where.dir.empty()) return kOk;
     EntryInfo info;
     const int error = medium.Look(where.dir, info);

@@ -122,13 +122,18 @@ int WalkDirectory(const std::string& path, const std::string& pattern, std::vect
   return OnPath(path, false, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
     subdirectories.clear();
     matches.clear();
+    // The medium answers a path that is no directory itself: a walk goes down a directory
+    // at a time, and a look-up of every directory on the way before each read would cost
+    // as much as the read.
     Located where;
-    if (const int error = Locate(medium, drive, rest, where)) return error;
-    if (!where.leafValid || !where.exists || !where.info.directory) return kPathNotFound;
+    if (const int error = ParseDosPath(drive, rest, where)) return error;
+    if (!where.leafValid) return kPathNotFound;
     const EntryForm form = ToEntryForm(pattern);
     const auto wanted = [&](std::string_view name) { return !pattern.empty() && EntryFormMatches(form, name); };
     std::vector<drives::ListedEntry> files;
-    if (const int error = medium.Walk(where.Path(), wanted, subdirectories, files)) return error;
+    const int error = medium.Walk(where.Path(), wanted, subdirectories, files);
+    if (error == kFileNotFound) return kPathNotFound;
+    if (error) return error;
     matches.reserve(files.size());
     for (drives::ListedEntry& file : files) matches.push_back(ToFindData(file.info, std::move(file.name)));
     return kOk;

@@ -226,6 +226,35 @@ TEST_F(KernelFiles, OutsideChangesAreSeenAndAliasesStay) {
   EXPECT_EQ(Find("C:\\*.*", 0), (std::vector<std::string>{"LONGNA~2.TXT", "LONGNA~3.TXT", "LONGNA~4.TXT"}));
 }
 
+// A name the 8.3 table knows is absent is not read again while the directory is as the
+// table last saw it; anything made outside since moves the directory's times, so it is
+// found, also where our own change came between.
+TEST_F(KernelFiles, NamesMadeOutsideAfterALookUpAreFound) {
+  const auto settle = [&] {  // the directory's times well in the past: its stamp is settled
+    const timespec past[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (scratch / "c").c_str(), past, 0), 0);
+  };
+  scratch.Write("c/FIRST.TXT", "1");
+  settle();
+  FindData found;
+  EXPECT_EQ(FindFirst("C:\\NEW.TXT", 0, found), kFileNotFound);
+  scratch.Write("c/NEW.TXT", "new");
+  EXPECT_EQ(ReadFile("C:\\NEW.TXT"), "new");
+
+  settle();
+  EXPECT_EQ(FindFirst("C:\\OTHER.TXT", 0, found), kFileNotFound);
+  scratch.Write("c/other.txt", "made outside");
+  int handle = -1;
+  ASSERT_EQ(Create("C:\\OURS.TXT", 0, handle), kOk);  // our own change after theirs
+  Close(handle);
+  EXPECT_EQ(ReadFile("C:\\OTHER.TXT"), "made outside");
+  EXPECT_EQ(ReadFile("C:\\OURS.TXT"), "");
+  // Our own create and delete are known at once.
+  ASSERT_EQ(Delete("C:\\OURS.TXT"), kOk);
+  EXPECT_EQ(FindFirst("C:\\OURS.TXT", 0, found), kFileNotFound);
+  EXPECT_EQ(Find("C:\\*.*", 0), (std::vector<std::string>{"FIRST.TXT", "NEW.TXT", "OTHER.TXT"}));
+}
+
 TEST_F(KernelFiles, FileDateAndTimeByHandle) {
   int handle = 0;
   ASSERT_EQ(Create("C:\\STAMP.TXT", 0, handle), kOk);

@@ -72,6 +72,28 @@ TEST_F(WalkDirectoryTest, AnEmptyPatternListsOnlySubdirectoriesAndAFileIsNoDirec
   EXPECT_EQ(kernel::WalkDirectory("C:\\NONE", "*.*", subdirs, matches), kernel::kPathNotFound);
 }
 
+// A walk goes down by the names the walk above it has just read; what changed outside since
+// is found out by the host, and the way never leaves the drive.
+TEST_F(WalkDirectoryTest, ADirectoryChangedOutsideAfterItsParentWasReadIsWalkedAsItIsNow) {
+  scratch.MakeDir("outside");
+  scratch.Write("outside/SECRET.TXT", "not the drive's");
+  ASSERT_EQ(kernel::WalkDirectory("C:\\", "", subdirs, matches), kernel::kOk);
+  ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+  fs::rename(scratch / "c/DOCS", scratch / "c/PAPERS");
+  EXPECT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kPathNotFound);
+  ASSERT_EQ(kernel::WalkDirectory("C:\\PAPERS", "REPORT.TXT", subdirs, matches), kernel::kOk);
+  EXPECT_EQ(Names(), std::vector<std::string>{"REPORT.TXT"});
+  // The same name, now a link out of the drive: not walked, and nothing outside is listed.
+  fs::create_directory_symlink(scratch / "outside", scratch / "c/DOCS");
+  EXPECT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kPathNotFound);
+  EXPECT_TRUE(matches.empty());
+  // A file where the directory was.
+  fs::remove(scratch / "c/DOCS");
+  scratch.Write("c/DOCS", "a file");
+  EXPECT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.*", subdirs, matches), kernel::kPathNotFound);
+  EXPECT_EQ(kernel::WalkDirectory("C:\\PAPERS\\OLD", "*.*", subdirs, matches), kernel::kOk);
+}
+
 TEST_F(WalkDirectoryTest, ADriveThatIsNotReadyFailsAsNotReady) {
   Map({{0, scratch / "missing", false, "360K"}});
   EXPECT_EQ(kernel::WalkDirectory("A:\\", "*.*", subdirs, matches), kernel::kNotReady);
