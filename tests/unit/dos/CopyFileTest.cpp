@@ -146,9 +146,9 @@ TEST_F(CopySupport, KeepsTheSourcesHostPermissionsButTheWriteBits) {
   for (const P source : sources) {
     WriteC("HELLO.COM", "program");
     fs::permissions(C("HELLO.COM"), source);
-    fs::remove(A("HELLO.COM"));
+    fs::remove(Host(testsupport::kDriveA, "HELLO.COM"));
     EXPECT_EQ(Copy("C:\\HELLO.COM", "A:\\HELLO.COM"), 0);
-    const P copy = fs::status(A("HELLO.COM")).permissions() & kAll;
+    const P copy = fs::status(Host(testsupport::kDriveA, "HELLO.COM")).permissions() & kAll;
     EXPECT_EQ(copy & ~kWrite, source & ~kWrite) << static_cast<int>(source);
     EXPECT_NE(copy & P::owner_write, P::none) << static_cast<int>(source);
     EXPECT_EQ(fs::status(C("HELLO.COM")).permissions(), source);
