@@ -31,6 +31,8 @@ inline constexpr int kDriveA = 0, kDriveB = 1, kDriveC = 2, kDriveD = 3, kDriveF
 
 // One drive over a folder of the scratch folder.
 struct ScratchDrive {
+  ScratchDrive(int drive, std::string folder, bool readOnly = false, std::string size = {}, bool inserted = true)
+      : drive(drive), folder(std::move(folder)), readOnly(readOnly), size(std::move(size)), inserted(inserted) {}
   int drive = kDriveC;
   std::string folder;     // beneath the scratch folder
   bool readOnly = false;  // a write-protected disk
