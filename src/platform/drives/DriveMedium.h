@@ -193,6 +193,10 @@ class DriveMedium {
   virtual std::string HostDirectory() const { return {}; }
   virtual int HostPath(const DosPath& /*path*/, std::string& /*hostPath*/) { return kInvalidFunction; }
   virtual int DosPathOf(const std::string& /*hostTail*/, DosPath& /*path*/) { return kInvalidFunction; }
+  // An existing regular file opened for reading as a host descriptor of the caller's own
+  // (close-on-exec), beneath the drive, without blocking on what is no regular file: for
+  // the programs and batch files the command interpreter runs.
+  virtual int OpenHostFile(const DosPath& /*path*/, int& /*fd*/) { return kInvalidFunction; }
 };
 
 inline int DriveMedium::Walk(const DosPath& directory, const NameFilter& wanted, std::vector<std::string>& subdirectories,

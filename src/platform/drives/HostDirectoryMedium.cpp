@@ -592,6 +592,15 @@ int HostDirectoryMedium::HostPath(const DosPath& path, std::string& hostPath) {
   return kOk;
 }
 
+int HostDirectoryMedium::OpenHostFile(const DosPath& path, int& fd) {
+  Place place;
+  if (const int error = Resolve(path, place)) return error;
+  HostFd opened;
+  if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDONLY, opened)) return error;
+  fd = opened.release();
+  return kOk;
+}
+
 int HostDirectoryMedium::DosPathOf(const std::string& hostTail, DosPath& path) {
   path.clear();
   std::string rel;

@@ -62,6 +62,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
 
   std::string HostDirectory() const override { return directory_; }
   int HostPath(const DosPath& path, std::string& hostPath) override;
+  int OpenHostFile(const DosPath& path, int& fd) override;
   int DosPathOf(const std::string& hostTail, DosPath& path) override;
 
   // For its open files: what the disk's files take now on a disk of that format (opening

@@ -40,6 +40,7 @@ class HeadlessBackend final : public Backend {
       ReleaseClick();
       return true;
     }
+    if (reader == Reader::kBreakCheck) return PumpBreak();
     return reader == Reader::kMouse ? PumpMouse() : PumpKeyboard(timeoutMs);
   }
 
@@ -57,6 +58,16 @@ class HeadlessBackend final : public Backend {
     if (step.kind != Step::Kind::kMove && step.kind != Step::Kind::kRelease) return false;
     ++next_;
     DeliverMouse(step);
+    return true;
+  }
+
+  // The break check takes the next step only when it is a break key (key Ctrl-C).
+  bool PumpBreak() {
+    if (next_ >= script_.steps.size()) return false;
+    const Step& step = script_.steps[next_];
+    if (step.kind != Step::Kind::kKey || !keyboard::IsBreakKey(step.key)) return false;
+    ++next_;
+    keyboard::Push(step.key);
     return true;
   }
 

@@ -32,6 +32,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+bool IsScript(int fd) {
+  char mark[2] = {};
+  return pread(fd, mark, sizeof mark, 0) == 2 && mark[0] == '#' && mark[1] == '!';
+}
+
 int Spawn(const ChildCommand& command, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -53,8 +58,14 @@ int Spawn(const ChildCommand& command, pid_t& pid) {
   std::vector<std::string> env = ChildEnvironment(command.environment);
   std::vector<char*> argp = Pointers(args);
   std::vector<char*> envp = Pointers(env);
-  const int error = posix_spawn(&pid, command.program.c_str(), &actions, &attributes,
-                                argp.data(), envp.data());
+  // An open file runs as fexecve runs it, through its descriptor's name in /proc; a script
+  // ("#!") keeps the descriptor across the exec, for its interpreter to read it by that name.
+  std::string program = command.program;
+  if (command.programFd >= 0) {
+    program = "/proc/self/fd/" + std::to_string(command.programFd);
+    if (IsScript(command.programFd)) posix_spawn_file_actions_adddup2(&actions, command.programFd, command.programFd);
+  }
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argp.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return error;

@@ -11,6 +11,7 @@ namespace platform {
 
 struct ChildCommand {
   std::string program;             // the file to exec
+  int programFd = -1;              // else an open file to exec (program then only names it)
   std::vector<std::string> argv;   // argv[0] first
   std::string workingDir;          // empty: the current folder
   std::vector<std::string> environment;  // "NAME=value", replacing variables of that name

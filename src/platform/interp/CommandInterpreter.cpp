@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kBadCommand = "Bad command or file name";
 constexpr int kNothingRan = -1;
 constexpr char kSwitchMark = '/';
+constexpr std::string_view kCall = "CALL";
 
 // The interpreter asks no one about a drive that is not ready: the request fails.
 class CriticalErrorsFail {
@@ -58,9 +59,10 @@ int BadCommand() {
   return kNothingRan;
 }
 
-int Launch(const ProgramEntry& program, const std::vector<std::string>& arguments) {
+int Launch(const ProgramEntry& program, const OpenedFile& file, const std::vector<std::string>& arguments) {
   ChildCommand child;
   child.program = program.program;
+  child.programFd = file.fd();
   child.argv = program.words;
   for (const std::string& word : arguments) {
     child.argv.push_back(program.kind == ProgramKind::kHost ? ForHostProgram(word) : word);
@@ -71,26 +73,38 @@ int Launch(const ProgramEntry& program, const std::vector<std::string>& argument
   return status == kNothingRan ? BadCommand() : status;
 }
 
-int RunFound(const FoundCommand& found, const CommandSplit& command) {
+int RunFound(FoundCommand found, const CommandSplit& command, bool called) {
   std::vector<std::string> arguments = SplitTail(command.tail);
-  if (found.kind == FoundCommand::Kind::kProgram) return Launch(found.program, arguments);
+  if (found.kind == FoundCommand::Kind::kProgram) return Launch(found.program, found.file, arguments);
   arguments.insert(arguments.begin(), command.name);
-  const auto status = RunBatchFile(found.batchFile, arguments);
+  const auto status = RunBatchFile(std::move(found.file), arguments, called);
   return status ? *status : BadCommand();
+}
+
+// The command after CALL: a batch file named there runs nested, not in the caller's place.
+bool CallArgument(const CommandSplit& command, std::string& argument) {
+  if (UpperCase(command.name) != kCall) return false;
+  argument = command.tail;
+  return true;
+}
+
+int RunLine(const std::string& line, bool called) {
+  int status = 0;
+  if (TrimBlanks(line).empty()) return 0;
+  if (RunDriveChange(line, status)) return status;
+  const CommandSplit command = SplitCommand(line);
+  if (std::string argument; CallArgument(command, argument)) return RunLine(argument, true);
+  if (RunChangeDirectory(command, status)) return status;
+  auto found = FindCommand(command.name);
+  if (!found) return BadCommand();
+  return RunFound(std::move(*found), command, called);
 }
 
 }  // namespace
 
 int RunCommandLine(const std::string& line) {
   CriticalErrorsFail guard;
-  int status = 0;
-  if (TrimBlanks(line).empty()) return 0;
-  if (RunDriveChange(line, status)) return status;
-  const CommandSplit command = SplitCommand(line);
-  if (RunChangeDirectory(command, status)) return status;
-  const auto found = FindCommand(command.name);
-  if (!found) return BadCommand();
-  return RunFound(*found, command);
+  return RunLine(line, false);
 }
 
 }  // namespace platform

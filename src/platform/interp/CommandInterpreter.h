@@ -1,6 +1,7 @@
 #pragma once
-// The DOS-like command interpreter: internal drive change ("C:") and CD (also "CD\PATH"),
-// then the program table, then the current directory (.COM, .EXE, .BAT). Host programs are
+// The DOS-like command interpreter: internal drive change ("C:"), CD (also "CD\PATH") and
+// CALL (runs a batch file nested, see BatchFile.h), then the program table, then the
+// current directory (.COM, .EXE, .BAT). Host programs are
 // exec'd with an argument vector, never through a host shell.
 
 #include <string>

@@ -36,33 +36,27 @@ bool IsRunnableExtension(std::string_view extension) {
   return false;
 }
 
-// The host path of an existing file (not a directory) through the 8.3 view.
-std::optional<std::string> ExistingFile(const std::string& dosPath) {
-  std::uint8_t attributes = 0;
-  if (kernel::GetAttributes(dosPath, attributes) != kernel::kOk) return std::nullopt;
-  if (attributes & (kernel::kAttrDirectory | kernel::kAttrVolume)) return std::nullopt;
-  std::string hostPath;
-  if (kernel::ToHostPath(dosPath, hostPath) != kernel::kOk) return std::nullopt;
-  return hostPath;
-}
-
-bool IsExecutable(const std::string& hostPath) {
+// Whether the open file may be run: any of its execute bits, and this user allowed to.
+bool IsExecutable(const OpenedFile& file) {
   struct stat info {};
-  return stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         access(hostPath.c_str(), X_OK) == 0;
+  if (fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return false;
+  return access(("/proc/self/fd/" + std::to_string(file.fd())).c_str(), X_OK) == 0;
 }
 
 std::optional<FoundCommand> FromFile(const std::string& dosPath) {
-  const auto hostPath = ExistingFile(dosPath);
-  if (!hostPath) return std::nullopt;
+  int fd = -1;
+  if (kernel::OpenHostFile(dosPath, fd) != kernel::kOk) return std::nullopt;
   FoundCommand found;
+  found.file = OpenedFile(fd);
   if (Extension(dosPath) == kBatchExtension) {
     found.kind = FoundCommand::Kind::kBatchFile;
-    found.batchFile = *hostPath;
     return found;
   }
-  if (!IsExecutable(*hostPath)) return std::nullopt;
-  found.program = ProgramEntry{*hostPath, {*hostPath}, ProgramKind::kHost};
+  if (!IsExecutable(found.file)) return std::nullopt;
+  std::string hostPath;
+  if (kernel::ToHostPath(dosPath, hostPath) != kernel::kOk) return std::nullopt;
+  found.program = ProgramEntry{hostPath, {hostPath}, ProgramKind::kHost};
   return found;
 }
 
@@ -71,7 +65,11 @@ std::optional<FoundCommand> FromFile(const std::string& dosPath) {
 std::optional<FoundCommand> FindCommand(const std::string& name) {
   if (name.empty()) return std::nullopt;
   if (!NamesAPath(name)) {
-    if (auto entry = LookUpProgram(name)) return FoundCommand{FoundCommand::Kind::kProgram, *entry, {}};
+    if (auto entry = LookUpProgram(name)) {
+      FoundCommand found;
+      found.program = std::move(*entry);
+      return found;
+    }
   }
   const std::string extension = Extension(name);
   if (!extension.empty()) {

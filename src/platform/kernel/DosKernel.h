@@ -212,6 +212,11 @@ int LastError();
 int ToHostPath(const std::string& dosPath, std::string& hostPath);
 // The same, telling whether the last part names an existing entry.
 int ResolveHostPath(const std::string& dosPath, std::string& hostPath, bool& exists);
+// For the command interpreter: an existing regular file opened for reading once, beneath
+// its drive (no link out of it; a FIFO, socket or device refused without blocking on it),
+// as a host descriptor of the caller's own (close-on-exec), so that what was looked up is
+// what is run or read. Error code as Open's (5 for what is not a regular file).
+int OpenHostFile(const std::string& dosPath, int& fd);
 // The DOS path (L:\PATH, 8.3 names) of a host path inside a mapped drive's directory (the
 // drive with the longest such directory); 3 when it lies in none or is not shown.
 int FromHostPath(const std::string& hostPath, std::string& dosPath);

@@ -63,6 +63,18 @@ int ToHostPath(const std::string& dosPath, std::string& hostPath) {
   return ResolveHostPath(dosPath, hostPath, exists);
 }
 
+int OpenHostFile(const std::string& dosPath, int& fd) {
+  int drive = 0;
+  std::string rest;
+  if (const int error = SplitDrive(dosPath, drive, rest)) return error;
+  return WithMedium(drive, false, [&](DriveMedium& medium) -> int {
+    Located where;
+    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (!where.leafValid || !where.exists) return kFileNotFound;
+    return medium.OpenHostFile(where.Path(), fd);
+  });
+}
+
 int FromHostPath(const std::string& hostPath, std::string& dosPath) {
   int hostErrno = 0;
   const std::string target = RealPath(hostPath, hostErrno);

@@ -14,8 +14,9 @@ class Backend {
 
   // Shows the cells changed since the last call (the mouse pointer composed in).
   virtual void Present(const VideoMemory& video) = 0;
-  // Who asks for input: a keyboard poll, or a read of the mouse state.
-  enum class Reader { kKeyboard, kMouse };
+  // Who asks for input: a keyboard poll, a read of the mouse state, or the break check
+  // between the lines of a batch file (which takes only input that is there already).
+  enum class Reader { kKeyboard, kMouse, kBreakCheck };
   // Reads the input that is there, waiting up to timeoutMs for some (0: no wait;
   // idle::kUntilInput: until input comes, or the screen needs showing again).
   // Keys go to keyboard::Push, mouse reports to mouse::Input. True when anything came.

@@ -8,6 +8,8 @@
 namespace platform::keyboard {
 
 namespace {
+constexpr std::uint8_t kCtrlC = 3;
+
 std::deque<PcKey>& Buffer() {
   static std::deque<PcKey> keys;
   return keys;
@@ -51,5 +53,19 @@ PcKey Wait() {
 }
 
 void Clear() { Buffer().clear(); }
+
+bool IsBreakKey(PcKey key) { return key.ascii == kCtrlC || (key.ascii == 0 && key.scan == 0); }
+
+bool TakeBreak() {
+  CurrentBackend().Pump(0, Backend::Reader::kBreakCheck);
+  std::deque<PcKey>& keys = Buffer();
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (IsBreakKey(*it)) {
+      keys.erase(keys.begin(), it + 1);
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace platform::keyboard

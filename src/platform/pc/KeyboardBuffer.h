@@ -34,5 +34,12 @@ bool Poll(PcKey& key);
 PcKey Wait();
 void Clear();
 
+// Ctrl-C (ASCII 3) or Ctrl-Break (0 and 0, as the BIOS buffers it).
+bool IsBreakKey(PcKey key);
+// DOS's break check: whether Ctrl-C or Ctrl-Break has been typed. Reads what input is there
+// without waiting (Backend::Reader::kBreakCheck); when a break key is in the buffer it is
+// taken, with the keys typed before it, and the answer is true. Other keys stay.
+bool TakeBreak();
+
 }  // namespace keyboard
 }  // namespace platform

@@ -28,6 +28,11 @@ void NewLine(VideoMemory& video) {
 }  // namespace
 
 void TeletypeWriteLine(std::string_view text) {
+  TeletypeWrite(text);
+  NewLine(Video());
+}
+
+void TeletypeWrite(std::string_view text) {
   VideoMemory& video = Video();
   for (const char c : text) {
     Cursor& cursor = video.cursor();
@@ -38,7 +43,6 @@ void TeletypeWriteLine(std::string_view text) {
       NewLine(video);
     }
   }
-  NewLine(video);
 }
 
 }  // namespace platform

@@ -9,5 +9,7 @@
 namespace platform {
 
 void TeletypeWriteLine(std::string_view text);
+// The text without a line end: the cursor stays after it.
+void TeletypeWrite(std::string_view text);
 
 }  // namespace platform

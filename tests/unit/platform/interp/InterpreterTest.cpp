@@ -8,11 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
+#include "platform/interp/BatchFile.h"
 #include "platform/interp/CommandInterpreter.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/pc/Backend.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/interp/ProgramTable.h"
@@ -194,9 +199,127 @@ TEST_F(Interpreter, ABatchFileRunsItsLinesThroughTheInterpreter) {
   EXPECT_EQ(RunCommandLine("C:\\DOCS\\GO README.TXT"), 0);
   EXPECT_EQ(ScreenRow(10), "Working on README.TXT");
   EXPECT_EQ(Recorded().args, (Words{ARGV_RECORDER, root / "C/DOCS/readme.txt", "100%"}));
+}
+
+// A batch file named without CALL takes the place of the one running, which does not go
+// on; CALL runs it nested and the caller goes on.
+TEST_F(Interpreter, ABatchFileHandsOverToAnotherUnlessCalled) {
+  root.Write("C/FIRST.BAT", "ECHO first\r\nSECOND %1\r\nECHO never\r\n");
+  root.Write("C/CALLER.BAT", "ECHO caller\r\nCALL SECOND %1\r\nECHO after\r\n");
+  root.Write("C/SECOND.BAT", "ECHO second %1\r\n");
+  EXPECT_EQ(RunCommandLine("FIRST X"), 0);
+  EXPECT_EQ(ScreenRow(10), "first");
+  EXPECT_EQ(ScreenRow(11), "second X");
+  EXPECT_EQ(ScreenRow(12), "");
+  EXPECT_EQ(RunCommandLine("CALLER Y"), 0);
+  EXPECT_EQ(ScreenRow(12), "caller");
+  EXPECT_EQ(ScreenRow(13), "second Y");
+  EXPECT_EQ(ScreenRow(14), "after");
+}
+
+// A file that names itself runs as a loop, not as a tree, and a job ends after its line
+// budget; one that CALLs itself five times a pass (a tree of 5^8 runs) ends there too.
+TEST_F(Interpreter, ASelfStartingBatchJobEnds) {
   root.Write("C/LOOP.BAT", "LOOP\r\n");
-  RunCommandLine("CD\\");
-  EXPECT_EQ(RunCommandLine("LOOP"), -1);  // a batch file that starts itself ends
+  EXPECT_EQ(RunCommandLine("LOOP"), 0);
+  EXPECT_EQ(ScreenRow(10), platform::kJobTooLong);
+  std::string fan;
+  for (int i = 0; i < 5; ++i) fan += "CALL FAN\r\n";
+  root.Write("C/FAN.BAT", fan);
+  platform::Video().Fill({' ', 0x07});
+  platform::Video().cursor().row = 1;
+  RunCommandLine("FAN");  // the CALLs past the eighth level are bad commands
+  EXPECT_EQ(platform::Video().cursor().row, 25);
+  EXPECT_EQ(ScreenRow(24), platform::kJobTooLong);
+  EXPECT_EQ(ScreenRow(23), kBadCommand);
+}
+
+// Ctrl-C typed between lines, or ending a program the job runs, asks the DOS question: N
+// goes on with the next line, Y ends the whole job (nested files too).
+TEST_F(Interpreter, CtrlCAsksWhetherToTerminateTheBatchJob) {
+  root.Write("C/OUTER.BAT", "CALL INNER\r\nECHO outer goes on\r\n");
+  root.Write("C/INNER.BAT", "ECHO one\r\nECHO two\r\nLISTER\r\nECHO three\r\n");
+  std::string error;
+  ASSERT_TRUE(platform::InstallHeadlessScript("key Ctrl-C\nkey x\nkey n\nkey y\n", error)) << error;
+  setenv("ARGV_RECORDER_STATUS", "130", 1);  // as a program ended by Ctrl-C
+  RunCommandLine("OUTER");
+  platform::ShutdownBackend();
+  EXPECT_EQ(ScreenRow(10), "one");
+  EXPECT_EQ(ScreenRow(11), "Terminate batch job (Y/N)? N");  // x is no answer
+  EXPECT_EQ(ScreenRow(12), "two");
+  EXPECT_EQ(ScreenRow(13), "Terminate batch job (Y/N)? Y");
+  EXPECT_EQ(ScreenRow(14), "");  // neither "three" nor the outer file's line
+  EXPECT_TRUE(RecordExists());
+}
+
+// Flips a name of a drive folder between a regular file and a link to a file outside the
+// drive, as fast as it can, while it lives.
+class Swapper {
+ public:
+  Swapper(std::string folder, std::string name, std::string regular, std::string outsideTarget)
+      : thread_([=, this] {
+          const std::string path = folder + "/" + name, linkPath = folder + "/.link", copy = folder + "/.copy";
+          while (!stop_) {
+            unlink(linkPath.c_str());
+            if (symlink(outsideTarget.c_str(), linkPath.c_str()) == 0) rename(linkPath.c_str(), path.c_str());
+            unlink(copy.c_str());
+            if (::link(regular.c_str(), copy.c_str()) == 0) rename(copy.c_str(), path.c_str());
+          }
+        }) {}
+  ~Swapper() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// What the search finds is what runs or is read: with the file swapped for a link out of
+// the drive at any moment, no outside batch file is read and no outside program runs.
+TEST_F(Interpreter, AFileSwappedForALinkOutIsNeverReadOrRun) {
+  constexpr int kRuns = 300;
+  outside.Write("evil.bat", "ECHO OUTSIDE\r\n");
+  outside.Write("evil.sh", "#!/bin/sh\ntouch " + (outside / "ran-outside") + "\n");
+  chmod((outside / "evil.sh").c_str(), 0755);
+  root.Write("keep/run.bat", "ECHO inside\r\n");
+  PlaceRecorder("keep/run.com", 0755);
+  root.Write("C/RUN.BAT", "ECHO inside\r\n");
+  {
+    Swapper swapper(root / "C", "RUN.BAT", root / "keep/run.bat", outside / "evil.bat");
+    for (int i = 0; i < kRuns; ++i) {
+      platform::Video().cursor().row = 10;
+      RunCommandLine("RUN.BAT");
+      ASSERT_NE(ScreenRow(10), "OUTSIDE") << "run " << i << " read the batch file outside the drive";
+    }
+  }
+  unlink((root / "C/RUN.BAT").c_str());
+  PlaceRecorder("C/RUN.COM", 0755);
+  {
+    Swapper swapper(root / "C", "RUN.COM", root / "keep/run.com", outside / "evil.sh");
+    for (int i = 0; i < kRuns; ++i) {
+      RunCommandLine("RUN.COM");
+      ASSERT_NE(access((outside / "ran-outside").c_str(), F_OK), 0) << "run " << i << " ran the program outside";
+    }
+  }
+  EXPECT_TRUE(RecordExists());  // the program inside did run
+}
+
+// A FIFO, or a link that leaves the drive, put in the place of a batch file the search has
+// seen: refused at once, without waiting on the FIFO.
+TEST_F(Interpreter, AFifoInThePlaceOfABatchFileIsRefusedWithoutWaiting) {
+  root.Write("C/WAIT.BAT", "ECHO inside\r\n");
+  std::uint8_t attributes = 0;
+  ASSERT_EQ(kernel::GetAttributes("C:\WAIT.BAT", attributes), kernel::kOk);  // now in the view
+  unlink((root / "C/WAIT.BAT").c_str());
+  ASSERT_EQ(mkfifo((root / "C/WAIT.BAT").c_str(), 0644), 0);
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        std::_Exit(RunCommandLine("WAIT") == -1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Interpreter, ProjectProgramsGetTheirArgumentsAsTypedAndTheDriveMap) {
