@@ -311,7 +311,7 @@ TEST_F(Interpreter, AFileSwappedForALinkOutIsNeverReadOrRun) {
 TEST_F(Interpreter, AFifoInThePlaceOfABatchFileIsRefusedWithoutWaiting) {
   root.Write("C/WAIT.BAT", "ECHO inside\r\n");
   std::uint8_t attributes = 0;
-  ASSERT_EQ(kernel::GetAttributes("C:\WAIT.BAT", attributes), kernel::kOk);  // now in the view
+  ASSERT_EQ(kernel::GetAttributes("C:\\WAIT.BAT", attributes), kernel::kOk);  // now in the view
   unlink((root / "C/WAIT.BAT").c_str());
   ASSERT_EQ(mkfifo((root / "C/WAIT.BAT").c_str(), 0644), 0);
   EXPECT_EXIT(
