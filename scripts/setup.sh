@@ -6,7 +6,7 @@ DOSUTIL_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libn
 DOSUTIL_PACKAGES+=(mtools dosfstools)  # the FAT driver tests check its images with these
 DOSUTIL_PACKAGES+=(xvfb xfonts-base xterm xdotool x11-apps x11-utils)  # the end-to-end test in a real xterm
 # Tried too, but a test run goes on without them (their part of a test is skipped).
-DOSUTIL_OPTIONAL_PACKAGES=(rxvt-unicode)
+DOSUTIL_OPTIONAL_PACKAGES=(rxvt-unicode clang libclang-rt-14-dev)
 
 dosutil_missing_packages() {
   local missing=() p
