@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/drives/MediaSlots.h"
+#include "platform/interp/ReadOnlyMounts.h"
 #include "platform/pc/Backend.h"
 #include "platform/terminal/TerminalSignals.h"
 
@@ -65,7 +66,22 @@ int Spawn(const ChildCommand& command, pid_t& pid) {
     program = "/proc/self/fd/" + std::to_string(command.programFd);
     if (IsScript(command.programFd)) posix_spawn_file_actions_adddup2(&actions, command.programFd, command.programFd);
   }
-  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argp.data(), envp.data());
+  int error = 0;
+  if (command.readOnlyDirs.empty()) {
+    error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argp.data(), envp.data());
+  } else {
+    ConfinedStart start;
+    start.program = program;
+    start.keepFd = command.programFd >= 0 && IsScript(command.programFd) ? command.programFd : -1;
+    start.workingDir = command.workingDir;
+    start.readOnlyDirs = command.readOnlyDirs;
+    start.argv = argp.data();
+    start.envp = envp.data();
+    start.defaultSignals = kDefaultInChild;
+    start.defaultSignalCount = static_cast<int>(std::size(kDefaultInChild));
+    const ConfinedResult result = StartConfined(start, pid);
+    error = result == ConfinedResult::kStarted ? 0 : result == ConfinedResult::kNoNamespace ? kChildNotConfined : -1;
+  }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return error;
@@ -102,9 +118,12 @@ int RunChild(const ChildCommand& command) {
   {
     terminal::ChildWatch watch;
     pid_t pid = 0;
-    if (Spawn(command, pid) == 0) {
+    const int error = Spawn(command, pid);
+    if (error == 0) {
       watch.Started(pid);
       status = WaitFor(pid);
+    } else if (error == kChildNotConfined) {
+      status = kChildNotConfined;
     }
   }
   TakeBackTerminal();

@@ -15,9 +15,17 @@ struct ChildCommand {
   std::vector<std::string> argv;   // argv[0] first
   std::string workingDir;          // empty: the current folder
   std::vector<std::string> environment;  // "NAME=value", replacing variables of that name
+  // Host directories the child may not change (write-protected drives): bound read-only in
+  // a mount namespace of its own (ReadOnlyMounts.h).
+  std::vector<std::string> readOnlyDirs;
 };
 
-// The exit status, 128 + the signal that ended the child, or -1 when it could not be started.
+inline constexpr int kChildNotStarted = -1;
+inline constexpr int kChildNotConfined = -2;
+
+// The exit status, 128 + the signal that ended the child, kChildNotStarted when it could not
+// be started, or kChildNotConfined (nothing run) when readOnlyDirs were asked for and the
+// kernel allows no namespace to hold them.
 int RunChild(const ChildCommand& command);
 
 // The environment a child gets: this process's, with the given variables set.

@@ -3,6 +3,9 @@
 #include "platform/interp/BatchFile.h"
 #include "platform/interp/ChildProcess.h"
 #include "platform/interp/CommandLineWords.h"
+#include "platform/interp/HostArguments.h"
+#include "platform/interp/ReadOnlyCopies.h"
+#include "platform/drives/DriveMap.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/kernel/DriveEnvironment.h"
 #include "platform/interp/InternalCommands.h"
@@ -15,7 +18,10 @@ namespace {
 
 constexpr std::string_view kBadCommand = "Bad command or file name";
 constexpr int kNothingRan = -1;
-constexpr char kSwitchMark = '/';
+constexpr std::string_view kPathNotFound = "Path not found";
+constexpr std::string_view kInvalidDrive = "Invalid drive";
+constexpr std::string_view kAccessDenied = "Access denied";
+constexpr std::string_view kWriteProtectError = "Write protect error writing drive ";
 constexpr std::string_view kCall = "CALL";
 
 // The interpreter asks no one about a drive that is not ready: the request fails.
@@ -31,17 +37,6 @@ class CriticalErrorsFail {
  private:
   kernel::CriticalHandler previous_;
 };
-
-// A host program gets the host path of each argument that names an existing file or
-// directory through the 8.3 view; switches and anything else stay as they are.
-std::string ForHostProgram(const std::string& word) {
-  if (word.empty() || word.front() == kSwitchMark) return word;
-  std::uint8_t attributes = 0;
-  if (kernel::GetAttributes(word, attributes) != kernel::kOk) return word;
-  std::string hostPath;
-  if (kernel::ToHostPath(word, hostPath) != kernel::kOk) return word;
-  return hostPath;
-}
 
 // The host folder of the current drive's current directory; empty when it has none.
 std::string CurrentHostDirectory() {
@@ -59,18 +54,60 @@ int BadCommand() {
   return kNothingRan;
 }
 
+// The DOS message for a word that cannot be held to its drive.
+int Refused(int error, int drive) {
+  std::string text(kPathNotFound);
+  if (error == kernel::kInvalidDrive) text = kInvalidDrive;
+  if (error == kernel::kAccessDenied) text = kAccessDenied;
+  if (error == kernel::kWriteProtected) text = std::string(kWriteProtectError) + static_cast<char>('A' + drive);
+  TeletypeWriteLine(text);
+  return kNothingRan;
+}
+
+// The host directories of the write-protected drives.
+std::vector<std::string> WriteProtectedDirectories() {
+  std::vector<std::string> dirs;
+  for (const kernel::DriveMapping& mapping : kernel::ConfiguredMappings()) {
+    if (mapping.readOnly) dirs.push_back(mapping.directory);
+  }
+  return dirs;
+}
+
+int Started(int status) { return status == kChildNotStarted ? BadCommand() : status; }
+
+// A host program gets its arguments held to the drives (HostArguments.h) and cannot change
+// a write-protected drive: in a namespace where its folders are read-only, or else on
+// read-only copies of its files.
+int LaunchHostProgram(ChildCommand child, const std::vector<std::string>& words) {
+  int error = kernel::kOk;
+  auto arguments = HostArguments(words, child.workingDir, error);
+  if (!arguments) return Refused(error, kernel::GetCurrentDrive());
+  const std::vector<std::string> base = child.argv;
+  for (const HostArgument& argument : *arguments) child.argv.push_back(argument.text);
+  child.readOnlyDirs = WriteProtectedDirectories();
+  const int status = RunChild(child);
+  if (status != kChildNotConfined) return Started(status);
+  child.readOnlyDirs.clear();
+  ReadOnlyCopies copies;
+  int drive = 0;
+  if (!copies.Make(*arguments, drive)) return Refused(kernel::kWriteProtected, drive);
+  child.argv = base;
+  for (const HostArgument& argument : *arguments) child.argv.push_back(argument.text);
+  const int copiedStatus = Started(RunChild(child));
+  for (const std::string& line : copies.Dropped()) TeletypeWriteLine(line);
+  return copiedStatus;
+}
+
 int Launch(const ProgramEntry& program, const OpenedFile& file, const std::vector<std::string>& arguments) {
   ChildCommand child;
   child.program = program.program;
   child.programFd = file.fd();
   child.argv = program.words;
-  for (const std::string& word : arguments) {
-    child.argv.push_back(program.kind == ProgramKind::kHost ? ForHostProgram(word) : word);
-  }
   child.workingDir = CurrentHostDirectory();
-  if (program.kind == ProgramKind::kSpeaksDos) child.environment = DriveEnvironment();
-  const int status = RunChild(child);
-  return status == kNothingRan ? BadCommand() : status;
+  if (program.kind == ProgramKind::kHost) return LaunchHostProgram(std::move(child), arguments);
+  child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
+  child.environment = DriveEnvironment();
+  return Started(RunChild(child));
 }
 
 int RunFound(FoundCommand found, const CommandSplit& command, bool called) {

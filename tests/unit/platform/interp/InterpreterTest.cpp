@@ -21,6 +21,7 @@
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/interp/ProgramTable.h"
+#include "platform/interp/ReadOnlyMounts.h"
 #include "platform/pc/VideoMemory.h"
 #include "support/TestSupport.h"
 
@@ -149,7 +150,7 @@ TEST_F(Interpreter, AHostProgramGetsHostPathsAsSeparateArgumentsInTheCurrentFold
   EXPECT_EQ(record.args[1], readme);
   EXPECT_EQ(record.args[2], readme);
   EXPECT_EQ(record.args[3], "/X");
-  EXPECT_EQ(record.args[4], "A:/4");
+  EXPECT_EQ(record.args[4], root / "A/4");  // a new file on drive A
   EXPECT_EQ(record.args[5], "NOSUCH.TXT");
   EXPECT_EQ(record.args[6].substr(0, (root / "C").size()), root / "C");
   EXPECT_EQ(record.args[7], root / "A/SUB");
@@ -320,6 +321,62 @@ TEST_F(Interpreter, AFifoInThePlaceOfABatchFileIsRefusedWithoutWaiting) {
         std::_Exit(RunCommandLine("WAIT") == -1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Every word of DOS path form, or that names an entry, reaches a host program as a host
+// path beneath its drive (".." at the root stays there, a new last part is put after its
+// folder); a path that leaves the drive is refused and nothing runs; a link out of the
+// drive never stands behind a word; other words and switches stay as typed.
+TEST_F(Interpreter, AHostProgramsWordsAreHeldToTheDrive) {
+  root.MakeDir("C/DOCS/SUB");
+  ASSERT_EQ(symlink("/etc/hostname", (root / "C/DOCS/SUB/hostname").c_str()), 0);
+  RunCommandLine("CD\\DOCS\\SUB");
+  for (const char* line : {"LISTER ..\\..\\..\\..\\etc\\hostname", "LISTER ../../etc/hostname", "LISTER /etc/hostname"}) {
+    platform::Video().cursor().row = 10;
+    EXPECT_EQ(RunCommandLine(line), -1) << line;
+    EXPECT_EQ(ScreenRow(10), "Path not found") << line;
+    EXPECT_FALSE(RecordExists()) << line;
+  }
+  platform::Video().Fill({' ', 0x07});
+  platform::Video().cursor().row = 10;
+  EXPECT_EQ(RunCommandLine("LISTER hostname"), -1);  // not through the view: a link out
+  EXPECT_EQ(ScreenRow(10), "Access denied");
+  EXPECT_FALSE(RecordExists());
+  EXPECT_EQ(RunCommandLine("LISTER ..\\README.TXT NEW.TXT .\\NEW1.TXT ..\\..\\..\\DOCS\\NEW2.TXT /etc /X /F:720 a;b Q:X"), 0);
+  const std::string docs = root / "C/DOCS";
+  EXPECT_EQ(Recorded().args, (Words{ARGV_RECORDER, docs + "/readme.txt", "NEW.TXT", docs + "/SUB/NEW1.TXT",
+                                    docs + "/NEW2.TXT", root / "C/ETC", "/X", "/F:720", "a;b", "Q:X"}));
+  platform::Video().Fill({' ', 0x07});
+  platform::Video().cursor().row = 10;
+  EXPECT_EQ(RunCommandLine("LISTER Q:..\\..\\X.TXT"), -1);  // no drive Q: and ".." parts
+  EXPECT_EQ(ScreenRow(10), "Invalid drive");
+}
+
+// A host program started on a file of a write-protected drive cannot change the drive: in
+// a namespace of its own the drive's folder is read-only; where there is none, it gets a
+// read-only copy whose changes are dropped with a message, and a new file is refused.
+TEST_F(Interpreter, AHostProgramCannotChangeAWriteProtectedDrive) {
+  kernel::ConfigureDrives({{0, root / "A", true, ""}, {2, root / "C", false, ""}});
+  root.Write("A/NOTE.TXT", "original\n");
+  platform::SetProgram("CHANGER", "/bin/sh -c 'echo changed >\"$1\"; echo new >\"${1%/*}/NEWFILE\"' sh");
+  for (const bool namespaces : {true, false}) {
+    platform::AllowMountNamespaces(namespaces);
+    platform::Video().Fill({' ', 0x07});
+    platform::Video().cursor().row = 10;
+    RunCommandLine("CHANGER A:\\NOTE.TXT");
+    EXPECT_EQ(root.Read("A/NOTE.TXT"), "original\n") << namespaces;
+    EXPECT_NE(access((root / "A/NEWFILE").c_str(), F_OK), 0) << namespaces;
+    if (!namespaces) {
+      EXPECT_EQ(ScreenRow(10), "NOTE.TXT: changes not kept (drive A: is write-protected)");
+      platform::Video().cursor().row = 12;
+      EXPECT_EQ(RunCommandLine("CHANGER A:\\NEW.TXT"), -1);
+      EXPECT_EQ(ScreenRow(12), "Write protect error writing drive A");
+      EXPECT_NE(access((root / "A/NEW.TXT").c_str(), F_OK), 0);
+    }
+  }
+  platform::AllowMountNamespaces(true);
+  RunCommandLine("CHANGER C:\\DOCS\\README.TXT");  // a drive that may be written
+  EXPECT_EQ(root.Read("C/DOCS/readme.txt"), "changed\n");
 }
 
 TEST_F(Interpreter, ProjectProgramsGetTheirArgumentsAsTypedAndTheDriveMap) {
