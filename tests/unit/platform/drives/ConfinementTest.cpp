@@ -80,6 +80,24 @@ TEST_P(Confinement, LinksThatStayInsideAreFollowed) {
   EXPECT_EQ(ChangeDirectory("C:\\WITHIN"), kOk);
 }
 
+// A link back up the tree (to an ancestor, or to its own folder) stays inside: it is shown
+// as a directory, and however often it is entered the path stays beneath the drive.
+TEST_P(Confinement, ALinkToAnAncestorIsADirectory) {
+  symlink("..", (scratch / "c/inside/up").c_str());
+  symlink(".", (scratch / "c/inside/self").c_str());
+  FindData found;
+  ASSERT_EQ(FindFirst("C:\\INSIDE\\UP", kAttrDirectory, found), kOk);
+  EXPECT_EQ(found.attributes & kAttrDirectory, kAttrDirectory);
+  ASSERT_EQ(FindFirst("C:\\INSIDE\\SELF", kAttrDirectory, found), kOk);
+  EXPECT_EQ(found.attributes & kAttrDirectory, kAttrDirectory);
+  EXPECT_EQ(ReadFile("C:\\INSIDE\\UP\\INSIDE\\UP\\TOP.TXT"), "top");
+  EXPECT_EQ(ReadFile("C:\\INSIDE\\SELF\\SELF\\DATA.TXT"), "data");
+  EXPECT_EQ(ChangeDirectory("C:\\INSIDE\\UP\\INSIDE\\SELF"), kOk);
+  std::string host;
+  ASSERT_EQ(ToHostPath("C:\\INSIDE\\UP\\INSIDE\\UP\\TOP.TXT", host), kOk);
+  EXPECT_EQ(host.rfind(scratch / "c/", 0), 0u) << host;
+}
+
 TEST_P(Confinement, WalkRefusesWhatLeavesTheRoot) {
   const int root = open((scratch / "c").c_str(), O_PATH | O_DIRECTORY);
   ASSERT_GE(root, 0);
