@@ -221,11 +221,11 @@ TEST_F(Interpreter, ABatchFileHandsOverToAnotherUnlessCalled) {
 // A file that names itself runs as a loop, not as a tree, and a job ends after its line
 // budget; one that CALLs itself five times a pass (a tree of 5^8 runs) ends there too.
 TEST_F(Interpreter, ASelfStartingBatchJobEnds) {
-  root.Write("C/LOOP.BAT", "LOOP\r\n");
+  root.Write("C/LOOP.BAT", "LOOP.BAT\r\n");  // (with its extension: one look-up a line)
   EXPECT_EQ(RunCommandLine("LOOP"), 0);
   EXPECT_EQ(ScreenRow(10), platform::kJobTooLong);
   std::string fan;
-  for (int i = 0; i < 5; ++i) fan += "CALL FAN\r\n";
+  for (int i = 0; i < 5; ++i) fan += "CALL FAN.BAT\r\n";
   root.Write("C/FAN.BAT", fan);
   platform::Video().Fill({' ', 0x07});
   platform::Video().cursor().row = 1;
