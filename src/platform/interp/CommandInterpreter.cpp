@@ -67,7 +67,7 @@ int Refused(int error, int drive) {
 // The host directories of the write-protected drives.
 std::vector<std::string> WriteProtectedDirectories() {
   std::vector<std::string> dirs;
-  for (const kernel::DriveMapping& mapping : kernel::ConfiguredMappings()) {
+  for (const drives::DriveMapping& mapping : drives::ConfiguredMappings()) {
     if (mapping.readOnly) dirs.push_back(mapping.directory);
   }
   return dirs;

@@ -56,7 +56,7 @@ int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return ::remo
 }  // namespace
 
 bool DriveWriteProtected(int drive) {
-  for (const kernel::DriveMapping& mapping : kernel::ConfiguredMappings()) {
+  for (const drives::DriveMapping& mapping : drives::ConfiguredMappings()) {
     if (mapping.drive == drive) return mapping.readOnly;
   }
   return false;

@@ -356,7 +356,7 @@ TEST_F(Interpreter, AHostProgramsWordsAreHeldToTheDrive) {
 // a namespace of its own the drive's folder is read-only; where there is none, it gets a
 // read-only copy whose changes are dropped with a message, and a new file is refused.
 TEST_F(Interpreter, AHostProgramCannotChangeAWriteProtectedDrive) {
-  kernel::ConfigureDrives({{0, root / "A", true, ""}, {2, root / "C", false, ""}});
+  platform::drives::ConfigureDrives({{0, root / "A", true, ""}, {2, root / "C", false, ""}});
   root.Write("A/NOTE.TXT", "original\n");
   platform::SetProgram("CHANGER", "/bin/sh -c 'echo changed >\"$1\"; echo new >\"${1%/*}/NEWFILE\"' sh");
   for (const bool namespaces : {true, false}) {
