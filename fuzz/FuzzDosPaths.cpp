@@ -32,7 +32,7 @@ std::string& Root() {
     mkdir((base + "/long folder name").c_str(), 0755);
     symlink("..", (base + "/SUB/up").c_str());
     symlink("/", (base + "/out").c_str());
-    platform::kernel::ConfigureDrives({{2, base, false, ""}});
+    platform::drives::ConfigureDrives({{2, base, false, ""}});
     std::atexit([] { nftw(Root().c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); });
     return base;
   }();
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (HasDotPart(host.substr(root.size()))) std::abort();
   }
   std::string normalized;
-  if (platform::kernel::NormalizeDosName(text, normalized)) {
+  if (platform::drives::NormalizeDosName(text, normalized)) {
     std::string again;
-    if (!platform::kernel::NormalizeDosName(normalized, again) || again != normalized) std::abort();
+    if (!platform::drives::NormalizeDosName(normalized, again) || again != normalized) std::abort();
   }
   return 0;
 }

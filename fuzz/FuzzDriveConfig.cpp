@@ -12,9 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<platform::kernel::DriveMapping> mappings;
+  std::vector<platform::drives::DriveMapping> mappings;
   if (platform::ParseDriveList(text, "/base", mappings).empty()) {
-    std::vector<platform::kernel::DriveMapping> again;
+    std::vector<platform::drives::DriveMapping> again;
     if (!platform::ParseDriveList(platform::FormatDriveList(mappings), "/base", again).empty()) std::abort();
     if (again.size() != mappings.size()) std::abort();
     for (std::size_t i = 0; i < again.size(); ++i) {

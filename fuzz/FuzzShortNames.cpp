@@ -30,12 +30,12 @@ std::vector<std::string> Names(std::string_view text) {
   return names;
 }
 
-void Check(const platform::kernel::DirectoryView& view) {
+void Check(const platform::drives::DirectoryView& view) {
   std::set<std::string> shorts;
-  view.ForEach([&](const platform::kernel::DirectoryView::Entry& entry) {
+  view.ForEach([&](const platform::drives::DirectoryView::Entry& entry) {
     std::string normalized;
     if (entry.shortName != "." && entry.shortName != ".." &&
-        (!platform::kernel::NormalizeDosName(entry.shortName, normalized) || normalized != entry.shortName))
+        (!platform::drives::NormalizeDosName(entry.shortName, normalized) || normalized != entry.shortName))
       std::abort();
     if (!shorts.insert(entry.shortName).second) std::abort();
     const auto* found = view.FindShort(entry.shortName);
@@ -48,7 +48,7 @@ void Check(const platform::kernel::DirectoryView& view) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::size_t split = text.find('\x01');
-  platform::kernel::DirectoryView view;
+  platform::drives::DirectoryView view;
   view.Refresh(Names(text.substr(0, split)));
   Check(view);
   if (split != std::string_view::npos) {
