@@ -88,7 +88,8 @@ class OpenedFile {
   virtual int Read(void* buffer, std::size_t count, std::size_t& got) = 0;
   // count bytes at the position. A full disk is a short write: kOk with written < count.
   virtual int Write(const void* buffer, std::size_t count, std::size_t& written) = 0;
-  // Sets the file's length to the position.
+  // Sets the file's length to the position; a length past the end is growth, as far as
+  // the disk has room.
   virtual int Truncate() = 0;
   // kInvalidFunction for a position before the start.
   virtual int Seek(std::int64_t offset, Whence whence, std::int64_t& position) = 0;

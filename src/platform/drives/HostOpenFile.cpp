@@ -93,9 +93,22 @@ int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& writ
   return kOk;
 }
 
+// The length set to the position. Past the end that is growth, checked against the capacity
+// as a write of the gap would be: the file grows only as far as the disk has room.
 int HostOpenFile::Truncate() {
   const off_t position = lseek(fd_, 0, SEEK_CUR);
-  if (position < 0 || ftruncate(fd_, position) != 0) return HostErrorCode(errno, true);
+  struct stat info;
+  if (position < 0 || fstat(fd_, &info) != 0) return HostErrorCode(errno, true);
+  off_t length = position;
+  if (position > info.st_size) {
+    if (lseek(fd_, info.st_size, SEEK_SET) < 0) return HostErrorCode(errno, true);
+    std::size_t allowed = 0;
+    const int error = RoomForWrite(static_cast<std::size_t>(position - info.st_size), allowed);
+    lseek(fd_, position, SEEK_SET);
+    if (error) return error;
+    length = info.st_size + static_cast<off_t>(allowed);
+  }
+  if (ftruncate(fd_, length) != 0) return DiskFull(errno) ? kOk : HostErrorCode(errno, true);
   return kOk;
 }
 

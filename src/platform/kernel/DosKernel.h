@@ -163,7 +163,8 @@ int Close(int handle);
 int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
 // A full disk is a short write: success with written < count (also where the host file
 // system is full). On a drive of fixed capacity the write stops where the disk's clusters
-// run out. A count of 0 sets the file's length to the current position, as DOS does.
+// run out. A count of 0 sets the file's length to the current position, as DOS does; a
+// length past the end is growth like any other, and stops where the clusters run out.
 // 5 for a handle opened for reading only.
 int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);
 // Copies up to count bytes from one handle's position to the other's, inside the host

@@ -313,5 +313,30 @@ TEST_F(KernelFiles, VersionBreakAndDrives) {
   EXPECT_EQ(GetCurrentDirectory(1, cwd), kInvalidDrive);
 }
 
+// A write of nothing sets the file's length to the position; past the end that is growth,
+// and on a drive of fixed capacity it goes only as far as the disk has room, as any write.
+TEST_F(KernelFiles, AWriteOfNothingGrowsTheFileOnlyAsFarAsTheDiskHasRoom) {
+  Map({{2, scratch / "c", false, "360K"}});
+  int handle = 0;
+  ASSERT_EQ(Create("C:\\GROWN.DAT", 0, handle), kOk);
+  std::int64_t position = 0;
+  std::size_t written = 1;
+  ASSERT_EQ(Seek(handle, 1000, 0, position), kOk);
+  ASSERT_EQ(Write(handle, "", 0, written), kOk);
+  EXPECT_EQ(written, 0u);
+  struct stat info {};
+  ASSERT_EQ(stat((scratch / "c/GROWN.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 1000);  // room enough: the length is the position
+  ASSERT_EQ(Seek(handle, 100 << 20, 0, position), kOk);
+  ASSERT_EQ(Write(handle, "", 0, written), kOk);
+  ASSERT_EQ(stat((scratch / "c/GROWN.DAT").c_str(), &info), 0);
+  EXPECT_LE(info.st_size, 362496) << "grew past the disk's capacity";
+  EXPECT_GT(info.st_size, 300000) << "did not grow as far as the disk has room";
+  DiskFigures figures;
+  ASSERT_TRUE(GetDiskFigures(3, figures));
+  EXPECT_EQ(figures.freeClusters, 0u);
+  EXPECT_EQ(Close(handle), kOk);
+}
+
 }  // namespace
 }  // namespace drivetest
