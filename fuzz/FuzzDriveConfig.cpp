@@ -16,12 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (platform::ParseDriveList(text, "/base", mappings).empty()) {
     std::vector<platform::drives::DriveMapping> again;
     if (!platform::ParseDriveList(platform::FormatDriveList(mappings), "/base", again).empty()) std::abort();
-    if (again.size() != mappings.size()) std::abort();
-    for (std::size_t i = 0; i < again.size(); ++i) {
-      if (again[i].drive != mappings[i].drive || again[i].directory != mappings[i].directory ||
-          again[i].readOnly != mappings[i].readOnly || again[i].size != mappings[i].size)
-        std::abort();
-    }
+    if (again != mappings) std::abort();  // every field: media, slot, blanks at the ends
   }
   platform::ConfigContents contents;
   platform::ParseConfigText(text, "/base", "fuzz.conf", contents);

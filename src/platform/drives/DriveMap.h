@@ -35,6 +35,7 @@ struct DriveMapping {
   // slot, and which of them is in the drive (directory is that one). Empty for one medium.
   std::vector<std::string> media;
   int slot = 0;
+  bool operator==(const DriveMapping&) const = default;
 };
 
 // The kinds of drive, each with its medium (DriveMedium.h).

@@ -71,13 +71,37 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
+// The characters the reader splits or trims at; each is written with a backslash before it.
+bool NeedsEscape(char c) {
+  return c == '\\' || c == ',' || c == ';' || c == '|' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// One medium as the reader takes it back: a medium named "-" (an empty slot's mark) is escaped too.
 std::string Escape(std::string_view text) {
+  if (text == drives::kEmptySlot) return "\\" + std::string(text);
   std::string out;
   for (char c : text) {
-    if (c == '\\' || c == ',' || c == ';' || c == '|') out += '\\';
+    if (NeedsEscape(c)) out += '\\';
     out += c;
   }
   return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Trims the blanks around a mapping, keeping one a backslash escapes (a medium may end in one).
+std::string TrimUnescaped(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  std::size_t end = first;  // just after the last character that stays
+  for (std::size_t i = first; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      end = ++i + 1;
+    } else if (!IsBlank(text[i])) {
+      end = i + 1;
+    }
+  }
+  return std::string(text.substr(first, end - first));
 }
 
 std::string Absolute(std::string directory, const std::string& base) {
@@ -134,7 +158,7 @@ std::string FolderOf(const std::string& path) {
 
 std::string ParseDriveMapping(std::string_view text, const std::string& base, drives::DriveMapping& mapping) {
   const std::string quoted = "drive mapping '" + std::string(text) + "': ";
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = TrimUnescaped(text);
   if (trimmed.size() < 3 || trimmed[1] != '=') return quoted + "expected L=DIR[,ro][,size=SIZE]";
   const char letter = static_cast<char>(trimmed[0] & ~0x20);
   if (letter < 'A' || letter > 'Z') return quoted + "'" + trimmed.substr(0, 1) + "' is not a drive letter (A-Z)";
@@ -184,7 +208,7 @@ std::string ParseDriveMapping(std::string_view text, const std::string& base, dr
 
 std::string ParseDriveList(std::string_view text, const std::string& base, std::vector<drives::DriveMapping>& mappings) {
   for (const std::string& part : SplitEscaped(text, ';')) {
-    if (Trim(part).empty()) continue;
+    if (TrimUnescaped(part).empty()) continue;
     drives::DriveMapping mapping;
     if (std::string error = ParseDriveMapping(part, base, mapping); !error.empty()) return error;
     mappings.push_back(std::move(mapping));

@@ -11,7 +11,10 @@
 // MEDIUM|MEDIUM|..., "-" standing for an empty slot (A=disk1.img|disk2.img|-): the change
 // key (Ctrl-F4 or Ctrl-\) puts the next one in, and ",slot=N" says which is in at start
 // (1 the first). In MEDIUM a backslash takes the next character as it is, so "\,", "\;",
-// "\|" and "\\" stand for a comma, a semicolon, a bar and a backslash. A leading "~/" is
+// "\|" and "\\" stand for a comma, a semicolon, a bar and a backslash, and "\ " for a blank
+// that is kept at the end of a mapping (unescaped blanks and tabs around it are dropped),
+// "\-" for a medium named "-". The writer below escapes all of these, so that a list read
+// back gives the same mappings. A leading "~/" is
 // the home directory; a relative MEDIUM is taken from the current directory (from the
 // config file's folder in the file).
 //
@@ -76,7 +79,8 @@ std::string DefaultConfigPath();
 // Later lists win, letter by letter.
 std::vector<drives::DriveMapping> MergeMappings(const std::vector<std::vector<drives::DriveMapping>>& layers);
 
-// The mapping texts, escaped so that ParseDriveList reads them back.
+// The mapping texts, escaped so that ParseDriveList reads them back: for every mapping
+// ParseDriveMapping gave, ParseDriveList(FormatDriveList(list)) gives the list again.
 std::string FormatDriveMapping(const drives::DriveMapping& mapping);
 std::string FormatDriveList(const std::vector<drives::DriveMapping>& mappings);
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +129,38 @@ int TrashFor(const std::string& dirPath, TrashDirs& dirs) {
   return OpenTrash(TopDirTrash(TopDirectory(dirPath)), dirs);
 }
 
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+// The longest name the trash gives an entry: its record's name (with ".trashinfo" and a
+// number ".NNNNN" for a name already taken) must still fit in a host name.
+constexpr std::size_t kLongestTrashName = NAME_MAX - kInfoSuffix.size() - 6;
+constexpr std::size_t kLongestKeptExtension = 16;
+
+// 64-bit FNV-1a of a name, to tell shortened names apart.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// The name an entry gets in the trash: its own, or for a name too long for its record a
+// shortened one, its beginning (cut between characters), "~", a hash of the whole name
+// and its extension. The record keeps the full original path either way.
+std::string TrashName(const std::string& name) {
+  if (name.size() <= kLongestTrashName) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::string extension =
+      dot != std::string::npos && dot > 0 && name.size() - dot <= kLongestKeptExtension ? name.substr(dot) : "";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string mark = "~";
+  for (std::uint64_t hash = NameHash(name), i = 0; i < 16; ++i, hash >>= 4) mark += kHex[hash & 0xF];
+  std::size_t keep = kLongestTrashName - mark.size() - extension.size();
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not inside a UTF-8 character
+  return name.substr(0, keep) + mark + extension;
+}
+
 // "NAME", then "STEM.2.EXT", "STEM.3.EXT" ...
 std::string Candidate(const std::string& name, int attempt) {
   if (attempt == 1) return name;
@@ -141,9 +174,10 @@ std::string Candidate(const std::string& name, int attempt) {
 // then moves the entry into files/ under the same name.
 int TrashOne(int dirFd, const std::string& name, const std::string& original, TrashDirs& dirs, std::string& given) {
   const std::string record = TrashInfoText(original, std::time(nullptr));
+  const std::string trashName = TrashName(name);
   for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
-    const std::string candidate = Candidate(name, attempt);
-    const std::string infoName = candidate + ".trashinfo";
+    const std::string candidate = Candidate(trashName, attempt);
+    const std::string infoName = candidate + std::string(kInfoSuffix);
     const int fd = openat(dirs.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -180,6 +214,51 @@ std::vector<std::string> EntryNames(int dirFd, int& error) {
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The mount an entry lies on (a rename never crosses one), where the host tells it: true
+// with its id, else false.
+bool MountOf(int dirFd, const char* name, std::uint64_t& id) {
+  struct statx info {};
+  if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0) return false;
+  id = info.stx_mnt_id;
+  return (info.stx_mask & STATX_MNT_ID) != 0;
+}
+
+// Whether every entry can be renamed into the trash before any is: each on the trash's
+// mount (a mount point inside cannot go), the directory writable, a sticky directory's
+// entries ours, a directory moving writable itself (its ".." changes), and room on the
+// trash's file system for a record each. 0, or the errno the move would meet and the
+// entry that would meet it.
+int CheckAllCanGo(int dirFd, const std::vector<std::string>& names, const TrashDirs& dirs, std::string& failed) {
+  struct stat directory;
+  if (fstat(dirFd, &directory) != 0) return errno;
+  std::uint64_t trashMount = 0, entryMount = 0;
+  const bool mounts = MountOf(dirs.files.get(), "", trashMount);
+  if (faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    failed = names.empty() ? std::string() : names.front();
+    return errno;
+  }
+  const uid_t us = geteuid();
+  for (const std::string& name : names) {
+    struct stat entry;
+    failed = name;
+    if (fstatat(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (mounts ? MountOf(dirFd, name.c_str(), entryMount) && entryMount != trashMount
+               : S_ISDIR(entry.st_mode) && entry.st_dev != directory.st_dev)
+      return EXDEV;
+    if ((directory.st_mode & S_ISVTX) && us != 0 && entry.st_uid != us && directory.st_uid != us) return EPERM;
+    if (S_ISDIR(entry.st_mode) && faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  }
+  failed.clear();
+  struct statvfs room;
+  if (fstatvfs(dirs.info.get(), &room) == 0) {
+    const std::uint64_t needed = names.size() + 1;  // one block and one inode a record
+    const bool blocks = room.f_bavail >= needed;
+    const bool inodes = room.f_files == 0 || room.f_favail >= needed;  // 0: the host keeps no count
+    if (!blocks || !inodes) return ENOSPC;
+  }
+  return 0;
 }
 
 std::string Canonical(const std::string& path) {
@@ -277,6 +356,7 @@ TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const 
     const std::string inside = trash.substr(start, trash.find('/', start) - start);
     names.erase(std::remove(names.begin(), names.end(), inside), names.end());
   }
+  if ((report.error = CheckAllCanGo(dirFd, names, dirs, report.failedName)) != 0) return report;
   for (const std::string& name : names) {
     const std::string original = canonical == "/" ? "/" + name : canonical + "/" + name;
     std::string given;

@@ -31,8 +31,11 @@ struct TrashReport {
 };
 
 // Moves every entry of the host directory dirPath (open as dirFd) into the trash, those
-// named in keep excepted; stops at the first entry that cannot go (the ones before it are in
-// the trash, the rest where they were).
+// named in keep excepted. It first checks that every one can go (on the trash's file
+// system, movable, room for the records); when one cannot, nothing moves and the report
+// names it. Should a move still fail, it stops there (the ones before it are in the trash,
+// the rest where they were). A name too long for its record (".trashinfo" added) goes
+// under a shortened one of its own; the record keeps the full original path.
 TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const std::vector<std::string>& keep);
 
 // Moves one file (an image being formatted over) into the trash.

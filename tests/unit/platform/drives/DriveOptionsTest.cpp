@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <random>
 
 #include "support/ScratchDrives.h"
 #include "platform/kernel/DriveEnvironment.h"
@@ -110,6 +112,42 @@ TEST_F(DriveOptions, ADisketteDriveHoldsSeveralMediaAndSaysWhichIsIn) {
   ASSERT_EQ(ParseDriveMapping("B=-", "/", mapping), "");
   EXPECT_EQ(mapping.directory, "");
   EXPECT_TRUE(mapping.media.empty());
+}
+
+// What the reader accepts, written and read again, is the same map: blanks and tabs at
+// the end of a name, empty slots, backslashes, commas, bars and semicolons in names.
+TEST_F(DriveOptions, AWrittenListReadsBackAsTheSameMap) {
+  DriveMapping tab;
+  ASSERT_EQ(ParseDriveMapping("A=dir/disk.img\t,slot=1", "/base", tab), "");
+  EXPECT_EQ(tab.directory, "/base/dir/disk.img\t");
+  const std::vector<DriveMapping> byHand = {
+      tab,
+      {1, "/end in blank ", false, "720K"},
+      {2, "/a\\", true, {}},
+      {3, "", false, {}},
+      {4, "/t,w|o;\\", false, {}, {"/one\t", "", "/-", "/t,w|o;\\"}, 3},
+  };
+  std::vector<DriveMapping> list;
+  ASSERT_EQ(ParseDriveList(FormatDriveList(byHand), "/", list), "");
+  EXPECT_EQ(list, byHand);
+
+  // Random lists from the characters that matter: each one the reader accepts reads back.
+  const std::string pieces[] = {"a", "/", " ", "\t", ",", "|", ";", "\\", "-", "=", "ro", ",ro", ",size=360K",
+                                ",slot=1", ",slot=2", "A=", "b=", "|-", "\\ ", "\\,", "\\\\"};
+  std::mt19937 random(19);
+  int accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    if (random() % 2) text = "C=" + text;
+    std::vector<DriveMapping> parsed, again;
+    if (!ParseDriveList(text, "/base", parsed).empty()) continue;
+    ++accepted;
+    ASSERT_EQ(ParseDriveList(FormatDriveList(parsed), "/base", again), "") << text;
+    ASSERT_EQ(again, parsed) << text << " -> " << FormatDriveList(parsed);
+  }
+  EXPECT_GT(accepted, 1000);  // the table above reaches the reader's accepting paths
 }
 
 TEST_F(DriveOptions, ConfigFileLines) {

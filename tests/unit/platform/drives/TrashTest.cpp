@@ -1,10 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "platform/drives/Trash.h"
@@ -125,6 +129,73 @@ TEST_F(TrashContentsTest, AHomeTrashThatIsALinkStopsEverything) {
   EXPECT_TRUE(fs::is_empty(scratch_ / "elsewhere"));
   EXPECT_EQ(scratch_.Read("disk/A.TXT"), "first");
   EXPECT_EQ(scratch_.Read("disk/SUB/INNER.TXT"), "inner");
+}
+
+TEST_F(TrashContentsTest, ANameTooLongForItsRecordGoesUnderAShortenedUniqueName) {
+  const std::string stem(240, 'n');
+  const std::string one = stem + "-first.DAT", two = stem + "-second.DAT";  // 250 and 251 bytes
+  scratch_.Write("disk/" + one, "one");
+  scratch_.Write("disk/" + two, "two");
+  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
+  ASSERT_EQ(report.error, 0) << report.failedName;
+  ASSERT_EQ(report.entries.size(), 4u);
+  const std::string disk = fs::canonical(scratch_ / "disk").string();
+  std::set<std::string> given;
+  for (const auto& entry : report.entries) {
+    const std::string name = fs::path(entry.trashed).filename().string();
+    given.insert(name);
+    EXPECT_LE(name.size() + std::string(".trashinfo").size(), 255u) << name;
+    // The record names the full original path.
+    const std::string record = scratch_.Read("data/Trash/info/" + name + ".trashinfo");
+    EXPECT_NE(record.find("\nPath=" + EncodeTrashPath(entry.original) + "\n"), std::string::npos) << name;
+  }
+  EXPECT_EQ(given.size(), 4u);  // no two share a name
+  EXPECT_EQ(report.entries[0].original, disk + "/A.TXT");
+  EXPECT_TRUE(given.count("A.TXT"));
+  for (const auto& entry : report.entries) {
+    const std::string name = fs::path(entry.trashed).filename().string();
+    if (entry.original == disk + "/" + one) {
+      EXPECT_EQ(name.substr(0, 200), stem.substr(0, 200));
+      EXPECT_EQ(name.substr(name.size() - 4), ".DAT");
+      EXPECT_EQ(scratch_.Read("data/Trash/files/" + name), "one");
+    }
+    if (entry.original == disk + "/" + two) EXPECT_EQ(scratch_.Read("data/Trash/files/" + name), "two");
+  }
+  EXPECT_FALSE(fs::exists(scratch_ / ("disk/" + one)));
+}
+
+// An entry that cannot be renamed into the trash (a mount point; for a user other than
+// root also a directory it may not write) stops the move before anything goes.
+TEST_F(TrashContentsTest, NothingMovesWhenOneEntryCannotGo) {
+  scratch_.MakeDir("disk/MNT");
+  int outcome = -1;
+  if (geteuid() != 0) {
+    chmod((scratch_ / "disk/SUB").c_str(), 0555);
+    const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {});
+    chmod((scratch_ / "disk/SUB").c_str(), 0755);
+    outcome = report.entries.empty() && report.error != 0 && report.failedName == "SUB" ? 0 : 1;
+  } else {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // a mount of its own, seen by this child alone
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", (scratch_ / "disk/MNT").c_str(), "tmpfs", 0, nullptr) != 0)
+        _exit(77);
+      const int disk = open((scratch_ / "disk").c_str(), O_RDONLY | O_DIRECTORY);  // seen through the new mounts
+      const auto report = platform::trash::TrashDirectoryContents(disk, scratch_ / "disk", {});
+      _exit(report.entries.empty() && report.error == EXDEV && report.failedName == "MNT" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    outcome = WEXITSTATUS(status);
+    if (outcome == 77) GTEST_SKIP() << "no mount namespace here";
+  }
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(scratch_.Read("disk/A.TXT"), "first");
+  EXPECT_EQ(scratch_.Read("disk/.keep-me"), "kept");
+  EXPECT_EQ(scratch_.Read("disk/SUB/INNER.TXT"), "inner");
+  EXPECT_FALSE(fs::exists(trash_.Files("A.TXT")));
 }
 
 }  // namespace
