@@ -15,7 +15,7 @@ using KernelCall = int (*)(const std::string&);
 // One kernel call on one path, with the path checked first and critical errors failed.
 bool Run(KernelCall call, const std::string& path, Target target) {
   if (!IsAcceptablePath(path)) {
-    RaiseError(kBadFileName);
+    RaiseError(kRtBadFileName);
     return false;
   }
   CriticalErrorsFail guard;
@@ -38,7 +38,7 @@ bool RemoveDir(const std::string& path) {
 
 bool RenameEntry(const std::string& from, const std::string& to) {
   if (!IsAcceptablePath(from) || !IsAcceptablePath(to)) {
-    RaiseError(kBadFileName);
+    RaiseError(kRtBadFileName);
     return false;
   }
   CriticalErrorsFail guard;

@@ -11,9 +11,6 @@ namespace {
 
 namespace kernel = platform::kernel;
 
-constexpr int kTooManyFiles = 67;
-constexpr int kRenameAcrossDisks = 74;
-
 struct Mapping {
   int dosCode;
   int fileError;
@@ -23,28 +20,28 @@ struct Mapping {
 // DOS error code -> run-time error number. Device conditions arrive as 19 + the critical
 // code when the critical error is failed.
 constexpr std::array<Mapping, 22> kMappings{{
-    {kernel::kFileNotFound, kFileNotFound, kPathNotFound},
-    {kernel::kPathNotFound, kPathNotFound, kPathNotFound},
-    {kernel::kTooManyOpenFiles, kTooManyFiles, kTooManyFiles},
-    {kernel::kAccessDenied, kPathFileAccessError, kPathFileAccessError},
-    {kernel::kInvalidHandle, kBadFileNameOrNumber, kBadFileNameOrNumber},
-    {kernel::kInvalidDrive, kPathNotFound, kPathNotFound},
-    {kernel::kCurrentDirectory, kPathFileAccessError, kPathFileAccessError},
-    {kernel::kNotSameDevice, kRenameAcrossDisks, kRenameAcrossDisks},
-    {kernel::kNoMoreFiles, kFileNotFound, kPathNotFound},
-    {kernel::kWriteProtected, kPermissionDenied, kPermissionDenied},
-    {20, kDeviceIoError, kDeviceIoError},  // unknown unit
-    {kernel::kNotReady, kDiskNotReady, kDiskNotReady},
-    {22, kDeviceIoError, kDeviceIoError},  // unknown command
-    {23, kDiskMediaError, kDiskMediaError},  // data error (CRC)
-    {25, kDiskMediaError, kDiskMediaError},  // seek error
-    {26, kDiskMediaError, kDiskMediaError},  // unknown media type
-    {27, kDiskMediaError, kDiskMediaError},  // sector not found
-    {kernel::kWriteFault, kDeviceIoError, kDeviceIoError},
-    {kernel::kReadFault, kDeviceIoError, kDeviceIoError},
-    {kernel::kGeneralFailure, kDeviceIoError, kDeviceIoError},
-    {32, kPermissionDenied, kPermissionDenied},  // sharing violation
-    {kernel::kFileExists, kPathFileAccessError, kPathFileAccessError},
+    {kernel::kFileNotFound, kRtFileNotFound, kRtPathNotFound},
+    {kernel::kPathNotFound, kRtPathNotFound, kRtPathNotFound},
+    {kernel::kTooManyOpenFiles, kRtTooManyFiles, kRtTooManyFiles},
+    {kernel::kAccessDenied, kRtPathFileAccessError, kRtPathFileAccessError},
+    {kernel::kInvalidHandle, kRtBadFileNameOrNumber, kRtBadFileNameOrNumber},
+    {kernel::kInvalidDrive, kRtPathNotFound, kRtPathNotFound},
+    {kernel::kCurrentDirectory, kRtPathFileAccessError, kRtPathFileAccessError},
+    {kernel::kNotSameDevice, kRtRenameAcrossDisks, kRtRenameAcrossDisks},
+    {kernel::kNoMoreFiles, kRtFileNotFound, kRtPathNotFound},
+    {kernel::kWriteProtected, kRtPermissionDenied, kRtPermissionDenied},
+    {20, kRtDeviceIoError, kRtDeviceIoError},  // unknown unit
+    {kernel::kNotReady, kRtDiskNotReady, kRtDiskNotReady},
+    {22, kRtDeviceIoError, kRtDeviceIoError},  // unknown command
+    {23, kRtDiskMediaError, kRtDiskMediaError},  // data error (CRC)
+    {25, kRtDiskMediaError, kRtDiskMediaError},  // seek error
+    {26, kRtDiskMediaError, kRtDiskMediaError},  // unknown media type
+    {27, kRtDiskMediaError, kRtDiskMediaError},  // sector not found
+    {kernel::kWriteFault, kRtDeviceIoError, kRtDeviceIoError},
+    {kernel::kReadFault, kRtDeviceIoError, kRtDeviceIoError},
+    {kernel::kGeneralFailure, kRtDeviceIoError, kRtDeviceIoError},
+    {32, kRtPermissionDenied, kRtPermissionDenied},  // sharing violation
+    {kernel::kFileExists, kRtPathFileAccessError, kRtPathFileAccessError},
 }};
 
 kernel::CriticalAction FailAtOnce(int, int) { return kernel::CriticalAction::kFail; }
@@ -55,7 +52,7 @@ int RuntimeErrorFor(int dosCode, Target target) {
   for (const Mapping& m : kMappings) {
     if (m.dosCode == dosCode) return target == Target::kFile ? m.fileError : m.directoryError;
   }
-  return kPathFileAccessError;
+  return kRtPathFileAccessError;
 }
 
 bool IsAcceptablePath(std::string_view path) {

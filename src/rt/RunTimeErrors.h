@@ -5,20 +5,24 @@
 
 namespace rt {
 
-// Numbers the module tests.
+// The run-time's error numbers (kRt..., apart from the DOS codes of the kernel and the drives).
 enum ErrorNumber : int {
-  kStringTooLong = 15,  // a line or item longer than the longest string (32,767)
-  kBadFileNameOrNumber = 52,
-  kFileNotFound = 53,
-  kDeviceIoError = 57,
-  kDiskFull = 61,
-  kInputPastEnd = 62,
-  kBadFileName = 64,
-  kPermissionDenied = 70,
-  kDiskNotReady = 71,
-  kDiskMediaError = 72,
-  kPathFileAccessError = 75,
-  kPathNotFound = 76,
+  kRtStringTooLong = 15,  // a line or item longer than the longest string (32,767)
+  kRtBadFileNameOrNumber = 52,
+  kRtFileNotFound = 53,
+  kRtBadFileMode = 54,
+  kRtFileAlreadyOpen = 55,
+  kRtDeviceIoError = 57,
+  kRtDiskFull = 61,
+  kRtInputPastEnd = 62,
+  kRtBadFileName = 64,
+  kRtTooManyFiles = 67,
+  kRtPermissionDenied = 70,
+  kRtDiskNotReady = 71,
+  kRtDiskMediaError = 72,
+  kRtRenameAcrossDisks = 74,
+  kRtPathFileAccessError = 75,
+  kRtPathNotFound = 76,
 };
 
 using ErrorHandler = void (*)(int number);

@@ -18,8 +18,6 @@ namespace kernel = platform::kernel;
 
 constexpr int kLowestChannel = 1;
 constexpr int kHighestChannel = 255;
-constexpr int kBadFileMode = 54;
-constexpr int kFileAlreadyOpen = 55;
 constexpr std::size_t kReadChunk = 16384;
 constexpr unsigned char kEndOfFileMark = 0x1A;  // Ctrl-Z: nothing after it is read
 constexpr std::string_view kLineEnd = "\r\n";
@@ -74,12 +72,12 @@ bool ValidNumber(int channel) { return channel >= kLowestChannel && channel <= k
 // The open channel of that number in that mode, or null after raising the error.
 Channel* OpenChannel(int channel, bool forReading) {
   if (!ValidNumber(channel) || !Channels()[channel]) {
-    RaiseError(kBadFileNameOrNumber);
+    RaiseError(kRtBadFileNameOrNumber);
     return nullptr;
   }
   Channel* open = Channels()[channel].get();
   if ((open->mode() == FileMode::kInput) != forReading) {
-    RaiseError(kBadFileMode);
+    RaiseError(kRtBadFileMode);
     return nullptr;
   }
   return open;
@@ -110,12 +108,12 @@ bool Finish(ReadStatus status, const Channel& channel) {
     case ReadStatus::kOk:
       return true;
     case ReadStatus::kPastEnd:
-      RaiseError(kInputPastEnd);
+      RaiseError(kRtInputPastEnd);
       return false;
     case ReadStatus::kFailed:
       return Check(channel.readError(), Target::kFile);
     case ReadStatus::kTooLong:
-      RaiseError(kStringTooLong);
+      RaiseError(kRtStringTooLong);
       return false;
   }
   return false;
@@ -125,15 +123,15 @@ bool Finish(ReadStatus status, const Channel& channel) {
 
 bool OpenText(int channel, const std::string& path, FileMode mode) {
   if (!ValidNumber(channel)) {
-    RaiseError(kBadFileNameOrNumber);
+    RaiseError(kRtBadFileNameOrNumber);
     return false;
   }
   if (Channels()[channel]) {
-    RaiseError(kFileAlreadyOpen);
+    RaiseError(kRtFileAlreadyOpen);
     return false;
   }
   if (!IsAcceptablePath(path)) {
-    RaiseError(kBadFileName);
+    RaiseError(kRtBadFileName);
     return false;
   }
   CriticalErrorsFail guard;
@@ -168,7 +166,7 @@ bool WriteLine(int channel, std::string_view text) {
     return false;
   }
   if (written < bytes.size()) {
-    RaiseError(kDiskFull);
+    RaiseError(kRtDiskFull);
     return false;
   }
   return true;

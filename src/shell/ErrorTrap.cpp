@@ -26,13 +26,13 @@ struct ErrorText {
 };
 // Printed at column 20 of the current row, tested in this order.
 constexpr std::array<ErrorText, 7> kErrorTexts{{
-    {rt::kPathNotFound, "Path not found."},
-    {rt::kDiskFull, "Disk full."},
-    {rt::kFileNotFound, "File not found."},
-    {rt::kBadFileNameOrNumber, "Bad file name or number."},
-    {rt::kBadFileName, "Bad file name."},
-    {rt::kDiskMediaError, "Disk-Media."},
-    {rt::kPermissionDenied, "Permission denied."},
+    {rt::kRtPathNotFound, "Path not found."},
+    {rt::kRtDiskFull, "Disk full."},
+    {rt::kRtFileNotFound, "File not found."},
+    {rt::kRtBadFileNameOrNumber, "Bad file name or number."},
+    {rt::kRtBadFileName, "Bad file name."},
+    {rt::kRtDiskMediaError, "Disk-Media."},
+    {rt::kRtPermissionDenied, "Permission denied."},
 }};
 
 constexpr int kAbort = 0, kRetry = 2;
@@ -69,7 +69,7 @@ void PrintEnterPrompt() {
 void AskAbortRetry(int number) {
   rt::ViewReset();
   ui::DrawAlertFrame();
-  const ui::DriveAlert alert = number == rt::kDeviceIoError ? ui::DriveAlert::kReadError : ui::DriveAlert::kNotReady;
+  const ui::DriveAlert alert = number == rt::kRtDeviceIoError ? ui::DriveAlert::kReadError : ui::DriveAlert::kNotReady;
   char answer = 0;
   while (answer == 0) {
     ui::PrintAbortRetryLine(alert);
@@ -90,11 +90,11 @@ void ErrorTrap(int number) {
   rt::View(kWindowTop, kWindowBottom);
   rt::Locate(kFirstRow, kFirstCol);
   rt::Color(ui::KeyColor, ui::kBlack);
-  if (number == rt::kDiskNotReady || number == rt::kDeviceIoError) {
+  if (number == rt::kRtDiskNotReady || number == rt::kRtDeviceIoError) {
     AskAbortRetry(number);
     return;
   }
-  if (number == rt::kPathFileAccessError) PrintAlreadyExists();
+  if (number == rt::kRtPathFileAccessError) PrintAlreadyExists();
   PrintErrorText(number);
   PrintEnterPrompt();
   rt::WaitKey();

@@ -1,32 +1,17 @@
 #include "DiskGeometry.h"
 
-#include <array>
-
 namespace tools {
 
-namespace {
-
-constexpr std::array<DiskGeometry, 8> kGeometries = {{
-    {"160K", 40, 8, 1, false},
-    {"180K", 40, 9, 1, false},
-    {"320K", 40, 8, 2, false},
-    {"360K", 40, 9, 2, false},
-    {"720K", 80, 9, 2, true},
-    {"1.2M", 80, 15, 2, false},
-    {"1.44M", 80, 18, 2, true},
-    {"2.88M", 80, 36, 2, true},
-}};
-
-}  // namespace
+using platform::drives::kDisketteTypes;
 
 const DiskGeometry* GeometryOf(const platform::drives::DiskFormat& format) {
-  for (const DiskGeometry& geometry : kGeometries)
+  for (const DiskGeometry& geometry : kDisketteTypes)
     if (geometry.name == format.name) return &geometry;
   return nullptr;
 }
 
 const platform::drives::DiskFormat* FormatWithGeometry(int tracks, int sectorsPerTrack) {
-  for (const DiskGeometry& geometry : kGeometries)
+  for (const DiskGeometry& geometry : kDisketteTypes)
     if (geometry.tracks == tracks && geometry.sectorsPerTrack == sectorsPerTrack && geometry.sides == 2)
       return platform::drives::FindDiskFormat(geometry.name);
   return nullptr;

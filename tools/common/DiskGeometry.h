@@ -1,23 +1,19 @@
 #pragma once
-// What the diskette formats are on the drive: tracks, sectors per track and sides, and
-// which drives take which diskettes (a drive takes the diskettes of its own size of disk,
-// 5 1/4 or 3 1/2 inch, up to its own capacity).
+// What the diskette formats are on the drive (tracks, sectors per track and sides, from the
+// table of diskette types), and which drives take which diskettes (a drive takes the
+// diskettes of its own size of disk, 5 1/4 or 3 1/2 inch, up to its own capacity).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/drives/DiskCapacity.h"
+#include "platform/drives/DisketteTypes.h"
 
 namespace tools {
 
-struct DiskGeometry {
-  std::string_view name;  // as DiskCapacity names it: 360K, 1.44M ...
-  int tracks;
-  int sectorsPerTrack;
-  int sides;
-  bool threeAndAHalfInch;
-};
+// A diskette's shape on the drive: tracks, sectors per track, sides, the size of disk.
+using DiskGeometry = platform::drives::DisketteType;
 
 // The geometry of a format; null for a name not in the table.
 const DiskGeometry* GeometryOf(const platform::drives::DiskFormat& format);

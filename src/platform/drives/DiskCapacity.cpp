@@ -9,24 +9,22 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "platform/drives/DisketteTypes.h"
 #include "platform/drives/MediumRecord.h"
 
 namespace platform::drives {
 
 namespace {
 
-// Boot sector, two FATs and the root directory come off the sectors of each format.
-constexpr std::array<DiskFormat, 8> kFormats = {{
-    {"160K", 1, 313, 64},
-    {"180K", 1, 351, 64},
-    {"320K", 2, 315, 112},
-    {"360K", 2, 354, 112},
-    {"720K", 2, 713, 112},
-    {"1.2M", 1, 2371, 224},
-    {"1.44M", 1, 2847, 224},
-    {"2.88M", 2, 2863, 240},
-}};
+template <std::size_t... I>
+constexpr std::array<DiskFormat, kDisketteTypes.size()> FormatsOf(std::index_sequence<I...>) {
+  return {{DiskFormat{kDisketteTypes[I].name, kDisketteTypes[I].sectorsPerCluster, kDisketteTypes[I].DataClusters(),
+                      kDisketteTypes[I].rootEntries}...}};
+}
+constexpr auto kFormats = FormatsOf(std::make_index_sequence<kDisketteTypes.size()>());
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -77,7 +75,14 @@ const DiskFormat* FindDiskFormat(std::string_view sizeName) {
   return nullptr;
 }
 
-std::string_view DiskFormatNames() { return "160K, 180K, 320K, 360K, 720K, 1.2M, 1.44M, 2.88M"; }
+std::string_view DiskFormatNames() {
+  static const std::string names = [] {
+    std::string text;
+    for (const DiskFormat& format : kFormats) text += (text.empty() ? "" : ", ") + std::string(format.name);
+    return text;
+  }();
+  return names;
+}
 
 std::uint64_t FileClusters(std::uint64_t bytes, const DiskFormat& format) {
   return (bytes + format.ClusterBytes() - 1) / format.ClusterBytes();

@@ -1,5 +1,7 @@
 #include "platform/drives/MediumRecord.h"
 
+#include "platform/drives/HostFd.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,25 +15,11 @@ namespace {
 constexpr std::string_view kSizeKey = "size=";
 constexpr std::size_t kLongestRecord = 64;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 const DiskFormat* ReadMediumRecord(int rootFd) {
   const std::string name(kMediumRecordName);
-  Fd fd(openat(rootFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  HostFd fd(openat(rootFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return nullptr;
   char text[kLongestRecord];
   const ssize_t n = read(fd.get(), text, sizeof text);

@@ -1,5 +1,7 @@
 #include "platform/drives/Trash.h"
 
+#include "platform/drives/HostFd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,28 +27,6 @@ bool KeptAsIs(unsigned char c) {
          std::strchr("-_.!~*'()/", c) != nullptr;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) close(fd_);
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Makes every missing directory of an absolute path (the new ones private).
 int MakeDirectories(const std::string& path) {
   std::size_t at = 1;
@@ -62,12 +42,12 @@ int MakeDirectories(const std::string& path) {
 // A trash directory that is a real directory of ours (never a link), with files/ and info/.
 struct TrashDirs {
   std::string path;
-  Fd files, info;
+  drives::HostFd files, info;
 };
 
 int OpenTrash(const std::string& path, TrashDirs& dirs) {
   if (const int error = MakeDirectories(path)) return error;
-  Fd top(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  drives::HostFd top(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (top.get() < 0) return errno;
   struct stat info;
   if (fstat(top.get(), &info) != 0) return errno;
@@ -75,8 +55,8 @@ int OpenTrash(const std::string& path, TrashDirs& dirs) {
   for (const char* sub : {"files", "info"})
     if (mkdirat(top.get(), sub, kPrivateDir) != 0 && errno != EEXIST) return errno;
   dirs.path = path;
-  dirs.files = Fd(openat(top.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  dirs.info = Fd(openat(top.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  dirs.files = drives::HostFd(openat(top.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  dirs.info = drives::HostFd(openat(top.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (dirs.files.get() < 0 || dirs.info.get() < 0) return errno;
   return 0;
 }

@@ -24,7 +24,7 @@ constexpr int kEndedByInterrupt = 128 + SIGINT;
 // The batch job running now (null when none): its depth of CALLs, the lines run so far,
 // whether it has been ended, and a batch file it was handed over to.
 struct Handover {
-  OpenedFile file;
+  drives::HostFd file;
   std::vector<std::string> arguments;
 };
 struct Job {
@@ -36,11 +36,11 @@ struct Job {
 Job* job = nullptr;
 
 // The whole file, read from its open descriptor; nothing when it cannot be read.
-std::optional<std::string> ReadAll(const OpenedFile& file) {
+std::optional<std::string> ReadAll(const drives::HostFd& file) {
   std::string text;
   char buffer[16384];
   for (;;) {
-    const ssize_t n = ::read(file.fd(), buffer, sizeof buffer);
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) return text;
@@ -175,7 +175,7 @@ std::string ExpandBatchParameters(const std::string& line,
   return out;
 }
 
-std::optional<int> RunBatchFile(OpenedFile file, const std::vector<std::string>& arguments, bool called) {
+std::optional<int> RunBatchFile(drives::HostFd file, const std::vector<std::string>& arguments, bool called) {
   if (job && !called) {  // handed over to: runs in the place of the file running now
     job->handover = Handover{std::move(file), arguments};
     return 0;

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/interp/OpenedFile.h"
+#include "platform/drives/HostFd.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ inline constexpr std::string_view kJobTooLong = "Batch job ended: more than 1000
 // Runs the batch file from its open file; called: named with CALL. The status of the last
 // command run, 0 when none ran (also when the file was handed over to); nothing when the
 // file cannot be read or a CALL would nest too deep.
-std::optional<int> RunBatchFile(OpenedFile file, const std::vector<std::string>& arguments, bool called);
+std::optional<int> RunBatchFile(drives::HostFd file, const std::vector<std::string>& arguments, bool called);
 
 // One line with its replaceable parameters filled in (arguments[0] is %0).
 std::string ExpandBatchParameters(const std::string& line,

@@ -98,10 +98,10 @@ int LaunchHostProgram(ChildCommand child, const std::vector<std::string>& words)
   return copiedStatus;
 }
 
-int Launch(const ProgramEntry& program, const OpenedFile& file, const std::vector<std::string>& arguments) {
+int Launch(const ProgramEntry& program, const drives::HostFd& file, const std::vector<std::string>& arguments) {
   ChildCommand child;
   child.program = program.program;
-  child.programFd = file.fd();
+  child.programFd = file.get();
   child.argv = program.words;
   child.workingDir = CurrentHostDirectory();
   if (program.kind == ProgramKind::kHost) return LaunchHostProgram(std::move(child), arguments);

@@ -37,18 +37,18 @@ bool IsRunnableExtension(std::string_view extension) {
 }
 
 // Whether the open file may be run: any of its execute bits, and this user allowed to.
-bool IsExecutable(const OpenedFile& file) {
+bool IsExecutable(const drives::HostFd& file) {
   struct stat info {};
-  if (fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return false;
-  return access(("/proc/self/fd/" + std::to_string(file.fd())).c_str(), X_OK) == 0;
+  return access(("/proc/self/fd/" + std::to_string(file.get())).c_str(), X_OK) == 0;
 }
 
 std::optional<FoundCommand> FromFile(const std::string& dosPath) {
   int fd = -1;
   if (kernel::OpenHostFile(dosPath, fd) != kernel::kOk) return std::nullopt;
   FoundCommand found;
-  found.file = OpenedFile(fd);
+  found.file = drives::HostFd(fd);
   if (Extension(dosPath) == kBatchExtension) {
     found.kind = FoundCommand::Kind::kBatchFile;
     return found;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/interp/OpenedFile.h"
+#include "platform/drives/HostFd.h"
 #include "platform/interp/ProgramTable.h"
 
 namespace platform {
@@ -16,7 +16,7 @@ namespace platform {
 struct FoundCommand {
   enum class Kind { kProgram, kBatchFile } kind = Kind::kProgram;
   ProgramEntry program;  // for kProgram (program.program names the file for argv[0])
-  OpenedFile file;       // a program or batch file found on a drive
+  drives::HostFd file;   // a program or batch file found on a drive
 };
 
 std::optional<FoundCommand> FindCommand(const std::string& name);

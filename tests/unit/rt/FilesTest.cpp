@@ -68,22 +68,22 @@ TEST_F(Files, FailuresRaiseTheirNumbersAndChangeNothing) {
     bool (*run)();
     int number;
   } cases[] = {
-      {"cd to a missing directory", [] { return rt::ChangeDir("C:\\NOSUCH"); }, rt::kPathNotFound},
-      {"cd below a missing one", [] { return rt::ChangeDir("C:\\NO\\SUCH"); }, rt::kPathNotFound},
-      {"cd on a drive with no diskette", [] { return rt::ChangeDir("A:\\"); }, rt::kDiskNotReady},
-      {"md of an existing directory", [] { return rt::MakeDir("C:\\FULL"); }, rt::kPathFileAccessError},
-      {"md below a missing one", [] { return rt::MakeDir("C:\\NO\\NEW"); }, rt::kPathNotFound},
-      {"md on a write-protected disk", [] { return rt::MakeDir("D:\\NEW"); }, rt::kPermissionDenied},
-      {"rd of a directory with files", [] { return rt::RemoveDir("C:\\FULL"); }, rt::kPathFileAccessError},
-      {"rd of a missing directory", [] { return rt::RemoveDir("C:\\NOSUCH"); }, rt::kPathNotFound},
-      {"rd on a write-protected disk", [] { return rt::RemoveDir("D:\\OLD"); }, rt::kPermissionDenied},
-      {"rename of a missing file", [] { return rt::RenameEntry("C:\\NONE.TXT", "C:\\X.TXT"); }, rt::kFileNotFound},
-      {"rename onto an existing file", [] { return rt::RenameEntry("C:\\ONE.TXT", "C:\\TWO.TXT"); }, rt::kPathFileAccessError},
-      {"rename to a wildcard", [] { return rt::RenameEntry("C:\\ONE.TXT", "C:\\*.TXT"); }, rt::kBadFileName},
-      {"delete of a missing file", [] { return rt::DeleteFile("C:\\NONE.TXT"); }, rt::kFileNotFound},
-      {"delete of a read-only file", [] { return rt::DeleteFile("C:\\LOCKED.TXT"); }, rt::kPathFileAccessError},
-      {"delete with an empty name", [] { return rt::DeleteFile(""); }, rt::kBadFileName},
-      {"delete on a drive with no diskette", [] { return rt::DeleteFile("A:\\X.TXT"); }, rt::kDiskNotReady},
+      {"cd to a missing directory", [] { return rt::ChangeDir("C:\\NOSUCH"); }, rt::kRtPathNotFound},
+      {"cd below a missing one", [] { return rt::ChangeDir("C:\\NO\\SUCH"); }, rt::kRtPathNotFound},
+      {"cd on a drive with no diskette", [] { return rt::ChangeDir("A:\\"); }, rt::kRtDiskNotReady},
+      {"md of an existing directory", [] { return rt::MakeDir("C:\\FULL"); }, rt::kRtPathFileAccessError},
+      {"md below a missing one", [] { return rt::MakeDir("C:\\NO\\NEW"); }, rt::kRtPathNotFound},
+      {"md on a write-protected disk", [] { return rt::MakeDir("D:\\NEW"); }, rt::kRtPermissionDenied},
+      {"rd of a directory with files", [] { return rt::RemoveDir("C:\\FULL"); }, rt::kRtPathFileAccessError},
+      {"rd of a missing directory", [] { return rt::RemoveDir("C:\\NOSUCH"); }, rt::kRtPathNotFound},
+      {"rd on a write-protected disk", [] { return rt::RemoveDir("D:\\OLD"); }, rt::kRtPermissionDenied},
+      {"rename of a missing file", [] { return rt::RenameEntry("C:\\NONE.TXT", "C:\\X.TXT"); }, rt::kRtFileNotFound},
+      {"rename onto an existing file", [] { return rt::RenameEntry("C:\\ONE.TXT", "C:\\TWO.TXT"); }, rt::kRtPathFileAccessError},
+      {"rename to a wildcard", [] { return rt::RenameEntry("C:\\ONE.TXT", "C:\\*.TXT"); }, rt::kRtBadFileName},
+      {"delete of a missing file", [] { return rt::DeleteFile("C:\\NONE.TXT"); }, rt::kRtFileNotFound},
+      {"delete of a read-only file", [] { return rt::DeleteFile("C:\\LOCKED.TXT"); }, rt::kRtPathFileAccessError},
+      {"delete with an empty name", [] { return rt::DeleteFile(""); }, rt::kRtBadFileName},
+      {"delete on a drive with no diskette", [] { return rt::DeleteFile("A:\\X.TXT"); }, rt::kRtDiskNotReady},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(c.run()) << c.what;
@@ -112,7 +112,7 @@ TEST_F(Files, OperationsLeaveTheCallersCriticalHandlerInPlace) {
   EXPECT_NE(kernel::ChangeDirectory("A:\\"), kernel::kOk);
   EXPECT_GT(asked, 0);  // the caller's own handler is back
   kernel::SetCriticalHandler(original);
-  EXPECT_EQ(TakeRaised(), Numbers{rt::kDiskNotReady});
+  EXPECT_EQ(TakeRaised(), Numbers{rt::kRtDiskNotReady});
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST_F(TextFiles, ReadsLinesToTheEndAndThenRaisesInputPastEnd) {
   EXPECT_FALSE(rt::ReadLine(1, line));
   EXPECT_FALSE(rt::ReadItem(1, line));
   EXPECT_EQ(line, "kept");
-  EXPECT_EQ(TakeRaised(), (Numbers{rt::kInputPastEnd, rt::kInputPastEnd}));
-  EXPECT_EQ(rt::LastErrorNumber(), rt::kInputPastEnd);
+  EXPECT_EQ(TakeRaised(), (Numbers{rt::kRtInputPastEnd, rt::kRtInputPastEnd}));
+  EXPECT_EQ(rt::LastErrorNumber(), rt::kRtInputPastEnd);
 }
 
 TEST_F(TextFiles, ConfigurationFormsReadAlikeThroughAChannel) {
@@ -86,7 +86,7 @@ TEST_F(TextFiles, BinaryIsReadThroughAndOverlongLinesRefused) {
   std::string line;
   EXPECT_EQ(TakeRaised(), Numbers{});
   EXPECT_FALSE(rt::ReadLine(2, line));
-  EXPECT_EQ(TakeRaised(), Numbers{rt::kStringTooLong});
+  EXPECT_EQ(TakeRaised(), Numbers{rt::kRtStringTooLong});
   ASSERT_TRUE(rt::ReadLine(2, line));
   EXPECT_EQ(line, "end");
   EXPECT_EQ(TakeRaised(), Numbers{});
@@ -103,18 +103,18 @@ TEST_F(TextFiles, AFailedOpenRaisesItsNumberAndLeavesTheChannelClosed) {
     FileMode mode;
     int number;
   } cases[] = {
-      {"missing file", 1, "C:\\NOSUCH.TXT", FileMode::kInput, rt::kFileNotFound},
-      {"missing path", 1, "C:\\NODIR\\X.TXT", FileMode::kInput, rt::kPathNotFound},
-      {"missing path for writing", 1, "C:\\NODIR\\X.TXT", FileMode::kOutput, rt::kPathNotFound},
-      {"empty name", 1, "", FileMode::kInput, rt::kBadFileName},
-      {"wildcards", 1, "C:\\*.TXT", FileMode::kOutput, rt::kBadFileName},
-      {"channel 0", 0, "C:\\EXISTS.TXT", FileMode::kInput, rt::kBadFileNameOrNumber},
-      {"channel 256", 256, "C:\\EXISTS.TXT", FileMode::kInput, rt::kBadFileNameOrNumber},
-      {"read-only file", 1, "C:\\LOCKED.TXT", FileMode::kOutput, rt::kPathFileAccessError},
-      {"a directory", 1, "C:\\", FileMode::kInput, rt::kPathFileAccessError},
-      {"write-protected disk", 1, "D:\\NEW.TXT", FileMode::kOutput, rt::kPermissionDenied},
-      {"no diskette", 1, "A:\\X.TXT", FileMode::kInput, rt::kDiskNotReady},
-      {"no diskette for writing", 1, "A:\\X.TXT", FileMode::kOutput, rt::kDiskNotReady},
+      {"missing file", 1, "C:\\NOSUCH.TXT", FileMode::kInput, rt::kRtFileNotFound},
+      {"missing path", 1, "C:\\NODIR\\X.TXT", FileMode::kInput, rt::kRtPathNotFound},
+      {"missing path for writing", 1, "C:\\NODIR\\X.TXT", FileMode::kOutput, rt::kRtPathNotFound},
+      {"empty name", 1, "", FileMode::kInput, rt::kRtBadFileName},
+      {"wildcards", 1, "C:\\*.TXT", FileMode::kOutput, rt::kRtBadFileName},
+      {"channel 0", 0, "C:\\EXISTS.TXT", FileMode::kInput, rt::kRtBadFileNameOrNumber},
+      {"channel 256", 256, "C:\\EXISTS.TXT", FileMode::kInput, rt::kRtBadFileNameOrNumber},
+      {"read-only file", 1, "C:\\LOCKED.TXT", FileMode::kOutput, rt::kRtPathFileAccessError},
+      {"a directory", 1, "C:\\", FileMode::kInput, rt::kRtPathFileAccessError},
+      {"write-protected disk", 1, "D:\\NEW.TXT", FileMode::kOutput, rt::kRtPermissionDenied},
+      {"no diskette", 1, "A:\\X.TXT", FileMode::kInput, rt::kRtDiskNotReady},
+      {"no diskette for writing", 1, "A:\\X.TXT", FileMode::kOutput, rt::kRtDiskNotReady},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(rt::OpenText(c.channel, c.path, c.mode)) << c.what;
@@ -122,7 +122,7 @@ TEST_F(TextFiles, AFailedOpenRaisesItsNumberAndLeavesTheChannelClosed) {
     std::string line = "kept";
     EXPECT_FALSE(rt::ReadLine(1, line)) << c.what;  // channel 1 was not opened
     EXPECT_EQ(line, "kept");
-    EXPECT_EQ(TakeRaised(), Numbers{rt::kBadFileNameOrNumber}) << c.what;
+    EXPECT_EQ(TakeRaised(), Numbers{rt::kRtBadFileNameOrNumber}) << c.what;
   }
   EXPECT_FALSE(access(C("NODIR").c_str(), F_OK) == 0);
   EXPECT_FALSE(access((scratch / "D/NEW.TXT").c_str(), F_OK) == 0);
@@ -136,7 +136,7 @@ TEST_F(TextFiles, ChannelMisuseRaisesItsNumber) {
   EXPECT_FALSE(rt::WriteLine(1, "no"));
   EXPECT_FALSE(rt::WriteLine(2, "no"));
   EXPECT_TRUE(rt::AtEnd(3));
-  EXPECT_EQ(TakeRaised(), (Numbers{55, 54, rt::kBadFileNameOrNumber, rt::kBadFileNameOrNumber}));
+  EXPECT_EQ(TakeRaised(), (Numbers{55, 54, rt::kRtBadFileNameOrNumber, rt::kRtBadFileNameOrNumber}));
   std::string line;
   EXPECT_TRUE(rt::ReadLine(1, line));  // the first open is untouched
   EXPECT_EQ(line, "x");
@@ -151,7 +151,7 @@ TEST_F(TextFiles, AFullDiskRaisesDiskFull) {
   bool full = false;
   for (int i = 0; i < 10 && !full; ++i) full = !rt::WriteLine(1, chunk);
   EXPECT_TRUE(full);
-  EXPECT_EQ(TakeRaised(), Numbers{rt::kDiskFull});
+  EXPECT_EQ(TakeRaised(), Numbers{rt::kRtDiskFull});
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(ReadConfigurationTest, HugeOrBinaryFilesAreReadWithoutTrouble) {
   EXPECT_EQ(ui::HomeDrive, "");
   EXPECT_EQ(ui::HomeDir, "ZOLT");
   EXPECT_EQ(ui::ScreenMode, "B&W");
-  EXPECT_EQ(Raised(), std::vector<int>{rt::kStringTooLong});
+  EXPECT_EQ(Raised(), std::vector<int>{rt::kRtStringTooLong});
 
   scratch_.Write("C/HOME/CONFIG.IFO", std::string(32767, 'A') + "\r\nZOLT\r\nB&W\r\n0\r\n");
   Raised().clear();

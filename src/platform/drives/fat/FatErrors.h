@@ -1,29 +1,16 @@
 #pragma once
-// The answers of the FAT driver: DOS error codes (0 = success). Codes 19 to 31 and 34 are
-// device conditions (19 + the critical-error code), which the kernel hands to the
-// critical-error handler; the others are ordinary errors of a request.
+// The answers of the FAT driver: the DOS error codes every kind of drive answers in
+// (drives/DosCodes.h, 0 = success), brought into the driver's namespace. The device
+// conditions it answers: 19 the image cannot be written, 21 no medium, 27 a sector past
+// the end of the image or of the disk, 29 the host failed to write the image, 30 the host
+// failed to read it or the file system is damaged there, 31 not a FAT file system this
+// driver can read, 34 the medium under an open volume was changed.
+
+#include "platform/drives/DosCodes.h"
 
 namespace platform::fat {
 
-enum Error : int {
-  kOk = 0,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kAccessDenied = 5,
-  kNoMoreFiles = 18,
-  kWriteProtected = 19,  // the image cannot be written
-  kNotReady = 21,        // no medium
-  kSectorNotFound = 27,  // a sector past the end of the image or of the disk
-  kWriteFault = 29,      // the host failed to write the image
-  kReadFault = 30,       // the host failed to read it, or the file system is damaged there
-  kGeneralFailure = 31,  // not a FAT file system this driver can read
-  kInvalidDiskChange = 34,  // the medium under an open volume was changed
-};
-
-inline constexpr bool IsDeviceError(int code) {
-  return (code >= kWriteProtected && code <= kGeneralFailure) || code == kInvalidDiskChange;
-}
-// The critical-error code of a device condition (0 write-protected ... 12 general failure).
-inline constexpr int CriticalCodeOf(int code) { return code - kWriteProtected; }
+using Error = drives::Error;
+using enum drives::Error;
 
 }  // namespace platform::fat

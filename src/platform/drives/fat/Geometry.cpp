@@ -2,23 +2,37 @@
 
 #include <array>
 #include <cctype>
+#include <utility>
+
+#include "platform/drives/DisketteTypes.h"
 
 namespace platform::fat {
 
 namespace {
 
-// bytes/sector, sectors/cluster, reserved, FATs, root entries, sectors, media, sectors/FAT,
-// sectors/track, heads.
-constexpr std::array<DisketteFormat, 8> kDiskettes = {{
-    {"160K", 40, {512, 1, 1, 2, 64, 320, 0xFE, 1, 8, 1, 0}},
-    {"180K", 40, {512, 1, 1, 2, 64, 360, 0xFC, 2, 9, 1, 0}},
-    {"320K", 40, {512, 2, 1, 2, 112, 640, 0xFF, 1, 8, 2, 0}},
-    {"360K", 40, {512, 2, 1, 2, 112, 720, 0xFD, 2, 9, 2, 0}},
-    {"720K", 80, {512, 2, 1, 2, 112, 1440, 0xF9, 3, 9, 2, 0}},
-    {"1.2M", 80, {512, 1, 1, 2, 224, 2400, 0xF9, 7, 15, 2, 0}},
-    {"1.44M", 80, {512, 1, 1, 2, 224, 2880, 0xF0, 9, 18, 2, 0}},
-    {"2.88M", 80, {512, 2, 1, 2, 240, 5760, 0xF0, 9, 36, 2, 0}},
-}};
+using drives::DisketteType;
+using drives::kDisketteTypes;
+
+constexpr DisketteFormat FormatOf(const DisketteType& type) {
+  Bpb bpb;
+  bpb.bytesPerSector = DisketteType::kSectorBytes;
+  bpb.sectorsPerCluster = type.sectorsPerCluster;
+  bpb.reservedSectors = DisketteType::kReservedSectors;
+  bpb.fatCount = DisketteType::kFatCount;
+  bpb.rootEntries = type.rootEntries;
+  bpb.totalSectors = type.TotalSectors();
+  bpb.media = type.media;
+  bpb.sectorsPerFat = type.sectorsPerFat;
+  bpb.sectorsPerTrack = static_cast<std::uint16_t>(type.sectorsPerTrack);
+  bpb.heads = static_cast<std::uint16_t>(type.sides);
+  return DisketteFormat{type.name, static_cast<std::uint16_t>(type.tracks), bpb};
+}
+
+template <std::size_t... I>
+constexpr std::array<DisketteFormat, kDisketteTypes.size()> FormatsOf(std::index_sequence<I...>) {
+  return {{FormatOf(kDisketteTypes[I])...}};
+}
+constexpr auto kDiskettes = FormatsOf(std::make_index_sequence<kDisketteTypes.size()>());
 
 bool PowerOfTwo(std::uint32_t value) { return value && !(value & (value - 1)); }
 

@@ -11,10 +11,6 @@ namespace platform::drives {
 
 namespace {
 
-// The driver's answers are DOS codes already, its device conditions (an image changed under
-// an open file: 34, an invalid disk change) the kernel's too.
-int Answer(int error) { return error; }
-
 fat::Stamp Now() {
   fat::Stamp stamp;
   ToDosDateTime(std::time(nullptr), stamp.date, stamp.time);
@@ -54,21 +50,21 @@ class ImageOpenFile final : public OpenedFile {
   int Read(void* buffer, std::size_t count, std::size_t& got) override {
     got = 0;
     if (!reading_) return kAccessDenied;
-    const int error = Answer(volume_->Read(file_, position_, buffer, count, got));
+    const int error = volume_->Read(file_, position_, buffer, count, got);
     position_ += got;
     return error;
   }
   int Write(const void* buffer, std::size_t count, std::size_t& written) override {
     written = 0;
     if (!writing_) return kAccessDenied;
-    const int error = Answer(volume_->Write(file_, position_, buffer, count, written, Now()));
+    const int error = volume_->Write(file_, position_, buffer, count, written, Now());
     position_ += written;
     return error;
   }
   int Truncate() override {
     if (!writing_) return kAccessDenied;
     const std::uint64_t size = std::min<std::uint64_t>(position_, 0xFFFFFFFFu);
-    return Answer(volume_->Resize(file_, static_cast<std::uint32_t>(size), Now()));
+    return volume_->Resize(file_, static_cast<std::uint32_t>(size), Now());
   }
   int Seek(std::int64_t offset, Whence whence, std::int64_t& position) override {
     const std::int64_t base = whence == Whence::kStart     ? 0
@@ -85,7 +81,7 @@ class ImageOpenFile final : public OpenedFile {
     return kOk;
   }
   int SetDateTime(std::uint16_t date, std::uint16_t time) override {
-    return Answer(volume_->SetDateTime(file_, fat::Stamp{date, time}));
+    return volume_->SetDateTime(file_, fat::Stamp{date, time});
   }
   int Close() override {
     volume_->Close(file_);
@@ -104,7 +100,7 @@ class ImageOpenFile final : public OpenedFile {
 int ImageDriveMedium::BeginRequest() {
   const int error = image_.Mount(volume_);
   if (error) volume_.reset();
-  return Answer(error);
+  return error;
 }
 
 bool ImageDriveMedium::WriteProtected() const {
@@ -116,14 +112,14 @@ bool ImageDriveMedium::WriteProtected() const {
 
 int ImageDriveMedium::Look(const DosPath& path, EntryInfo& info) {
   fat::DirEntry entry;
-  if (const int error = volume_->Stat(path, entry)) return Answer(error);
+  if (const int error = volume_->Stat(path, entry)) return error;
   info = InfoOf(entry);
   return kOk;
 }
 
 int ImageDriveMedium::List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) {
   std::vector<fat::DirEntry> found;
-  if (const int error = volume_->List(directory, found)) return Answer(error);
+  if (const int error = volume_->List(directory, found)) return error;
   for (const fat::DirEntry& entry : found) {
     if (entry.IsVolume()) continue;
     std::string name = fat::UnpackName(entry.name);
@@ -135,35 +131,35 @@ int ImageDriveMedium::List(const DosPath& directory, const NameFilter& wanted, s
 
 int ImageDriveMedium::VolumeLabel(std::string& label) {
   std::string packed;
-  if (const int error = volume_->Label(packed)) return Answer(error);
+  if (const int error = volume_->Label(packed)) return error;
   label = packed.empty() ? std::string() : LabelText(packed);
   return kOk;
 }
 
-int ImageDriveMedium::MakeDirectory(const DosPath& path) { return Answer(volume_->MakeDirectory(path, Now())); }
-int ImageDriveMedium::RemoveDirectory(const DosPath& path) { return Answer(volume_->RemoveDirectory(path)); }
-int ImageDriveMedium::Rename(const DosPath& from, const DosPath& to) { return Answer(volume_->Rename(from, to)); }
-int ImageDriveMedium::Delete(const DosPath& path) { return Answer(volume_->Delete(path)); }
+int ImageDriveMedium::MakeDirectory(const DosPath& path) { return volume_->MakeDirectory(path, Now()); }
+int ImageDriveMedium::RemoveDirectory(const DosPath& path) { return volume_->RemoveDirectory(path); }
+int ImageDriveMedium::Rename(const DosPath& from, const DosPath& to) { return volume_->Rename(from, to); }
+int ImageDriveMedium::Delete(const DosPath& path) { return volume_->Delete(path); }
 
 int ImageDriveMedium::SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) {
   const std::uint8_t kept = current.directory ? fat::kAttrDirectory : 0;
-  return Answer(volume_->SetAttributes(path, static_cast<std::uint8_t>(attributes | kept)));
+  return volume_->SetAttributes(path, static_cast<std::uint8_t>(attributes | kept));
 }
 
 int ImageDriveMedium::SetDirectoryDateTime(const DosPath& path, std::uint16_t date, std::uint16_t time) {
-  return Answer(volume_->SetEntryDateTime(path, fat::Stamp{date, time}));
+  return volume_->SetEntryDateTime(path, fat::Stamp{date, time});
 }
 
 int ImageDriveMedium::Open(const DosPath& path, bool reading, bool writing, std::unique_ptr<OpenedFile>& file) {
   fat::File opened;
-  if (const int error = volume_->Open(path, writing, opened)) return Answer(error);
+  if (const int error = volume_->Open(path, writing, opened)) return error;
   file = std::make_unique<ImageOpenFile>(volume_, std::move(opened), reading, writing);
   return kOk;
 }
 
 int ImageDriveMedium::Create(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
   fat::File created;
-  if (const int error = volume_->Create(path, attributes, Now(), created)) return Answer(error);
+  if (const int error = volume_->Create(path, attributes, Now(), created)) return error;
   file = std::make_unique<ImageOpenFile>(volume_, std::move(created), true, true);
   return kOk;
 }
@@ -184,18 +180,18 @@ const DiskFormat* ImageDriveMedium::Capacity() { return image_.Format(); }
 int ImageDriveMedium::Format(const DiskFormat& format, trash::TrashReport& report) {
   if (image_.path().empty()) return kNotReady;  // an empty slot: no diskette to format
   image_.Eject();
-  return Answer(FormatImage(image_.path(), image_.ReadOnly(), format, report));
+  return FormatImage(image_.path(), image_.ReadOnly(), format, report);
 }
 
 int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, trash::TrashReport& report) {
   if (image_.path().empty()) return kNotReady;
   image_.Eject();
-  return Answer(WriteImageBytes(image_.path(), image_.ReadOnly(), bytes, report));
+  return WriteImageBytes(image_.path(), image_.ReadOnly(), bytes, report);
 }
 
 int ImageDriveMedium::Identify(const DosPath& path, FileIdentity& identity) {
   std::uint64_t offset = 0;
-  if (const int error = volume_->Locate(path, offset)) return Answer(error);
+  if (const int error = volume_->Locate(path, offset)) return error;
   identity = FileIdentity{"image:" + image_.path(), offset, 0};
   return kOk;
 }

@@ -151,7 +151,7 @@ TEST(FatDamageTest, MutatedImagesNeverCrashHangOrWriteOutsideTheImage) {
     const std::size_t size = image.size();
     MountedBytes result = MountBytes(std::move(image));
     if (result.error) {
-      ASSERT_TRUE(IsDeviceError(result.error)) << "round " << round << ": " << result.error;
+      ASSERT_TRUE(platform::drives::IsDeviceCondition(result.error)) << "round " << round << ": " << result.error;
       continue;
     }
     ++mounted;
