@@ -1,14 +1,14 @@
 #include "dos/FindLast.h"
 
+#include "rt/UCase.h"
+
 namespace dos {
 
 namespace {
 
-unsigned char Capital(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
-
 bool SameCharacter(char patternChar, char textChar) {
   if (patternChar == '?') return true;
-  return Capital(static_cast<unsigned char>(patternChar)) == Capital(static_cast<unsigned char>(textChar));
+  return rt::UCase(patternChar) == rt::UCase(textChar);
 }
 
 // Whether the pattern matches the text ending at the 1-based position `end`, compared from

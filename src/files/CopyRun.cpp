@@ -15,16 +15,19 @@
 #include "rt/Keyboard.h"
 #include "rt/Process.h"
 #include "rt/TextFiles.h"
+#include "rt/UCase.h"
 #include "ui/ColorScheme.h"
 #include "ui/DriveChecks.h"
 #include "ui/Frames.h"
 #include "ui/Mouse.h"
+#include "ui/PrintAt.h"
 
 namespace files {
 
 namespace {
 
 using ui::kBlack;
+using ui::PrintAt;
 using ui::kWhite;
 
 const std::string kEsc(1, '\x1B');
@@ -49,18 +52,6 @@ std::string CopyBuffer() {
 std::string WithBackslash(std::string path) {
   if (path.empty() || path.back() != '\\') path += '\\';
   return path;
-}
-
-std::string Capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-void PrintAt(int row, int col, int colour, const std::string& text) {
-  rt::Locate(row, col);
-  rt::Color(colour, kBlack);
-  rt::Print(text);
 }
 
 // Copying a directory's files onto themselves is refused before anything is touched.
@@ -323,7 +314,7 @@ class CopyRun {
 void CopyToTarget(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames,
                   const int& FileCount, std::string& ListDir, std::string& targetPath,
                   const std::int64_t& MarkedBytes, const int& MarkedCount) {
-  if (Capitals(WithBackslash(ListDir)) == Capitals(WithBackslash(targetPath))) {
+  if (rt::UCase(WithBackslash(ListDir)) == rt::UCase(WithBackslash(targetPath))) {
     ShowSameDirectory();
     return;
   }

@@ -15,16 +15,19 @@
 #include "rt/Keyboard.h"
 #include "rt/PollBound.h"
 #include "rt/TextFiles.h"
+#include "rt/UCase.h"
 #include "ui/ColorScheme.h"
 #include "ui/DriveChecks.h"
 #include "ui/Frames.h"
 #include "ui/Mouse.h"
+#include "ui/PrintAt.h"
 
 namespace files {
 
 namespace {
 
 using ui::kBlack;
+using ui::PrintAt;
 using ui::kWhite;
 
 constexpr int kGrey = 8;
@@ -96,12 +99,6 @@ constexpr int kLeftButtonAlone = 1;
 constexpr int kQueryTop = 11, kQueryBottom = 15, kQueryLeft = 20, kQueryRight = 60;
 constexpr int kQueryRow = 13, kQueryCol = 23;
 const std::string kAllFiles = "*.*";
-
-void PrintAt(int row, int col, int colour, const std::string& text) {
-  rt::Locate(row, col);
-  rt::Color(colour, kBlack);
-  rt::Print(text);
-}
 
 void PrintLabels(int row, int colour, const std::vector<Label>& labels) {
   for (const Label& label : labels) PrintAt(row, label.col, colour, label.text);
@@ -289,7 +286,7 @@ class FileListScreen {
   }
 
   Next Dispatch(std::string key) {
-    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 'a' + 'A');
+    if (key.size() == 1) key = rt::UCase(key);
     const bool marked = list_.AnyMarked == 1;
     if (key == "U") {
       rt::Color(kWhite, kBlack);

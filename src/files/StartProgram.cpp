@@ -13,23 +13,19 @@
 #include "ui/Configuration.h"
 #include "ui/DriveChecks.h"
 #include "ui/Frames.h"
+#include "ui/PrintAt.h"
 
 namespace files {
 
 namespace {
 
 using ui::kBlack;
+using ui::PrintAt;
 using ui::kWhite;
 
 constexpr int kParameterWidth = 30;
 constexpr std::uint8_t kFieldAttribute = 112;  // black on white
 constexpr int kRunRow = 13, kRunCol = 7;
-
-void PrintAt(int row, int col, int colour, const std::string& text) {
-  rt::Locate(row, col);
-  rt::Color(colour, kBlack);
-  rt::Print(text);
-}
 
 bool IsProgram(const std::string& name) {
   if (name.size() < 3) return false;

@@ -2,6 +2,7 @@
 
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
+#include "rt/UCase.h"
 #include "ui/ColorScheme.h"
 #include "ui/Mouse.h"
 
@@ -18,8 +19,7 @@ int PixelOf(int cell) { return (cell - 1) * kPixelsPerCell; }
 
 char Capital(const std::string& key) {
   if (key.size() != 1) return 0;
-  const char c = key[0];
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return rt::UCase(key[0]);
 }
 
 void PrintKeyLetter(char letter) {

@@ -2,6 +2,7 @@
 
 #include "platform/host/HostMain.h"
 #include "rt/Process.h"
+#include "rt/UCase.h"
 
 namespace rt {
 
@@ -10,10 +11,7 @@ std::string CommandLine() {
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   std::string text = line.substr(first, line.find_last_not_of(' ') - first + 1);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  return UCase(text);
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
+#include "rt/UCase.h"
 #include "ui/ColorScheme.h"
 
 namespace ui {
@@ -48,7 +49,7 @@ char NextAcceptedKey(const FieldKind& kind) {
     const std::string key = rt::Inkey();
     if (key.size() != 1) continue;  // nothing yet, or an extended key
     unsigned char ch = static_cast<unsigned char>(key[0]);
-    if (kind.capitals && ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - ('a' - 'A'));
+    if (kind.capitals) ch = rt::UCase(ch);
     if (ch == kEnter || ch == kBackspace || kind.accepts(ch)) return static_cast<char>(ch);
   }
 }

@@ -1,11 +1,12 @@
 #include "ScanArgument.h"
 
+#include "platform/pc/AsciiCase.h"
+
 namespace brisanot {
 
 bool ParseScanArgument(std::string_view text, ScanArgument& argument) {
   if (text.size() < 3 || text[1] != ':') return false;
-  char letter = text[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - ('a' - 'A'));
+  const char letter = platform::AsciiUpper(text[0]);
   if (letter < 'A' || letter > 'Z') return false;
   std::string_view name = text.substr(2);
   if (!name.empty() && name.front() == '\\') name.remove_prefix(1);

@@ -9,8 +9,6 @@ namespace drives = platform::drives;
 
 namespace {
 
-std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
-
 // Directories are absolute and without trailing slashes once the map is configured.
 bool Within(const std::string& inner, const std::string& outer) {
   if (outer.empty() || inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0) return false;
@@ -32,7 +30,7 @@ int DriveHeldBy(int drive) {
 std::string HeldDriveRefusal(int drive, const std::string& program) {
   const int held = DriveHeldBy(drive);
   if (held < 0) return {};
-  return "Drive " + Letter(drive) + " holds drive " + Letter(held) + " in its directory: " + program +
+  return "Drive " + drives::DriveName(drive) + " holds drive " + drives::DriveName(held) + " in its directory: " + program +
          " would move\nthat drive to the trash with the rest. Nothing was changed.";
 }
 

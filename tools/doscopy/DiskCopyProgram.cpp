@@ -21,7 +21,6 @@ namespace drives = platform::drives;
 constexpr int kCopied = 0, kFailed = 3, kRefused = 4;
 const char* const kEnded = "Copy process ended";
 
-std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
 
 // The drive letters of the command line, in order ("A: B:", "a:b:").
 std::string ParseDrives(const std::vector<std::string>& words, std::vector<int>& drives) {
@@ -42,9 +41,9 @@ std::string ParseDrives(const std::vector<std::string>& words, std::vector<int>&
 }
 
 std::string RefusedDrive(int drive) {
-  if (!kernel::DriveMapped(drive)) return "Invalid drive specification - " + Letter(drive);
+  if (!kernel::DriveMapped(drive)) return "Invalid drive specification - " + kernel::DriveName(drive);
   if (!drives::DriveAt(drive).format)
-    return "Drive " + Letter(drive) +
+    return "Drive " + kernel::DriveName(drive) +
            " is not a diskette drive (its mapping has no size=).\nDISKCOPY copies diskettes only.";
   return {};
 }
@@ -57,7 +56,7 @@ void WaitForKey(int drive, ToolConsole& console) {
     drives::NextMedium(drive);
     const std::string medium = drives::CurrentMediumOf(drive);
     console.WriteLine();
-    console.WriteLine("Drive " + Letter(drive) + " now holds " +
+    console.WriteLine("Drive " + kernel::DriveName(drive) + " now holds " +
                       (medium.empty() ? std::string("no diskette") : medium.substr(medium.rfind('/') + 1)));
     console.Write("Press any key to continue . . .");
   }
@@ -66,19 +65,19 @@ void WaitForKey(int drive, ToolConsole& console) {
 }
 
 void AskForDiskettes(int source, int target, bool sourceToo, bool targetToo, ToolConsole& console) {
-  if (sourceToo) console.WriteLine("Insert SOURCE diskette in drive " + Letter(source) + "\n");
-  if (targetToo) console.WriteLine("Insert TARGET diskette in drive " + Letter(target) + "\n");
+  if (sourceToo) console.WriteLine("Insert SOURCE diskette in drive " + kernel::DriveName(source) + "\n");
+  if (targetToo) console.WriteLine("Insert TARGET diskette in drive " + kernel::DriveName(target) + "\n");
   WaitForKey(targetToo && drives::MediaCountOf(target) > 1 ? target : source, console);
 }
 
 std::string Problem(int error, const std::string& which, int drive) {
   switch (error) {
     case kernel::kNotReady:
-      return "Drive " + Letter(drive) + " is not ready: there is no " + which + " diskette in it";
+      return "Drive " + kernel::DriveName(drive) + " is not ready: there is no " + which + " diskette in it";
     case kernel::kWriteProtected:
-      return "Write protect error: the " + which + " diskette in drive " + Letter(drive) + " is write-protected";
+      return "Write protect error: the " + which + " diskette in drive " + kernel::DriveName(drive) + " is write-protected";
     default:
-      return "The " + which + " diskette in drive " + Letter(drive) + " could not be " +
+      return "The " + which + " diskette in drive " + kernel::DriveName(drive) + " could not be " +
              (which == "SOURCE" ? "read" : "written") + " (error " + std::to_string(error) + ")";
   }
 }
@@ -119,10 +118,10 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   if (!sectorCopy && !FitsOn(image, format))
     return Fail("The files of the SOURCE diskette (" + Grouped(BytesOnDisk(image, format)) +
                     " bytes on a " + std::string(format.name) + " diskette)\ndo not fit a diskette in drive " +
-                    Letter(target) + " (" + Grouped(format.DataBytes()) + " bytes)",
+                    kernel::DriveName(target) + " (" + Grouped(format.DataBytes()) + " bytes)",
                 console);
   if (image.format && &format != image.format)
-    console.WriteLine("The copy is a " + std::string(format.name) + " diskette: drive " + Letter(target) + " takes no " +
+    console.WriteLine("The copy is a " + std::string(format.name) + " diskette: drive " + kernel::DriveName(target) + " takes no " +
                       std::string(image.format->name) + " diskettes.\n");
   TellGeometry(format, console);
   if (const int error = ReadMediumFiles(source, image)) return Fail(Problem(error, "SOURCE", source), console);
@@ -130,15 +129,15 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   platform::trash::TrashReport trash;
   std::string failedPath;
   if (const int error = WriteMedium(target, image, format, trash, failedPath)) {
-    TellTrash(console, Letter(target), trash);
+    TellTrash(console, kernel::DriveName(target), trash);
     std::string problem = Problem(error, "TARGET", target);
     if (error == kernel::kGeneralFailure && trash.error)
-      problem = "The old contents of " + Letter(target) + " could not be moved to the trash: " + std::strerror(trash.error);
+      problem = "The old contents of " + kernel::DriveName(target) + " could not be moved to the trash: " + std::strerror(trash.error);
     else if (!failedPath.empty())
       problem += " at " + failedPath;
     return Fail(problem, console);
   }
-  TellTrash(console, Letter(target), trash);
+  TellTrash(console, kernel::DriveName(target), trash);
   console.WriteLine();
   return true;
 }

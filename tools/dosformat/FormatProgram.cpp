@@ -8,6 +8,7 @@
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/Medium.h"
+#include "platform/pc/AsciiCase.h"
 
 namespace tools {
 
@@ -15,7 +16,6 @@ namespace {
 
 namespace kernel = platform::kernel;
 namespace drives = platform::drives;
-
 
 
 constexpr int kFormatted = 0, kEndedByUser = 3, kFatal = 4;
@@ -26,14 +26,6 @@ const char* const kMissingDrive = "Required parameter missing";
 const char* const kInvalidDrive = "Invalid drive specification";
 const char* const kNotSupported = "Parameters not supported by drive";
 const char* const kTerminated = "Format terminated";
-
-std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // "/N:9" -> 9; -1 when what follows the colon is not a number.
 int SwitchNumber(const std::string& item) {
@@ -69,7 +61,7 @@ std::string RefusedDrive(int drive) {
   if (drive == kHardDisk)
     return "Drive C: is the hard disk. FORMAT formats diskette drives only;\nnothing was changed.";
   if (!drives::DriveAt(drive).format)
-    return "Drive " + Letter(drive) +
+    return "Drive " + kernel::DriveName(drive) +
            " is not a diskette drive (its mapping has no size=).\n"
            "FORMAT formats diskette drives only; nothing was changed.";
   return HeldDriveRefusal(drive, "FORMAT");
@@ -87,20 +79,19 @@ void ReportFigures(int drive, ToolConsole& console) {
   console.WriteLine(GroupedRight(figures.freeClusters, kFigureWidth) + " allocation units available on disk.");
 }
 
-
 // Formats one diskette; true when it was formatted.
 bool FormatOne(int drive, const FormatRequest& request, const drives::DiskFormat& format, ToolConsole& console) {
   console.WriteLine("Formatting " + std::string(format.name));
   platform::trash::TrashReport trash;
   const int error = kernel::FormatMedium(drive, format, trash);
   if (error == kernel::kNotReady) {
-    console.WriteLine("Not ready: there is no diskette in drive " + Letter(drive));
+    console.WriteLine("Not ready: there is no diskette in drive " + kernel::DriveName(drive));
   } else if (error == kernel::kWriteProtected) {
     console.WriteLine("Write protect error");
   } else if (error != kernel::kOk) {
-    TellTrash(console, Letter(drive), trash);
+    TellTrash(console, kernel::DriveName(drive), trash);
     const std::string why = trash.error ? std::strerror(trash.error) : "unknown error";
-    console.WriteLine("The old contents of " + Letter(drive) + " could not be moved to the trash" +
+    console.WriteLine("The old contents of " + kernel::DriveName(drive) + " could not be moved to the trash" +
                       (trash.failedName.empty() ? "" : " (at " + trash.failedName + ")") + ": " + why);
   }
   if (error != kernel::kOk) {
@@ -108,7 +99,7 @@ bool FormatOne(int drive, const FormatRequest& request, const drives::DiskFormat
     return false;
   }
   console.WriteLine("Format complete.");
-  TellTrash(console, Letter(drive), trash);
+  TellTrash(console, kernel::DriveName(drive), trash);
   if (request.system)
     console.WriteLine("System files not transferred: this platform has no system files to give\n"
                       "a diskette. The disk is a data disk.");
@@ -120,7 +111,7 @@ bool FormatOne(int drive, const FormatRequest& request, const drives::DiskFormat
 
 std::string ParseFormatArguments(const std::vector<std::string>& words, FormatRequest& request) {
   std::string line;
-  for (const std::string& word : words) line += Upper(word);
+  for (const std::string& word : words) line += platform::AsciiUpper(word);
   if (line.size() < 2 || line[1] != ':') return kMissingDrive;
   if (line[0] < 'A' || line[0] > 'Z') return kInvalidDrive;
   request.drive = line[0] - 'A';
@@ -169,7 +160,7 @@ int RunFormat(const std::vector<std::string>& words, ToolConsole& console) {
   }
   int status = kEndedByUser;
   do {
-    console.WriteLine("Insert new diskette for drive " + Letter(request.drive));
+    console.WriteLine("Insert new diskette for drive " + kernel::DriveName(request.drive));
     console.Write("and press ENTER when ready...");
     console.ReadLine();
     if (console.InputEnded()) {

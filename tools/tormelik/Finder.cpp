@@ -20,12 +20,14 @@
 #include "ui/Frames.h"
 #include "ui/Menu.h"
 #include "ui/Mouse.h"
+#include "ui/PrintAt.h"
 
 namespace tormelik {
 
 namespace {
 
 namespace kernel = platform::kernel;
+using ui::PrintAt;
 
 constexpr const char* kNotLaunchedText = "This module can only be used as part of quorvane ZOLT (TM) V5.1";
 constexpr int kNotLaunched = 1, kDone = 0;
@@ -76,12 +78,6 @@ constexpr std::size_t kPathWidth = 54, kSizeWidth = 11;
 
 void IgnoreError(int) {}
 
-void PrintAt(int row, int column, int colour, std::string_view text) {
-  rt::Locate(row, column);
-  rt::Color(colour, ui::kBlack);
-  rt::Print(text);
-}
-
 // A key hint: "(" white, the key in AccentColor, ")" and the words white.
 void PrintKeyHint(int row, int column, std::string_view key, std::string_view words) {
   PrintAt(row, column, ui::kWhite, "(");
@@ -97,8 +93,6 @@ void ShadowedBox(int top, int bottom, int left, int right) {
   ui::ShadeRect(top + 1, left + 2, bottom + 1, right + 2, ui::ShadowColor);
   ui::DrawDoubleFrame(top, bottom, left, right);
 }
-
-std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
 
 std::string Fitted(const std::string& text, std::size_t width) {
   if (text.size() <= width) return text + std::string(width - text.size(), ' ');
@@ -122,7 +116,7 @@ bool ChooseDrives(std::vector<int>& drives) {
     if (kernel::DriveMapped(d)) mapped.push_back(d);
   std::vector<std::string> items{kAllDrives};
   for (std::size_t i = 0; i < mapped.size() && i < kMostDriveItems; ++i) {
-    std::string item = " " + Letter(mapped[i]) + " Drive";
+    std::string item = " " + kernel::DriveName(mapped[i]) + " Drive";
     item.resize(kAllDrives.size(), ' ');
     items.push_back(item);
   }
@@ -193,7 +187,7 @@ void DrawListFrame(const std::string& spec, const SearchOutcome& outcome) {
   PrintAt(kHeaderRow, kLineColumn + static_cast<int>(kPathWidth + kSizeWidth) + 3, ui::PromptColor, "Date");
   if (!outcome.notReady.empty()) {
     std::string drives;
-    for (int d : outcome.notReady) drives += " " + Letter(d);
+    for (int d : outcome.notReady) drives += " " + kernel::DriveName(d);
     PrintAt(kNotReadyRow, 2, ui::PromptColor, "Not ready, skipped:");
     rt::Color(ui::ValueColor, ui::kBlack);
     rt::Print(drives);

@@ -2,6 +2,7 @@
 
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
+#include "rt/UCase.h"
 #include "ui/ColorScheme.h"
 
 namespace tormelik {
@@ -31,8 +32,7 @@ char NextKey() {
   for (;;) {
     const std::string key = rt::Inkey();
     if (key.size() != 1) continue;
-    auto ch = static_cast<unsigned char>(key[0]);
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - ('a' - 'A'));
+    const auto ch = rt::UCase(static_cast<unsigned char>(key[0]));
     if (ch == kEnter || ch == kBackspace || ch == kEsc || SpecCharacter(ch)) return static_cast<char>(ch);
   }
 }

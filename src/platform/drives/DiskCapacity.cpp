@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "platform/drives/DisketteTypes.h"
 #include "platform/drives/MediumRecord.h"
+#include "platform/pc/AsciiCase.h"
 
 namespace platform::drives {
 
@@ -25,13 +25,6 @@ constexpr std::array<DiskFormat, kDisketteTypes.size()> FormatsOf(std::index_seq
                       kDisketteTypes[I].rootEntries}...}};
 }
 constexpr auto kFormats = FormatsOf(std::make_index_sequence<kDisketteTypes.size()>());
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 constexpr int kMaxDepth = 64;
 
@@ -71,7 +64,7 @@ std::uint64_t MeasureDirectory(int fd, const DiskFormat& format, DiskUsage& usag
 
 const DiskFormat* FindDiskFormat(std::string_view sizeName) {
   for (const DiskFormat& format : kFormats)
-    if (SameName(format.name, sizeName)) return &format;
+    if (SameIgnoringCase(format.name, sizeName)) return &format;
   return nullptr;
 }
 

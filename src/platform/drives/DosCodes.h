@@ -10,10 +10,14 @@
 // every other code is an ordinary error of the request.
 
 #include <cstdint>
+#include <string>
 
 namespace platform::drives {
 
 inline constexpr int kDriveLetters = 26;  // A: to Z:
+
+// 0 -> "A:".
+inline std::string DriveName(int drive) { return {static_cast<char>('A' + drive), ':'}; }
 
 enum Error : int {
   kOk = 0,

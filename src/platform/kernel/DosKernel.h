@@ -39,6 +39,7 @@ namespace platform::kernel {
 
 // The codes and bits every kind of drive shares (DosCodes.h), as the kernel's own.
 using drives::kDriveLetters;
+using drives::DriveName;
 using drives::Error;
 using drives::kOk;
 using drives::kInvalidFunction;

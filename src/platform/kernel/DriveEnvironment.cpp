@@ -9,15 +9,9 @@
 
 namespace platform {
 
-namespace {
-
-std::string Letter(int drive) { return std::string(1, static_cast<char>('A' + drive)); }
-
-}  // namespace
-
 std::string CurrentDirectoryText() {
   const int drive = kernel::GetCurrentDrive();
-  return Letter(drive) + ":\\" + drives::CurrentDirectoryOf(drive);
+  return drives::DriveName(drive) + "\\" + drives::CurrentDirectoryOf(drive);
 }
 
 std::string CurrentDirectoriesText() {
@@ -25,7 +19,8 @@ std::string CurrentDirectoriesText() {
   for (int d = 0; d < drives::kDriveLetters; ++d) {
     if (!kernel::DriveMapped(d)) continue;
     if (!text.empty()) text += ';';
-    text += Letter(d) + "=\\" + drives::CurrentDirectoryOf(d);
+    text += drives::DriveName(d).front();
+    text += "=\\" + drives::CurrentDirectoryOf(d);
   }
   return text;
 }

@@ -1,6 +1,7 @@
 #include "platform/kernel/Wildcard.h"
 
 #include "platform/kernel/DosKernel.h"
+#include "platform/pc/AsciiCase.h"
 
 namespace platform::kernel {
 
@@ -9,8 +10,6 @@ namespace {
 constexpr std::size_t kNameBytes = 8;
 constexpr std::size_t kExtensionBytes = 3;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Fills one part (name or extension) of the entry form from text.
 void FillPart(std::string_view text, char* part, std::size_t width) {
   for (std::size_t i = 0, out = 0; i < text.size() && out < width; ++i) {
@@ -18,7 +17,7 @@ void FillPart(std::string_view text, char* part, std::size_t width) {
       while (out < width) part[out++] = '?';
       return;
     }
-    part[out++] = Upper(text[i]);
+    part[out++] = AsciiUpper(text[i]);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/pc/AsciiCase.h"
+
 namespace platform::fat {
 
 namespace {
@@ -19,10 +21,9 @@ bool AllowedInName(unsigned char c) {
 bool PackPart(std::string_view part, std::uint8_t* out, std::size_t room) {
   if (part.size() > room) return false;
   for (std::size_t i = 0; i < part.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(part[i]);
+    const unsigned char c = static_cast<unsigned char>(part[i]);
     if (c == 0 || !AllowedInName(c)) return false;
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    out[i] = c;
+    out[i] = AsciiUpper(c);
   }
   return true;
 }

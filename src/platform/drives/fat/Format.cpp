@@ -8,6 +8,7 @@
 #include "platform/drives/fat/DirectoryEntry.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/FatTable.h"
+#include "platform/pc/AsciiCase.h"
 
 namespace platform::fat {
 
@@ -65,8 +66,7 @@ int WriteFileSystem(ImageDevice& device, const Layout& layout, std::uint32_t ser
   if (sectorBytes < kBootSectorBytes) return kGeneralFailure;  // no room for the boot sector
   std::string padded(label.substr(0, 11));
   padded.resize(11, ' ');
-  std::transform(padded.begin(), padded.end(), padded.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  padded = AsciiUpper(padded);
   const auto boot = BuildBootSector(layout, serial, label.empty() ? std::string_view("NO NAME    ") : padded);
   std::vector<std::uint8_t> sector(sectorBytes, 0);
   std::copy(boot.begin(), boot.end(), sector.begin());

@@ -1,10 +1,10 @@
 #include "platform/drives/fat/Geometry.h"
 
 #include <array>
-#include <cctype>
 #include <utility>
 
 #include "platform/drives/DisketteTypes.h"
+#include "platform/pc/AsciiCase.h"
 
 namespace platform::fat {
 
@@ -36,20 +36,13 @@ constexpr auto kDiskettes = FormatsOf(std::make_index_sequence<kDisketteTypes.si
 
 bool PowerOfTwo(std::uint32_t value) { return value && !(value & (value - 1)); }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 }  // namespace
 
 std::span<const DisketteFormat> DisketteFormats() { return kDiskettes; }
 
 const DisketteFormat* FindDisketteFormat(std::string_view name) {
   for (const DisketteFormat& format : kDiskettes)
-    if (SameName(format.name, name)) return &format;
+    if (SameIgnoringCase(format.name, name)) return &format;
   return nullptr;
 }
 
