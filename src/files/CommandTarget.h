@@ -20,6 +20,13 @@ inline int TargetEntry(const std::vector<std::string>& fileMarks, int fileCount)
   return 0;
 }
 
+// The name of that entry, or null when none is marked.
+inline const std::string* FirstMarkedName(const std::vector<std::string>& fileMarks,
+                                          const std::vector<std::string>& fileNames, int fileCount) {
+  const int target = TargetEntry(fileMarks, fileCount);
+  return target == 0 ? nullptr : &fileNames[static_cast<std::size_t>(target)];
+}
+
 // The drive check before a command changes its file (Abort/Retry while the drive is not
 // ready), then "Working.  Please Wait !!" at row 15; false when the user answered Abort.
 bool CheckDriveThenShowWorking(std::string& prefix);

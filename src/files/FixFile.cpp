@@ -43,12 +43,11 @@ struct Password {
 void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
          std::string& ListDir) {
   std::string prefix = DirectoryPrefix(ListDir);
-  const int target = TargetEntry(FileMarks, FileCount);
-  if (target == 0) {
+  const std::string* name = FirstMarkedName(FileMarks, FileNames, FileCount);
+  if (!name) {
     rt::Color(kWhite, kBlack);
     return;
   }
-  const std::string& name = FileNames[static_cast<std::size_t>(target)];
   rt::Locate(2, 10);
   rt::Color(ui::TitleColor, kBlack);
   rt::PrintLine("CAUTION !!   ");
@@ -63,7 +62,7 @@ void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::strin
   rt::Color(kWhite, kBlack);
   rt::Print("File Name to encrypt: ");
   rt::Color(ui::ValueColor, kBlack);
-  rt::PrintLine(name);
+  rt::PrintLine(*name);
   rt::Locate(kPasswordRow, 13);
   rt::Color(ui::PromptColor, kBlack);
   rt::Print("Enter your file encryption password:");
@@ -74,7 +73,7 @@ void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::strin
     return;
   }
   if (!CheckDriveThenShowWorking(prefix)) return;
-  filecrpt::ScrambleFile(prefix + name, password.text);
+  filecrpt::ScrambleFile(prefix + *name, password.text);
 }
 
 }  // namespace files

@@ -25,12 +25,12 @@ constexpr int kNameRow = 12, kOldNameCol = 15, kNewNameLabelCol = 40, kNewNameCo
 void Rename(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
             std::string& ListDir) {
   std::string prefix = DirectoryPrefix(ListDir);
-  const int target = TargetEntry(FileMarks, FileCount);
-  if (target == 0) {
+  const std::string* marked = FirstMarkedName(FileMarks, FileNames, FileCount);
+  if (!marked) {
     rt::Color(kWhite, kBlack);
     return;
   }
-  const std::string& oldName = FileNames[static_cast<std::size_t>(target)];
+  const std::string& oldName = *marked;
   rt::Color(ui::FrameColor, kBlack);
   ui::DrawDoubleFrame(10, 16, 10, 70);
   rt::Locate(14, 13);

@@ -79,12 +79,12 @@ void Start(const std::vector<std::string>& FileMarks, const std::vector<std::str
   std::string prefix = DirectoryPrefix(ListDir);
   int abortFlag = 0;
   ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
-  const int target = TargetEntry(FileMarks, FileCount);
-  if (abortFlag == 1 || target == 0) {
+  const std::string* marked = FirstMarkedName(FileMarks, FileNames, FileCount);
+  if (abortFlag == 1 || !marked) {
     rt::Cls();
     return;
   }
-  const std::string& name = FileNames[static_cast<std::size_t>(target)];
+  const std::string& name = *marked;
   if (!IsProgram(name)) {
     ShowOnlyProgramsBox();
     rt::Cls();

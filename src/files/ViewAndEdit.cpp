@@ -44,8 +44,8 @@ bool CheckDriveForEdit(const std::string& prefix) {
 void View(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
           std::string& ListDir) {
   std::string prefix = DirectoryPrefix(ListDir);
-  const int target = TargetEntry(FileMarks, FileCount);
-  if (target == 0) {
+  const std::string* name = FirstMarkedName(FileMarks, FileNames, FileCount);
+  if (!name) {
     rt::Color(kWhite, kBlack);
     rt::Cls();
     return;
@@ -56,7 +56,7 @@ void View(const std::vector<std::string>& FileMarks, const std::vector<std::stri
     rt::Cls();
     return;
   }
-  rt::RunCommand("POVILARN " + prefix + FileNames[static_cast<std::size_t>(target)]);
+  rt::RunCommand("POVILARN " + prefix + *name);
   rt::Color(kWhite, kBlack);
   rt::Cls();
 }
@@ -68,8 +68,8 @@ void Edit(const std::vector<std::string>& FileMarks, const std::vector<std::stri
     rt::Cls();
     return;
   }
-  const int target = TargetEntry(FileMarks, FileCount);
-  const std::string argument = target == 0 ? prefix : prefix + FileNames[static_cast<std::size_t>(target)];
+  const std::string* name = FirstMarkedName(FileMarks, FileNames, FileCount);
+  const std::string argument = name ? prefix + *name : prefix;
   rt::Cls();
   rt::RunCommand("KALDUMER " + argument);
   rt::Color(kWhite, kBlack);

@@ -28,14 +28,23 @@ bool Inside(const std::string& path, const std::string& root) {
          (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
-// Which file a DOS path names, on which drive's medium (no critical-error handler).
-int IdentityOf(const std::string& dosPath, drives::FileIdentity& identity) {
+// Runs request(medium, where) on the medium of the drive a DOS path names, with the path
+// located on it (no critical-error handler).
+template <typename Request>
+int OnLocatedPath(const std::string& dosPath, Request request) {
   int drive = 0;
   std::string rest;
   if (const int error = SplitDrive(dosPath, drive, rest)) return error;
   return WithMedium(drive, false, [&](DriveMedium& medium) -> int {
     Located where;
     if (const int error = Locate(medium, drive, rest, where)) return error;
+    return request(medium, where);
+  });
+}
+
+// Which file a DOS path names, on which drive's medium.
+int IdentityOf(const std::string& dosPath, drives::FileIdentity& identity) {
+  return OnLocatedPath(dosPath, [&](DriveMedium& medium, const Located& where) -> int {
     if (!where.leafValid || !where.exists) return kFileNotFound;
     return medium.Identify(where.Path(), identity);
   });
@@ -44,13 +53,8 @@ int IdentityOf(const std::string& dosPath, drives::FileIdentity& identity) {
 }  // namespace
 
 int ResolveHostPath(const std::string& dosPath, std::string& hostPath, bool& exists) {
-  int drive = 0;
-  std::string rest;
   exists = false;
-  if (const int error = SplitDrive(dosPath, drive, rest)) return error;
-  return WithMedium(drive, false, [&](DriveMedium& medium) -> int {
-    Located where;
-    if (const int error = Locate(medium, drive, rest, where)) return error;
+  return OnLocatedPath(dosPath, [&](DriveMedium& medium, const Located& where) -> int {
     if (!where.leafValid) return kPathNotFound;
     if (const int error = medium.HostPath(where.Path(), hostPath)) return error;
     exists = where.exists;
@@ -64,12 +68,7 @@ int ToHostPath(const std::string& dosPath, std::string& hostPath) {
 }
 
 int OpenHostFile(const std::string& dosPath, int& fd) {
-  int drive = 0;
-  std::string rest;
-  if (const int error = SplitDrive(dosPath, drive, rest)) return error;
-  return WithMedium(drive, false, [&](DriveMedium& medium) -> int {
-    Located where;
-    if (const int error = Locate(medium, drive, rest, where)) return error;
+  return OnLocatedPath(dosPath, [&](DriveMedium& medium, const Located& where) -> int {
     if (!where.leafValid || !where.exists) return kFileNotFound;
     return medium.OpenHostFile(where.Path(), fd);
   });
