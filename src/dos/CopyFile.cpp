@@ -9,6 +9,7 @@
 #include "dos/PathArea.h"
 #include "dos/ServiceGuard.h"
 #include "platform/kernel/DosKernel.h"
+#include "rt/EndHold.h"
 
 namespace dos {
 
@@ -17,8 +18,9 @@ namespace kernel = platform::kernel;
 namespace {
 
 constexpr std::uint8_t kNormalFile = 0;
-// What one kernel copy step asks for; between steps nothing else happens, so it may be large.
-constexpr std::uint64_t kCopyStep = std::uint64_t{64} << 20;
+// What one kernel copy step asks for; between steps nothing else happens but the check for
+// a request to end the program, which waits for the step.
+constexpr std::uint64_t kCopyStep = std::uint64_t{16} << 20;
 
 // Ctrl-Break checking is off while a copy runs and back as it was afterwards.
 class BreakCheckingOff {
@@ -127,6 +129,10 @@ class Copy {
         code = guard.Call([&] { return kernel::SetFileDateTime(destination_, date, time); });
         if (code == kernel::kOk) code = guard.Call([&] { return KeepSourcePermissions(); });
         if (code != kernel::kOk) RecordDosError(code);
+        return;
+      }
+      if (rt::EndRequested()) {  // the program is to end: stop here, the caller removes the copy
+        RecordDosError(kernel::kWriteFault);
         return;
       }
       if (copied < kCopyStep) {

@@ -21,7 +21,8 @@ inline constexpr std::size_t kMinCopyBuffer = 65;
 //       source file itself (under any name): refused before anything is created, so the
 //       file is never emptied
 // A device error during the copy (not ready, write-protected, read or write fault) ends it
-// with that error; a partly written destination then remains.
+// with that error, and so does a request to end the program (73, between two steps of the
+// copy, while rt::EndHold holds it); a partly written destination then remains.
 void CopyFile(const std::string& source, const std::string& destination, std::string& buffer);
 
 }  // namespace dos

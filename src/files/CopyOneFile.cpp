@@ -10,6 +10,8 @@
 #include "dos/PathArea.h"
 #include "dos/ServiceErrorMaps.h"
 #include "dos/ServiceErrorState.h"
+#include "dos/Temporaries.h"
+#include "rt/EndHold.h"
 #include "rt/Files.h"
 
 namespace files {
@@ -39,17 +41,6 @@ void RemoveIfThere(const std::string& path) {
 
 std::string DirectoryOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
-// A name in the destination's directory that no file has yet, or empty when none fits in a path.
-std::string FreeNameBeside(const std::string& destination) {
-  const std::string directory = DirectoryOf(destination);
-  for (int n = 1; n <= 999; ++n) {
-    const std::string candidate = directory + "~" + std::to_string(n) + ".$$$";
-    if (candidate.size() > dos::kMaxPathLength) return {};
-    if (!dos::FileExists(candidate) && !dos::DosFailed()) return candidate;
-  }
-  return {};
-}
-
 // Whether the existing destination can be replaced at all (not read-only, not in use):
 // otherwise the copy goes straight at it, and CopyFile reports why it cannot.
 bool Replaceable(const std::string& destination) {
@@ -67,30 +58,49 @@ void CopyInPlace(const std::string& source, const std::string& destination, std:
     KeepingTheError([&] { RemoveIfThere(destination); });
 }
 
+// The copy written under a temporary name beside the destination, which it then takes:
+// over the existing file when replacing, else as a new name. A failure removes the
+// temporary, and the destination is as it was.
+void CopyBeside(const std::string& source, const std::string& destination, std::string& buffer, bool replacing) {
+  const std::string beside = dos::FreeTemporaryName(DirectoryOf(destination));
+  if (beside.empty()) return CopyInPlace(source, destination, buffer);  // no name fits the path
+  dos::CopyFile(source, beside, buffer);
+  if (dos::DosFailed()) {
+    KeepingTheError([&] { RemoveIfThere(beside); });
+    return;
+  }
+  if (replacing) {
+    dos::ReplaceFile(beside, destination);
+  } else {
+    dos::RecordDosError(rt::RenameEntry(beside, destination) ? dos::reason::kNone : dos::reason::kAccessDenied);
+  }
+  if (dos::DosFailed()) KeepingTheError([&] { RemoveIfThere(beside); });
+}
+
+// The older file goes first, then the copy is made as a new file: for a diskette that
+// cannot hold both.
+void ReplaceAfterDeleting(const std::string& source, const std::string& destination, std::string& buffer) {
+  if (!rt::DeleteFile(destination)) {
+    dos::RecordDosError(dos::reason::kAccessDenied);
+    return;
+  }
+  CopyBeside(source, destination, buffer, false);
+}
+
 }  // namespace
 
 void CopyOneFile(const std::string& source, const std::string& destination, std::string& buffer,
                  bool destinationExists, std::int64_t sourceSize, std::int64_t freeSpace) {
-  if (!destinationExists || !Replaceable(destination)) return CopyInPlace(source, destination, buffer);
+  rt::EndHold hold;  // a request to end the program waits until this file is complete or gone
+  if (destinationExists && !Replaceable(destination)) return CopyInPlace(source, destination, buffer);
+  if (!destinationExists) return CopyBeside(source, destination, buffer, false);
   const bool fixedCapacity = dos::DriveHasFixedCapacity(destination) != 0;
-  const std::string beside = FreeNameBeside(destination);
-  if (beside.empty() || (fixedCapacity && sourceSize > freeSpace)) return CopyInPlace(source, destination, buffer);
-
-  dos::CopyFile(source, beside, buffer);
-  if (dos::DosFailed()) {
-    const int error = dos::GetDosError();
-    KeepingTheError([&] { RemoveIfThere(beside); });
-    // Both did not fit after all (clusters, a full root directory): as DOS does.
-    if (fixedCapacity && (error == kDiskFull || error == kDirectoryFull)) CopyInPlace(source, destination, buffer);
-    return;
-  }
-  if (!rt::DeleteFile(destination)) {
-    RemoveIfThere(beside);
-    dos::RecordDosError(dos::reason::kAccessDenied);
-    return;
-  }
-  // Should the rename fail, the complete copy stays under the name beside.
-  dos::RecordDosError(rt::RenameEntry(beside, destination) ? dos::reason::kNone : dos::reason::kAccessDenied);
+  if (fixedCapacity && sourceSize > freeSpace) return ReplaceAfterDeleting(source, destination, buffer);
+  CopyBeside(source, destination, buffer, true);
+  // Both did not fit after all (clusters, a full root directory).
+  const int error = dos::DosFailed() ? dos::GetDosError() : 0;
+  if (fixedCapacity && (error == kDiskFull || error == kDirectoryFull) && !rt::EndRequested())
+    ReplaceAfterDeleting(source, destination, buffer);
 }
 
 }  // namespace files

@@ -1,9 +1,11 @@
 #pragma once
-// One file of the copy run, copied so that a failure leaves nothing half-written behind:
-// a copy that fails part-way is removed and counts as not copied. A file that replaces an
-// older one of the same name is written beside it and takes its name only when complete,
-// so the older one survives a failure; only on a drive of fixed capacity where both would
-// not fit is it replaced in place, as DOS does.
+// One file of the copy run, copied so that nothing half-written is ever left under a real
+// name: the copy is written beside the destination under a temporary name (dos/
+// Temporaries.h) and takes the destination's name only when complete, in one step over an
+// older file of that name, so that a failure or a stop leaves the destination as it was.
+// Only on a drive of fixed capacity where both would not fit does the older file go first,
+// as DOS replaces it. A request to end the program waits until the file is complete or
+// its copy removed.
 
 #include <cstdint>
 #include <string>

@@ -7,6 +7,7 @@
 #include "dos/DriveServices.h"
 #include "dos/FileQueries.h"
 #include "dos/ServiceErrorState.h"
+#include "dos/Temporaries.h"
 #include "files/CopyMarkedFiles.h"
 #include "files/CopyOneFile.h"
 #include "files/YesNo.h"
@@ -336,6 +337,7 @@ void CopyToTarget(const std::vector<std::string>& FileMarks, const std::vector<s
   if (abortFlag == 1) return;
   ui::CheckDrive(targetPath, ui::OpStatus, abortFlag);
   if (abortFlag == 1) return;
+  dos::RemoveModuleTemporaries(WithBackslash(targetPath));  // what an interrupted copy left there
   CopyRun(FileMarks, FileNames, FileCount, ListDir, targetPath, MarkedCount, option == 'V').Run();
 }
 

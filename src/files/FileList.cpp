@@ -1,6 +1,7 @@
 #include "files/FileList.h"
 
 #include "dos/DirectorySearch.h"
+#include "dos/Temporaries.h"
 
 namespace files {
 
@@ -63,6 +64,8 @@ void UnpackDateTime(std::uint16_t date, std::uint16_t time, FileEntryInfo& info)
 void ReadDirectory(const std::string& searchSpec, const std::string& attributeMask, FileList& list, int& status) {
   if (list.FileNames.size() != MaxFiles + 1) list.Reset();
   const auto mask = static_cast<std::uint8_t>(attributeMask.empty() ? 0 : attributeMask[0]);
+  // What an interrupted copy or Fix left there goes before the list is read.
+  dos::RemoveModuleTemporaries(searchSpec.substr(0, searchSpec.find_last_of('\\') + 1));
   dos::SearchArea area;
   for (status = dos::FindFirstEntry(searchSpec, mask, area); status == dos::kSearchFound;
        status = dos::FindNextEntry(area)) {

@@ -163,6 +163,13 @@ class DriveMedium {
   // directory. The entry keeps its attributes and date.
   virtual int Rename(const DosPath& from, const DosPath& to) = 0;
   virtual int Delete(const DosPath& path) = 0;  // an existing file, not read-only
+  // from and to are existing files of one directory, to not read-only: from takes to's
+  // name and to goes. By default Delete, then Rename; a kind that can do it in one step
+  // (a host rename) does, so that a stop between leaves no name without its file.
+  virtual int Replace(const DosPath& from, const DosPath& to) {
+    if (const int error = Delete(to)) return error;
+    return Rename(from, to);
+  }
   // An existing entry (current: what Look answered); attributes without the volume and
   // directory bits. kAccessDenied for bits the medium cannot keep.
   virtual int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) = 0;

@@ -458,6 +458,22 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
   return kOk;
 }
 
+int HostDirectoryMedium::Replace(const DosPath& from, const DosPath& to) {
+  Place old, dest;
+  if (const int error = Resolve(from, old)) return error;
+  if (const int error = Resolve(to, dest)) return error;
+  std::string oldLeaf, newLeaf;
+  HostFd parent, sameParent;
+  if (const int error = OpenParentForChange(rootFd_, old.Rel(), parent, oldLeaf)) return error;
+  if (const int error = OpenParentForChange(rootFd_, dest.Rel(), sameParent, newLeaf)) return error;
+  Changed();
+  const bool current = BeforeOwnChange(old.dirRel);
+  if (renameat(parent.get(), oldLeaf.c_str(), sameParent.get(), newLeaf.c_str()) != 0) return HostErrorCode(errno, true);
+  views_.View(old.dirRel).Remove(oldLeaf);
+  Patched(old.dirRel, current);
+  return kOk;
+}
+
 int HostDirectoryMedium::Delete(const DosPath& path) {
   Place place;
   if (const int error = Resolve(path, place)) return error;

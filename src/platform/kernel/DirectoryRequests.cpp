@@ -74,6 +74,27 @@ int Rename(const std::string& from, const std::string& to) {
   });
 }
 
+int ReplaceFile(const std::string& from, const std::string& to) {
+  int drive = 0, toDrive = 0;
+  std::string rest, toRest;
+  if (const int error = SplitDrive(from, drive, rest)) return Finish(error);
+  if (const int error = SplitDrive(to, toDrive, toRest)) return Finish(error);
+  if (toDrive != drive) return Finish(kNotSameDevice);
+  return Guarded(drive, [&] {
+    return WithMedium(drive, true, [&](DriveMedium& medium) -> int {
+      Located old, dest;
+      if (const int error = Locate(medium, drive, rest, old)) return error;
+      if (const int error = Locate(medium, drive, toRest, dest)) return error;
+      if (!old.leafValid || !old.exists) return kFileNotFound;
+      if (old.IsRoot() || old.info.directory) return kAccessDenied;
+      if (!dest.leafValid || !dest.exists || dest.IsRoot() || dest.info.directory) return kAccessDenied;
+      if ((dest.info.attributes & kAttrReadOnly) || dest.dir != old.dir) return kAccessDenied;
+      if (old.Path() == dest.Path()) return kAccessDenied;
+      return medium.Replace(old.Path(), dest.Path());
+    });
+  });
+}
+
 int Delete(const std::string& path) {
   return OnPath(path, true, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
     Located where;

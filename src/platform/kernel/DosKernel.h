@@ -109,6 +109,12 @@ int RemoveDirectory(const std::string& path);
 // directory of the same drive (17 for another drive). 2 when the source is missing, 5
 // when the target name exists (it is never replaced) or a directory would move.
 int Rename(const std::string& from, const std::string& to);
+// Renames a file over another file of the same directory, which goes in the same step
+// where the drive can (a host directory: one rename; an image: the old entry deleted, then
+// the rename): how a complete copy takes the name of the file it replaces. 2 when from is
+// missing, 5 when to is not an existing file that could be deleted (missing, read-only, a
+// directory) or lies in another directory.
+int ReplaceFile(const std::string& from, const std::string& to);
 // Deletes a file; 5 for a directory or a read-only file. No wildcards.
 int Delete(const std::string& path);
 // The attributes of a file or directory (the root answers the directory bit).

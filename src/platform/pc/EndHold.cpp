@@ -1,0 +1,48 @@
+#include "platform/pc/EndHold.h"
+
+#include <signal.h>
+
+#include <array>
+
+namespace platform::pc {
+
+namespace {
+
+constexpr std::array kHeld = {SIGTERM, SIGHUP, SIGINT};
+
+int depth = 0;
+volatile sig_atomic_t noted = 0;
+struct sigaction before[kHeld.size()];
+
+void Note(int sig) {
+  if (noted == 0) noted = sig;
+}
+
+}  // namespace
+
+EndHold::EndHold() {
+  if (depth++ > 0) return;
+  noted = 0;
+  struct sigaction hold {};
+  hold.sa_handler = Note;
+  sigemptyset(&hold.sa_mask);
+  hold.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kHeld.size(); ++i) {
+    sigaction(kHeld[i], nullptr, &before[i]);
+    const bool ignored = !(before[i].sa_flags & SA_SIGINFO) && before[i].sa_handler == SIG_IGN;
+    if (!ignored) sigaction(kHeld[i], &hold, nullptr);
+  }
+}
+
+EndHold::~EndHold() {
+  if (--depth > 0) return;
+  for (std::size_t i = 0; i < kHeld.size(); ++i) sigaction(kHeld[i], &before[i], nullptr);
+  if (const int sig = noted; sig != 0) {
+    noted = 0;
+    raise(sig);
+  }
+}
+
+bool EndRequested() { return depth > 0 && noted != 0; }
+
+}  // namespace platform::pc

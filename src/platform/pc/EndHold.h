@@ -1,0 +1,23 @@
+#pragma once
+// Holding off the signals that tell the program to end (TERM, HUP, INT) while a file is
+// half written. While a hold lives they are noted instead of acted on; the work that holds
+// them asks EndRequested between its steps, and stops at a point where every file is as
+// before or complete (a copy in flight removed, a block finished). When the last hold goes,
+// a noted signal is sent again and takes its course: the action that was there before (the
+// terminal given back and the program ended, or the default end). Holds nest. A signal the
+// program was started ignoring stays ignored.
+
+namespace platform::pc {
+
+class EndHold {
+ public:
+  EndHold();
+  ~EndHold();
+  EndHold(const EndHold&) = delete;
+  EndHold& operator=(const EndHold&) = delete;
+};
+
+// True once an end signal came while a hold lives.
+bool EndRequested();
+
+}  // namespace platform::pc

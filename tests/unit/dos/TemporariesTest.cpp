@@ -1,0 +1,99 @@
+// The module's temporaries: which names they are, their removal (of those alone) and the
+// replace that gives a complete file its final name, on a directory drive and an image.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "dos/ServiceErrorState.h"
+#include "dos/Temporaries.h"
+#include "platform/drives/Trash.h"
+#include "platform/drives/image/ImageMedium.h"
+#include "support/HostTools.h"
+#include "support/ScratchDrives.h"
+
+namespace {
+
+namespace kernel = platform::kernel;
+namespace drives = platform::drives;
+
+TEST(ModuleTemporary, IsTheOneFormAndNoOther) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {"~DU00001.$$$", true}, {"~DU99999.$$$", true}, {"~DU0001.$$$", false}, {"~1.$$$", false},
+      {"~DUABCDE.$$$", false}, {"~DU00001.TXT", false}, {"~DU000012.$$$", false}, {"DU00001.$$$", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::IsModuleTemporary(c.name), c.temporary) << c.name;
+}
+
+// C: a directory, A: a 1.44M image.
+class Temporaries : public testsupport::KernelDrives {
+ protected:
+  void SetUp() override {
+    KernelDrives::SetUp();
+    scratch.MakeDir("c");
+    image_ = scratch / "a.img";
+    platform::trash::TrashReport report;
+    ASSERT_EQ(drives::FormatImage(image_, false, *drives::FindDiskFormat("1.44M"), report), 0);
+    Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
+  }
+  std::string image_;
+};
+
+TEST_F(Temporaries, OnlyTheModulesOwnAreRemovedFromTheListedDirectory) {
+  for (const char* drive : {"C:", "A:"}) {
+    SCOPED_TRACE(drive);
+    const std::string root = std::string(drive) + "\\";
+    ASSERT_EQ(kernel::MakeDirectory(root + "SUB"), 0);
+    for (const char* name : {"~DU00001.$$$", "~DU00042.$$$", "~DU0001.$$$", "~1.$$$", "~DU00001.TXT", "KEEP.TXT"})
+      ASSERT_EQ(WriteFile(root + name, "x"), 0) << name;
+    ASSERT_EQ(WriteFile(root + "~DU00007.$$$", "read-only"), 0);
+    ASSERT_EQ(kernel::SetAttributes(root + "~DU00007.$$$", kernel::kAttrReadOnly), 0);
+    ASSERT_EQ(WriteFile(root + "SUB\\~DU00002.$$$", "beneath"), 0);
+    dos::RecordDosError(5);  // what the caller had to report stays
+    dos::RemoveModuleTemporaries(root);
+    EXPECT_EQ(dos::DosErrorNumber, 75);
+    EXPECT_EQ(Find(root + "*.*", 0x17),
+              (std::vector<std::string>{"SUB", "~DU0001.$$$", "~1.$$$", "~DU00001.TXT", "KEEP.TXT", "~DU00007.$$$"}));
+    EXPECT_EQ(Find(root + "SUB\\*.*"), (std::vector<std::string>{".", "..", "~DU00002.$$$"}));
+    // The free name beside them is the first the form has that no entry holds.
+    EXPECT_EQ(dos::FreeTemporaryName(root), root + "~DU00001.$$$");
+  }
+  EXPECT_TRUE(testsupport::FsckClean(image_));
+}
+
+TEST_F(Temporaries, AReplaceGivesTheCompleteFileTheNameAndTheOlderOneGoes) {
+  for (const char* drive : {"C:", "A:"}) {
+    SCOPED_TRACE(drive);
+    const std::string root = std::string(drive) + "\\";
+    ASSERT_EQ(WriteFile(root + "OLD.TXT", std::string(3000, 'o')), 0);
+    ASSERT_EQ(WriteFile(root + "~DU00001.$$$", "new content"), 0);
+    ASSERT_EQ(WriteFile(root + "BESIDE.TXT", "beside"), 0);
+    dos::ReplaceFile(root + "~DU00001.$$$", root + "OLD.TXT");
+    EXPECT_FALSE(dos::DosFailed());
+    EXPECT_EQ(ReadFile(root + "OLD.TXT"), "new content");
+    EXPECT_EQ(ReadFile(root + "BESIDE.TXT"), "beside");
+    EXPECT_EQ(Find(root + "*.*"), (std::vector<std::string>{"OLD.TXT", "BESIDE.TXT"}));
+    // Refused: a read-only target, a missing one, another directory.
+    ASSERT_EQ(WriteFile(root + "~DU00002.$$$", "2"), 0);
+    ASSERT_EQ(kernel::SetAttributes(root + "BESIDE.TXT", kernel::kAttrReadOnly), 0);
+    EXPECT_EQ(kernel::ReplaceFile(root + "~DU00002.$$$", root + "BESIDE.TXT"), kernel::kAccessDenied);
+    EXPECT_EQ(kernel::ReplaceFile(root + "~DU00002.$$$", root + "NONE.TXT"), kernel::kAccessDenied);
+    ASSERT_EQ(kernel::MakeDirectory(root + "SUB"), 0);
+    ASSERT_EQ(WriteFile(root + "SUB\\OLD.TXT", "sub"), 0);
+    EXPECT_EQ(kernel::ReplaceFile(root + "~DU00002.$$$", root + "SUB\\OLD.TXT"), kernel::kAccessDenied);
+    EXPECT_EQ(ReadFile(root + "BESIDE.TXT"), "beside");
+    EXPECT_EQ(ReadFile(root + "SUB\\OLD.TXT"), "sub");
+  }
+  // One rename on a directory drive: the old file's host name, the new file's inode.
+  struct stat info;
+  EXPECT_EQ(stat(C("OLD.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 11);
+  EXPECT_TRUE(testsupport::FsckClean(image_));
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::OLD.TXT"}).out, "new content");
+}
+
+}  // namespace
