@@ -1,6 +1,5 @@
 #include "dos/Temporaries.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "dos/PathArea.h"
@@ -22,9 +21,9 @@ constexpr const char* kSearchPattern = "~DU?????.$$$";
 constexpr std::uint8_t kTemporaryAttributes = kernel::kAttrHidden | kernel::kAttrSystem;
 
 std::string TemporaryName(int number) {
-  char digits[kDigits + 1];
-  std::snprintf(digits, sizeof digits, "%05d", number);
-  return kPrefix + std::string(digits) + kExtension;
+  std::string digits = std::to_string(number);
+  digits.insert(0, static_cast<std::size_t>(kDigits) - digits.size(), '0');
+  return kPrefix + digits + kExtension;
 }
 
 }  // namespace
