@@ -46,10 +46,20 @@ std::u32string DecodeUtf8(std::string_view text) {
   return out;
 }
 
-char32_t UpperCodePoint(char32_t cp) {
-  if (cp >= 'a' && cp <= 'z') return cp - 'a' + 'A';
-  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
-  return cp;
+// DOS's upper-case table for code page 437, bytes 128-165: the accented small letters
+// become their capital where the code page has one (é -> É, ñ -> Ñ) and the plain capital
+// where it has none (â -> A, ï -> I, ÿ -> Y); bytes past 165 have no case.
+constexpr std::uint8_t kFirstCasedByte = 0x80;
+constexpr std::uint8_t kUpperCp437[] = {
+    0x80, 0x9A, 0x90, 'A',  0x8E, 'A',  0x8F, 0x80, 'E',  'E',  'E',  'I',  'I',  'I',  0x8E, 0x8F,  // 80-8F
+    0x90, 0x92, 0x92, 'O',  0x99, 'O',  'U',  'U',  'Y',  0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F,  // 90-9F
+    'A',  'I',  'O',  'U',  0xA5, 0xA5,                                                            // A0-A5
+};
+
+std::uint8_t UpperCp437(std::uint8_t b) {
+  if (b >= 'a' && b <= 'z') return static_cast<std::uint8_t>(b - 'a' + 'A');
+  if (b >= kFirstCasedByte && b - kFirstCasedByte < static_cast<int>(sizeof kUpperCp437)) return kUpperCp437[b - kFirstCasedByte];
+  return b;
 }
 
 bool AllowedByte(std::uint8_t b) {
@@ -62,8 +72,7 @@ bool AllowedByte(std::uint8_t b) {
 // The code page 437 byte of a code point in capitals, or 0 when DOS has none for it.
 std::uint8_t DosByte(char32_t cp) {
   if (cp < 0x20) return 0;
-  std::uint8_t b = UnicodeToCp437(UpperCodePoint(cp), 0);
-  if (b == 0) b = UnicodeToCp437(cp, 0);  // no capital in the code page: kept as it is
+  const std::uint8_t b = UpperCp437(UnicodeToCp437(cp, 0));
   return (b != 0 && AllowedByte(b)) ? b : 0;
 }
 
@@ -95,17 +104,11 @@ std::string AliasWithTail(const std::string& base, std::uint32_t number, const s
 }
 
 
+std::uint8_t UpperDosByte(std::uint8_t cp437) { return UpperCp437(cp437); }
+
 std::string UpperDosName(std::string_view cp437) {
   std::string out(cp437);
-  for (char& c : out) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 'a' && b <= 'z') {
-      c = static_cast<char>(b - 'a' + 'A');
-    } else if (b >= 0x80) {
-      const std::uint8_t upper = UnicodeToCp437(UpperCodePoint(Cp437ToUnicode(b)), 0);
-      if (upper != 0) c = static_cast<char>(upper);
-    }
-  }
+  for (char& c : out) c = static_cast<char>(UpperCp437(static_cast<std::uint8_t>(c)));
   return out;
 }
 

@@ -3,9 +3,9 @@
 //
 // A host name that is a valid 8.3 name once upper-cased shows as that name in capitals
 // (readme.txt -> README.TXT); of case-only twins the one already in capitals keeps the
-// plain name. Every other name gets an alias: upper-cased, mapped to code page 437,
-// characters DOS does not allow as "_", blanks and leading dots dropped, at most 8 + 3
-// characters with a numeric tail (LONGNA~1.TXT, TEST_T~1), valid 8.3 whatever the number.
+// plain name. Every other name gets an alias: mapped to code page 437 and upper-cased
+// there (UpperDosName), characters DOS does not allow as "_", blanks and leading dots
+// dropped, at most 8 + 3 characters with a numeric tail (LONGNA~1.TXT, TEST_T~1), valid 8.3 whatever the number.
 //
 // The first read of a directory builds the table from its host names sorted byte-wise,
 // so aliases never depend on the order the host lists them in. Later reads are merged:
@@ -23,9 +23,11 @@
 
 namespace platform::drives {
 
-// Upper-cases a DOS name in code page 437 (a-z and the accented letters that have a
-// capital in the code page).
+// Upper-cases a DOS name in code page 437 through DOS's upper-case table: a-z, and the
+// accented small letters (bytes 128-165) to their capital where the code page has one
+// (é -> É) and to the plain capital where it has none (ï -> I); other bytes stay.
 std::string UpperDosName(std::string_view cp437);
+std::uint8_t UpperDosByte(std::uint8_t cp437);
 
 // A DOS name as typed, upper-cased and checked: 1-8 characters, an optional extension of
 // 1-3 (a trailing "." is dropped), only characters DOS allows in names. False otherwise.

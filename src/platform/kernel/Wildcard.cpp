@@ -1,7 +1,7 @@
 #include "platform/kernel/Wildcard.h"
 
+#include "platform/drives/ShortNames.h"
 #include "platform/kernel/DosKernel.h"
-#include "platform/pc/AsciiCase.h"
 
 namespace platform::kernel {
 
@@ -17,7 +17,7 @@ void FillPart(std::string_view text, char* part, std::size_t width) {
       while (out < width) part[out++] = '?';
       return;
     }
-    part[out++] = AsciiUpper(text[i]);
+    part[out++] = static_cast<char>(drives::UpperDosByte(static_cast<std::uint8_t>(text[i])));
   }
 }
 

@@ -169,5 +169,37 @@ TEST(ShortNames, TypedNamesAreNormalizedOrRefused) {
   EXPECT_EQ(HostNameForDosName("caf\x82.txt"), "CAF\xC3\x89.TXT");
 }
 
+// DOS's upper-case table for code page 437, written out from the code page chart: each
+// small letter to its capital where the page has one, else to the plain capital.
+TEST(ShortNames, AccentedLettersGoToCapitalsThroughTheCodePage) {
+  const struct {
+    std::uint8_t small, capital;
+  } table[] = {
+      {0x80, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},  {0x84, 0x8E}, {0x85, 'A'},  {0x86, 0x8F},
+      {0x87, 0x80}, {0x88, 'E'},  {0x89, 'E'},  {0x8A, 'E'},  {0x8B, 'I'},  {0x8C, 'I'},  {0x8D, 'I'},
+      {0x8E, 0x8E}, {0x8F, 0x8F}, {0x90, 0x90}, {0x91, 0x92}, {0x92, 0x92}, {0x93, 'O'},  {0x94, 0x99},
+      {0x95, 'O'},  {0x96, 'U'},  {0x97, 'U'},  {0x98, 'Y'},  {0x99, 0x99}, {0x9A, 0x9A}, {0x9B, 0x9B},
+      {0x9F, 0x9F}, {0xA0, 'A'},  {0xA1, 'I'},  {0xA2, 'O'},  {0xA3, 'U'},  {0xA4, 0xA5}, {0xA5, 0xA5},
+      {0xA6, 0xA6}, {0xE1, 0xE1}, {0xE0, 0xE0}, {'a', 'A'},   {'z', 'Z'},   {'~', '~'},   {'A', 'A'},
+  };
+  for (const auto& row : table) {
+    const std::string small(1, static_cast<char>(row.small));
+    EXPECT_EQ(UpperDosName(small), std::string(1, static_cast<char>(row.capital))) << std::hex << int(row.small);
+  }
+  // Host names take the same capitals; names of plain ASCII keep theirs.
+  const auto names = ShortNamesOf({"na\xC3\xAFve.txt", "\xC3\xA2ge \xC3\xA0 \xC3\xBFork.doc", "d\xC3\xA9j\xC3\xA0 vu",
+                                   "se\xC3\xB1or.txt", "plain.txt", "long plain name.txt"});
+  EXPECT_EQ(names.at("na\xC3\xAFve.txt"), "NAIVE.TXT");
+  EXPECT_EQ(names.at("\xC3\xA2ge \xC3\xA0 \xC3\xBFork.doc"), "AGEAYO~1.DOC");
+  EXPECT_EQ(names.at("d\xC3\xA9j\xC3\xA0 vu"), "D\x90JAVU~1");
+  EXPECT_EQ(names.at("se\xC3\xB1or.txt"), "SE\xA5OR.TXT");
+  EXPECT_EQ(names.at("plain.txt"), "PLAIN.TXT");
+  EXPECT_EQ(names.at("long plain name.txt"), "LONGPL~1.TXT");
+  // A typed name in code page 437 is upper-cased the same way.
+  std::string typed;
+  ASSERT_TRUE(NormalizeDosName("na\x8Bve.txt", typed));
+  EXPECT_EQ(typed, "NAIVE.TXT");
+}
+
 }  // namespace
 }  // namespace platform::drives

@@ -47,10 +47,10 @@ const Row kTable[] = {
     {"caf\xC3\xA9.txt", "CAF\x90.TXT"},                          // é -> É
     {"\xC3\xBC" "ber.doc", "\x9A" "BER.DOC"},                     // ü -> Ü
     {"naive.txt", "NAIVE.TXT"},
-    {"na\xC3\xAFve.txt", "NA\x8BVE.TXT"},                        // ï kept as it is
-    {"na\xC3\xAFve \xE2\x80\x93 \xE2\x80\x9Cquoted\xE2\x80\x9D 8.txt", "NA\x8BVE_~1.TXT"},
+    {"na\xC3\xAFve.txt", "NAIVE~1.TXT"},                          // ï -> I, and NAIVE.TXT is taken
+    {"na\xC3\xAFve \xE2\x80\x93 \xE2\x80\x9Cquoted\xE2\x80\x9D 8.txt", "NAIVE_~1.TXT"},
     {"fa\xC3\xA7" "ade.doc", "FA\x80" "ADE.DOC"},                 // ç -> Ç
-    {"\xC3\xB1" "and\xC3\xBA.txt", "\xA5" "AND\xA3.TXT"},           // ñ -> Ñ, ú kept
+    {"\xC3\xB1" "and\xC3\xBA.txt", "\xA5" "ANDU.TXT"},             // ñ -> Ñ, ú -> U
     {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "___~1.TXT"},   // no code page 437 form
     {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},
     {"bad\xFFname", "BAD_NA~1"},                                 // not UTF-8
