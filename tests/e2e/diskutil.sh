@@ -6,23 +6,16 @@
 # Locate A File(s) finds the file on A:, B: and C:.
 # Usage: bash diskutil.sh <path-to-dosutil> <bin-dir>
 set -u
-dosutil=$(realpath "$1")
-bindir=$2
-root=$(cd "$(dirname "$0")/../.." && pwd)
-tag=$(sed -n 's/^DOSUTIL_LAUNCH_TAG:[A-Z]*=//p' "$bindir/../CMakeCache.txt" 2>/dev/null)
-tag=${tag:-ZU}
 source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/demo.sh"
 tmux_start diskutil
+demo_setup "$1" "$2"
 
 export XDG_DATA_HOME="$work/data"
-mapfile -t options < <(bash "$root/scripts/demo.sh")
-demo="$work/data/dosutil/demo"
 export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
 mdir -i "$demo/A.img" ::DISK1.TXT >/dev/null 2>&1 || fail "the demo diskette has no DISK1.TXT"
-quoted=$(printf '%q ' "$dosutil" "${options[@]}")
-tmux_session "cd $(printf %q "$demo/C/ZOLT") && XDG_DATA_HOME=$(printf %q "$XDG_DATA_HOME") bash"
-tmx set -g status off
-tmx send-keys -t check "clear; $quoted -- $tag; echo \"STATUS \$?\"" Enter
+demo_pane "XDG_DATA_HOME=$(printf %q "$XDG_DATA_HOME")"
+demo_launch
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not shown"
 
 # Format Diskettes: standard disk, A:, the drive's own capacity; FORMAT in the terminal.

@@ -5,24 +5,17 @@
 # password; one deleted; back to the main menu and out.
 # Usage: bash filemaint.sh <path-to-dosutil> <bin-dir>
 set -u
-dosutil=$(realpath "$1")
-bindir=$2
-root=$(cd "$(dirname "$0")/../.." && pwd)
-tag=$(sed -n 's/^DOSUTIL_LAUNCH_TAG:[A-Z]*=//p' "$bindir/../CMakeCache.txt" 2>/dev/null)
-tag=${tag:-ZU}
 source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/demo.sh"
 tmux_start filemaint
+demo_setup "$1" "$2"
 
-mapfile -t options < <(XDG_DATA_HOME="$work/data" bash "$root/scripts/demo.sh")
-demo="$work/data/dosutil/demo"
 # What the diskette image in A: holds, as mtools reads it.
 export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
 on_a() { mtype -i "$demo/A.img" "::$1"; }
 a_has() { mdir -i "$demo/A.img" "::$1" >/dev/null 2>&1; }
-quoted=$(printf '%q ' "$dosutil" "${options[@]}")
-tmux_session "cd $(printf %q "$demo/C/ZOLT") && bash"
-tmx set -g status off
-tmx send-keys -t check "clear; $quoted -- $tag; echo \"STATUS \$?\"" Enter
+demo_pane
+demo_launch
 wait_row 12 '(ESC)   Quit' || fail "main menu not shown"
 
 keys() { tmx send-keys -t check "$@"; }

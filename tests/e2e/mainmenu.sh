@@ -5,22 +5,11 @@
 # and Esc ends the module with the terminal given back.
 # Usage: bash mainmenu.sh <path-to-dosutil> <bin-dir>
 set -u
-dosutil=$(realpath "$1")
-bindir=$2
-root=$(cd "$(dirname "$0")/../.." && pwd)
-# The launch tag of this build, as scripts/run reads it.
-tag=$(sed -n 's/^DOSUTIL_LAUNCH_TAG:[A-Z]*=//p' "$bindir/../CMakeCache.txt" 2>/dev/null)
-tag=${tag:-ZU}
 source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/demo.sh"
 tmux_start mainmenu
-
-mapfile -t options < <(XDG_DATA_HOME="$work/data" bash "$root/scripts/demo.sh")
-home="$work/data/dosutil/demo/C/ZOLT"
-[ -f "$home/CONFIG.IFO" ] || fail "demo set-up has no CONFIG.IFO"
-quoted=$(printf '%q ' "$dosutil" "${options[@]}")
-
-tmux_session "cd $(printf %q "$home") && bash"
-tmx set -g status off
+demo_setup "$1" "$2"
+demo_pane
 
 # Without the tag, and with the tag followed by more: the message on the first row, the end;
 # on standard error, a terminal here, one line on how to start it.
@@ -38,7 +27,7 @@ wait_row 2 '^STATUS 1$' || fail "no end without the tag, standard error to a fil
 [ -s "$work/stderr" ] && fail "a hint went to a file: $(cat "$work/stderr")"
 
 # With the tag: the main menu.
-tmx send-keys -t check "clear; $quoted -- $tag; echo \"STATUS \$?\"" Enter
+demo_launch
 wait_row 12 '(ESC)   Quit' || fail "main menu not shown"
 wait_row 3 '║   DOS/Disk Utility  Menu   ║' || fail "menu title"
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "highlight not on item 1"

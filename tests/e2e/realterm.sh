@@ -9,19 +9,12 @@
 # is back after the module and that keys it would change arrive in the PC's form.
 # Usage: bash realterm.sh <path-to-dosutil> <bin-dir>
 set -u
-dosutil=$(realpath "$1")
-bindir=$2
-root=$(cd "$(dirname "$0")/../.." && pwd)
-tag=$(sed -n 's/^DOSUTIL_LAUNCH_TAG:[A-Z]*=//p' "$bindir/../CMakeCache.txt" 2>/dev/null)
-tag=${tag:-ZU}
 source "$(dirname "$0")/lib/x11.sh"
+source "$(dirname "$0")/lib/demo.sh"
 command -v xterm >/dev/null || skip "xterm is not installed"
 x11_start realterm
 export LC_ALL=C.UTF-8
-
-mapfile -t options < <(XDG_DATA_HOME="$work/data" bash "$root/scripts/demo.sh")
-home="$work/data/dosutil/demo/C/ZOLT"
-[ -f "$home/CONFIG.IFO" ] || fail "demo set-up has no CONFIG.IFO"
+demo_setup "$1" "$2"
 
 # What runs in the terminal: the module between two readings of the terminal's settings,
 # then one read of what the next key sends.
@@ -29,7 +22,7 @@ cat >"$work/inside.sh" <<SCRIPT
 cd $(printf %q "$home") || exit 1
 stty -a >"$work/stty.before"
 echo "BEFORE THE MODULE"
-$(printf '%q ' "$dosutil" "${options[@]}") -- $tag
+$quoted -- $tag
 echo "STATUS \$?"
 stty -a >"$work/stty.after"
 stty raw -echo min 1 time 5

@@ -5,19 +5,13 @@
 # byte; Esc out of the browser, the drive menu and the main menu ends the module.
 # Usage: bash tree.sh <path-to-dosutil> <bin-dir>
 set -u
-dosutil=$(realpath "$1")
-root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$(dirname "$0")/lib/tmux.sh"
+source "$(dirname "$0")/lib/demo.sh"
 tmux_start tree
-
-mapfile -t options < <(XDG_DATA_HOME="$work/data" bash "$root/scripts/demo.sh")
-demo="$work/data/dosutil/demo"
-home="$demo/C/ZOLT"
+demo_setup "$1" "$2"
 [ -f "$home/CDIRTREE.002" ] || fail "demo set-up has no CDIRTREE.002"
-quoted=$(printf '%q ' "$dosutil" "${options[@]}")
-tmux_session "cd $(printf %q "$home") && bash"
-tmx set -g status off
-tmx send-keys -t check "clear; $quoted -- ZU; echo \"STATUS \$?\"" Enter
+demo_pane
+demo_launch
 wait_row 12 '(ESC)   Quit' || fail "main menu not shown"
 
 # File Maintenance -> C: -> the demo tree from the stored files.

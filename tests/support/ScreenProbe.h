@@ -52,25 +52,30 @@ namespace uitest {
 
 // A back end that feeds scripted steps in order and reports a mouse. A keyboard poll on an
 // empty buffer takes the next step when it is a keyboard step, a read of the mouse state
-// when it is a mouse step; otherwise they find nothing new. When the steps run out a keyboard poll gets Esc, and the run is marked,
-// so a test never hangs.
+// when it is a mouse step; otherwise they find nothing new. With onlyWaitingPolls, a
+// keyboard step goes only to a poll that may wait, never to a quick look at the keyboard
+// between two pieces of work, so that the step runs on the screen the program waits on.
+// When the steps run out a keyboard poll gets Esc, and the run is marked, so a test never
+// hangs.
 class ScriptedInput final : public platform::Backend {
  public:
   struct Step {
     bool mouse = false;
     std::function<void()> run;
   };
-  explicit ScriptedInput(std::deque<Step> steps) : steps_(std::move(steps)) {}
+  explicit ScriptedInput(std::deque<Step> steps, bool onlyWaitingPolls = false)
+      : steps_(std::move(steps)), onlyWaitingPolls_(onlyWaitingPolls) {}
 
   void Present(const platform::VideoMemory&) override {}
-  bool Pump(int, Reader reader) override {
+  bool Pump(int timeoutMs, Reader reader) override {
+    const bool mouseStep = !steps_.empty() && steps_.front().mouse;
+    if ((reader == Reader::kMouse) != mouseStep) return false;
+    if (!mouseStep && onlyWaitingPolls_ && timeoutMs == 0) return false;
     if (steps_.empty()) {
-      if (reader == Reader::kMouse) return false;
       platform::keyboard::Push({27, 0});
       *ranOut_ = true;
       return true;
     }
-    if ((reader == Reader::kMouse) != steps_.front().mouse) return false;
     Step step = std::move(steps_.front());
     steps_.pop_front();
     step.run();
@@ -86,6 +91,7 @@ class ScriptedInput final : public platform::Backend {
 
  private:
   std::deque<Step> steps_;
+  bool onlyWaitingPolls_;
   std::shared_ptr<bool> ranOut_ = std::make_shared<bool>(false);
 };
 

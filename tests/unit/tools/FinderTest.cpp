@@ -29,41 +29,6 @@ using uitest::Step;
 constexpr char kEnter = '\r', kEsc = '\x1B';
 constexpr std::uint8_t kDown = 80, kPageDown = 81;
 
-// Scripted keys handed over only while the finder waits for input (a poll that may wait),
-// never to the search's quick look at the keyboard between directories, so that a step
-// runs on the screen the program waits on. Esc when the steps run out.
-class WhenWaiting final : public platform::Backend {
- public:
-  explicit WhenWaiting(std::deque<Step> steps) : steps_(std::move(steps)) {}
-  void Present(const platform::VideoMemory&) override {}
-  bool Pump(int timeoutMs, Reader reader) override {
-    if (!steps_.empty() && steps_.front().mouse) {
-      if (reader != Reader::kMouse) return false;
-    } else if (reader != Reader::kKeyboard || timeoutMs == 0) {
-      return false;
-    }
-    if (steps_.empty()) {
-      platform::keyboard::Push({27, 0});
-      *ranOut_ = true;
-      return true;
-    }
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step.run();
-    return true;
-  }
-  void Beep() override {}
-  bool ReportsMouse() const override { return true; }
-  void HandOver() override {}
-  void TakeBack() override {}
-  void Stop() override {}
-  std::shared_ptr<bool> ranOut() const { return ranOut_; }
-
- private:
-  std::deque<Step> steps_;
-  std::shared_ptr<bool> ranOut_ = std::make_shared<bool>(false);
-};
-
 class FinderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,7 +55,7 @@ class FinderTest : public ::testing::Test {
   }
   // Runs the finder on the keys; its status. False in ranOut when it waited for more.
   int Run(std::deque<Step> steps, bool* ranOut = nullptr) {
-    auto backend = std::make_unique<WhenWaiting>(std::move(steps));
+    auto backend = std::make_unique<uitest::ScriptedInput>(std::move(steps), true);
     auto out = backend->ranOut();
     platform::InstallBackend(std::move(backend));
     const int status = tormelik::FinderMain();
