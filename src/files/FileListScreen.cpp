@@ -52,6 +52,11 @@ const std::string kTotalsHeader =
     "Files       Bytes            Marked       Bytes Marked     Bytes Un-Marked";
 const std::string kTotalsPicture =
     "###        #########,        ###         #########,        #########,";
+// The same fields widened to the left, each figure ending in the same column: for totals
+// whose overflow form would run into the frame's right edge (two of a gigabyte or more).
+const std::string kWideTotalsPicture =
+    "### ################,        ###  ################, ################,";
+constexpr int kTotalsLastCol = 79;
 const std::string kDiskPicture = "##########, Bytes";
 // Figures of a gibibyte and more (every host drive) in a field wide enough for them, in
 // place of the picture's overflow form.
@@ -210,16 +215,22 @@ class FileListScreen {
     }
   }
 
+  std::string TotalsLine() const {
+    const std::vector<rt::PictureValue> totals = {std::int64_t{list_.FileCount}, list_.TotalBytes,
+                                                  std::int64_t{list_.MarkedCount}, list_.MarkedBytes,
+                                                  list_.TotalBytes - list_.MarkedBytes};
+    std::string line = rt::Picture(kTotalsPicture, totals);
+    if (kTotalsCol + static_cast<int>(line.size()) - 1 > kTotalsLastCol) line = rt::Picture(kWideTotalsPicture, totals);
+    return line;
+  }
+
   void DrawTotals() {
     rt::Color(kWhite, kBlack);
     rt::View(kTotalsWindowTop, kTotalsWindowBottom);
     rt::Color(ui::FrameColor, kBlack);
     ui::DrawDoubleFrame(19, 24, 1, 80);
     PrintAt(kTotalsHeaderRow, kTotalsCol, ui::HighlightColor, kTotalsHeader);
-    PrintAt(kTotalsRow, kTotalsCol, ui::TitleColor,
-            rt::Picture(kTotalsPicture, {std::int64_t{list_.FileCount}, list_.TotalBytes,
-                                         std::int64_t{list_.MarkedCount}, list_.MarkedBytes,
-                                         list_.TotalBytes - list_.MarkedBytes}));
+    PrintAt(kTotalsRow, kTotalsCol, ui::TitleColor, TotalsLine());
     PrintAt(kDiskRow, kTotalsCol, kWhite, "Total Disk Space = ");
     rt::Color(ui::KeyColor, kBlack);
     rt::Print(DiskFigure(diskTotal_));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -257,6 +258,66 @@ TEST_F(CopyToTarget, APathLongerThanTheFieldsIsReportedAndSkipped) {
   target_ = "A:\\";
   files::CopyToTarget(marks_, names_, count_, listDir_, target_, markedBytes_, markedCount_);
   EXPECT_EQ(HostNames(A()), std::vector<std::string>{"S.TXT"});
+}
+
+// The host path of a DOS path beneath its drive ("C:\\AB\\CD" -> "AB/CD").
+std::string HostPart(const std::string& dos) {
+  std::string host = dos.size() > 3 ? dos.substr(3) : std::string();
+  std::replace(host.begin(), host.end(), '\\', '/');
+  return host;
+}
+
+// A DOS directory path of exactly `length` characters on a drive ("C:\\AAAAAAAA\\BBBBBBBB\\...",
+// a shorter last name to come out even), made beneath the drive's host folder.
+std::string DirectoryOfLength(const std::string& hostRoot, char drive, std::size_t length) {
+  std::string dos = std::string(1, drive) + ":";
+  for (char letter = 'A'; dos.size() < length; ++letter) {
+    const std::size_t left = length - dos.size();  // a backslash and at least one letter each
+    const std::size_t name = left <= 9 ? left - 1 : (left - 9 >= 2 ? 8 : 7);
+    dos += "\\" + std::string(name, letter);
+  }
+  fs::create_directories(hostRoot + "/" + HostPart(dos));
+  return dos;
+}
+
+TEST_F(CopyToTarget, PathsFillTheirFieldsExactlyAndOneCharacterMoreIsRefused) {
+  // Lengths of the whole DOS paths, file name F.TXT included: each path at most 60, the
+  // two with a blank between them at most 80.
+  struct Case {
+    std::size_t source, destination;
+    bool copied;
+  } cases[] = {
+      {60, 8, true},  {61, 8, false},  // 8: A:\\F.TXT
+      {19, 60, true}, {19, 61, false},
+      {40, 39, true}, {40, 40, false},
+      {60, 19, true}, {60, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("source " + std::to_string(c.source) + ", destination " + std::to_string(c.destination));
+    fs::remove_all(A());
+    fs::create_directories(A());
+    const std::string sourceDir = DirectoryOfLength(C(), 'C', c.source - 6);
+    const std::string targetDir = c.destination == 8 ? "A:" : DirectoryOfLength(A(), 'A', c.destination - 6);
+    ASSERT_EQ((sourceDir + "\\F.TXT").size(), c.source);
+    ASSERT_EQ((targetDir + "\\F.TXT").size(), c.destination);
+    WriteC(HostPart(sourceDir) + "/F.TXT", "four");
+    names_.assign(501, "");
+    marks_.assign(501, "");
+    names_[1] = "F.TXT";
+    marks_[1] = "*";
+    count_ = markedCount_ = 1;
+    markedBytes_ = 4;
+    bool refused = false;
+    platform::InstallBackend(std::make_unique<uitest::ScriptedInput>(std::deque<uitest::Step>{
+        Key('c'), Look([&] { refused = RowText(19) == "  There was an Error !!   64"; }), Key('\r'),
+        uitest::Nothing(), uitest::Nothing(), uitest::Nothing()}));
+    listDir_ = sourceDir;
+    target_ = targetDir + "\\";
+    files::CopyToTarget(marks_, names_, count_, listDir_, target_, markedBytes_, markedCount_);
+    EXPECT_EQ(refused, !c.copied);
+    EXPECT_EQ(fs::exists(A(HostPart(targetDir + "\\F.TXT"))), c.copied);
+    EXPECT_EQ(ReadC(HostPart(sourceDir) + "/F.TXT"), "four");
+  }
 }
 
 TEST_F(CopyToTarget, AFileThatReplacesAnOlderOneLeavesNothingBesideIt) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FilesFixture.h"
 #include "files/FILECRPT.h"
@@ -19,20 +22,6 @@ std::string Bytes(std::size_t n, unsigned seed) {
     c = static_cast<char>(seed >> 16);
   }
   return out;
-}
-
-// The scramble written the plain way, one block at a time: the file cut into blocks of
-// BlockLength bytes (the last one shorter), each XORed with the key from its first byte.
-std::string ReferenceScramble(std::string data, const std::string& password) {
-  const std::string key = filecrpt::KeyForPassword(password);
-  const auto block = static_cast<std::size_t>(filecrpt::BlockLength(static_cast<std::int64_t>(data.size()),
-                                                                      static_cast<std::int64_t>(key.size())));
-  for (std::size_t start = 0; start < data.size(); start += block) {
-    std::string piece = data.substr(start, block);
-    filecrpt::XorWithKey(piece, key);
-    data.replace(start, piece.size(), piece);
-  }
-  return data;
 }
 
 TEST(XorWithKey, RepeatsTheKeyFromItsFirstByteAndLeavesEmptyTextsAlone) {
@@ -69,6 +58,66 @@ TEST(BlockLength, FollowsTheRemainderOfFileLengthByKeyLength) {
 
 class ScrambleFile : public FileDrives {};
 
+// Known answers of the scramble, worked out from its written rule without any of the code
+// above (a python one-off gave the same bytes), so that every build restores a file
+// scrambled by another: a change of KeyMixConstant, of the key, of the block cut or of the
+// XOR breaks them.
+//   KeyMixConstant 5A C3 1E 97 6B F4; password "Se cret" (53 65 20 63 72 65 74), L = 7.
+//   Key byte k = password byte k XOR constant byte k mod 6: 09 A6 3E F4 19 91 2E.
+//   Block B = min(4096, N) - N mod 7, the whole file when that is 0:
+//     N = 1: 1 - 1 = 0, so 1.   N = 7: 7.   N = 4096: 4096 mod 7 = 1, 4095 (+ 1).
+//     N = 4097: mod 7 = 2, 4094 (+ 3).   N = 8195: mod 7 = 5, 4091 + 4091 (+ 13).
+//   Plain byte i = i mod 251; scrambled byte i = plain i XOR key((i - block start) mod 7).
+// Whole outputs are held as their 64-bit FNV-1a hash; the bytes at each block's edges are
+// spelled out.
+std::uint64_t Fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 0x100000001B3u;
+  return hash;
+}
+
+TEST_F(ScrambleFile, GivesTheKnownAnswersOfTheRule) {
+  struct Edge {
+    std::size_t offset;
+    unsigned byte;
+  };
+  struct Case {
+    std::size_t length;
+    std::uint64_t hash;
+    std::vector<Edge> edges;
+  };
+  const Case cases[] = {
+      {1, 0xAF63C44C8601C3C4u, {{0, 0x00 ^ 0x09}}},
+      {7, 0xB0F57A3A02784A9Bu, {{0, 0x09}, {1, 0xA7}, {2, 0x3C}, {3, 0xF7}, {4, 0x1D}, {5, 0x94}, {6, 0x28}}},
+      // Offset 4094 (plain 4E) is block byte 4094 mod 7 = 6 (key 2E); 4095 (plain 4F) starts
+      // the second block (key 09).
+      {4096, 0xF397D5236081F293u, {{4094, 0x4E ^ 0x2E}, {4095, 0x4F ^ 0x09}}},
+      // 4093 (plain 4D): block byte 4093 mod 7 = 5 (key 91); 4094..4096 start again at 09.
+      {4097, 0x3F086D1C522911B1u, {{4093, 0x4D ^ 0x91}, {4094, 0x4E ^ 0x09}, {4095, 0x4F ^ 0xA6}, {4096, 0x50 ^ 0x3E}}},
+      // 4091 (plain 4B) and 8182 (plain 8182 - 32 * 251 = 150 = 96) start blocks two and
+      // three; 4090 (plain 4A) is block byte 4090 mod 7 = 2 (key 3E).
+      {8195, 0x644F48E733C68062u, {{4090, 0x4A ^ 0x3E}, {4091, 0x4B ^ 0x09}, {8182, 0x96 ^ 0x09}, {8183, 0x97 ^ 0xA6}}},
+  };
+  ASSERT_EQ(filecrpt::KeyMixConstant, (std::array<std::uint8_t, 6>{0x5A, 0xC3, 0x1E, 0x97, 0x6B, 0xF4}))
+      << "a build with another constant cannot restore files scrambled by the others";
+  for (const Case& c : cases) {
+    std::string plain(c.length, '\0');
+    for (std::size_t i = 0; i < c.length; ++i) plain[i] = static_cast<char>(i % 251);
+    WriteC("KNOWN.BIN", plain);
+    filecrpt::ScrambleFile("C:\\KNOWN.BIN", "Se cret");
+    const std::string scrambled = ReadC("KNOWN.BIN");
+    ASSERT_EQ(scrambled.size(), c.length);
+    EXPECT_EQ(Fnv1a(scrambled), c.hash) << "length " << c.length;
+    for (const Edge& edge : c.edges)
+      EXPECT_EQ(static_cast<std::uint8_t>(scrambled[edge.offset]), edge.byte)
+          << "length " << c.length << ", offset " << edge.offset;
+  }
+  // Nothing to scramble: the empty file stays empty.
+  WriteC("KNOWN.BIN", "");
+  filecrpt::ScrambleFile("C:\\KNOWN.BIN", "Se cret");
+  EXPECT_EQ(ReadC("KNOWN.BIN"), "");
+}
+
 TEST_F(ScrambleFile, TwiceRestoresEveryLengthByteForByteKeepingTheLength) {
   const std::string password = "Se cret";  // L = 7
   const std::size_t L = password.size();
@@ -79,7 +128,6 @@ TEST_F(ScrambleFile, TwiceRestoresEveryLengthByteForByteKeepingTheLength) {
     filecrpt::ScrambleFile("C:\\DATA.BIN", password);
     const std::string once = ReadC("DATA.BIN");
     ASSERT_EQ(once.size(), n);
-    EXPECT_EQ(once, ReferenceScramble(original, password)) << "length " << n;
     EXPECT_NE(once, original) << "length " << n;
     filecrpt::ScrambleFile("C:\\DATA.BIN", password);
     EXPECT_EQ(ReadC("DATA.BIN"), original) << "length " << n;

@@ -210,6 +210,44 @@ TEST_F(FileListScreen, MarksAndTotalsStayExact) {
            })});
 }
 
+// Totals past 2 GiB (sparse files) stay exact, and a row whose figures would run into the
+// frame widens its fields to the left instead: the figures end in their usual columns and
+// the frame's right edge stays. Figures that fit keep the list's own overflow form.
+TEST_F(FileListScreen, TotalsPastTwoGibibytesStayExactAndInsideTheFrame) {
+  const std::string blanks8(8, ' ');
+  struct Case {
+    const char* dir;
+    std::uintmax_t size;  // of each of two files
+    std::string unmarked, oneMarked;  // row 21 from column 4
+  } cases[] = {
+      {"HUGE", 1610612736u,
+       "  2     3,221,225,472" + blanks8 + "  0" + std::string(18, ' ') + "0     3,221,225,472",
+       "  2     3,221,225,472" + blanks8 + "  1      1,610,612,736     1,610,612,736"},
+      {"BIG", 75000000u,
+       "  2" + blanks8 + "%150,000,000" + blanks8 + "  0" + std::string(9, ' ') + "         0" + blanks8 + "%150,000,000",
+       "  2" + blanks8 + "%150,000,000" + blanks8 + "  1" + std::string(9, ' ') + "75,000,000" + blanks8 + "75,000,000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    File(std::string(c.dir) + "/ONE.DAT", c.size);
+    File(std::string(c.dir) + "/TWO.DAT", c.size);
+    const auto frameKept = [] {
+      EXPECT_EQ(Chars(21, 1, 1), "\xBA");
+      EXPECT_EQ(Chars(21, 80, 1), "\xBA") << "the frame's right edge";
+      EXPECT_EQ(Chars(20, 80, 1), "\xBA");
+      EXPECT_EQ(Chars(22, 1, 80), "\xBA" + std::string(78, ' ') + "\xBA");
+    };
+    RunList(std::string("C:\\") + c.dir, {Look([&] {
+                                              EXPECT_EQ(RowText(21, 4, 79), c.unmarked);
+                                              frameKept();
+                                            }),
+                                            Key(' '), Look([&] {
+                                              EXPECT_EQ(RowText(21, 4, 79), c.oneMarked);
+                                              frameKept();
+                                            })});
+  }
+}
+
 TEST_F(FileListScreen, SpaceOnTheLastEntryStaysThere) {
   ManyFiles(2);
   RunList("C:\\LIST", {Down(), Key(' '), Look([&] {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <fstream>
@@ -200,6 +201,27 @@ TEST_F(Interpreter, ABatchFileRunsItsLinesThroughTheInterpreter) {
   EXPECT_EQ(RunCommandLine("C:\\DOCS\\GO README.TXT"), 0);
   EXPECT_EQ(ScreenRow(10), "Working on README.TXT");
   EXPECT_EQ(Recorded().args, (Words{ARGV_RECORDER, root / "C/DOCS/readme.txt", "100%"}));
+}
+
+// The last line of a batch file runs without a line end after it, and before an end-of-file
+// mark that follows it at once; nothing after the mark runs.
+TEST_F(Interpreter, ABatchFilesLastLineRunsWithoutALineEnd) {
+  struct Case {
+    const char* text;
+    const char* lastArgument;
+  } cases[] = {
+      {"ECHO first\r\nLISTER plain", "plain"},
+      {"ECHO first\r\nLISTER marked\x1A", "marked"},
+      {"ECHO first\r\nLISTER beforejunk\x1A" "LISTER junk\r\n", "beforejunk"},
+      {"LISTER only", "only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::remove(recordFile.c_str());
+    root.Write("C/LAST.BAT", c.text);
+    EXPECT_EQ(RunCommandLine("C:\\LAST"), 0);
+    EXPECT_EQ(Recorded().args, (Words{ARGV_RECORDER, c.lastArgument}));
+  }
 }
 
 // A batch file named without CALL takes the place of the one running, which does not go
