@@ -43,11 +43,13 @@ fi
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
 mkdir -p "$HOME" "$tmp/mine"
 printf 'mine\n' >"$tmp/mine/NOTE.TXT"
-out=$("$dosutil" --setup "$tmp/mine" 2>&1 </dev/null) || fail "--setup failed: $out"
-grep -qF "$dosutil -- $tag" <<<"$out" || fail "--setup did not print the start command: $out"
+out=$("$dosutil" --setup "$tmp/mine" 2>"$tmp/setup.err" </dev/null) || fail "--setup failed: $(cat "$tmp/setup.err")"
+grep -qF "$dosutil -- $tag" <<<"$out" || fail "--setup did not print the start command on stdout: $out"
 grep -qF "Update Directory Tree" <<<"$out" || fail "--setup did not say how C:'s tree is built: $out"
+[ ! -s "$tmp/setup.err" ] || fail "--setup wrote to stderr: $(cat "$tmp/setup.err")"
 conf=$XDG_CONFIG_HOME/dosutil/dosutil.conf
 grep -qx "drive C=$tmp/mine" "$conf" || fail "C: is not the given folder in $conf"
+[ "$(tail -c1 "$conf" | od -An -c | tr -d ' ')" = '\n' ] || fail "the config file does not end with a newline"
 ifo=$XDG_DATA_HOME/dosutil/Z/ZOLT/CONFIG.IFO
 [ "$(cat "$ifo")" = $'"Z:","ZOLT","COLOR","0"\r' ] || fail "CONFIG.IFO is not the suite's four items"
 [ -d "$XDG_DATA_HOME/dosutil/A" ] && [ -d "$XDG_DATA_HOME/dosutil/B" ] || fail "no diskette folders"
@@ -66,6 +68,16 @@ printf 'wait DOS/Disk Utility  Menu\nsnap menu\nkey Esc\n' >"$tmp/script"
 (cd "$tmp" && DOSUTIL_HEADLESS=$tmp/script DOSUTIL_SNAPSHOTS=$tmp/snaps timeout 20 "$dosutil" -- "$tag" \
   >/dev/null 2>&1)
 grep -q "DOS/Disk Utility  Menu" "$tmp/snaps/menu.txt" 2>/dev/null || fail "the installed program did not show its menu"
+
+# --help's own example for directories of one's choice, pasted into a fresh home.
+mkdir -p "$tmp/fresh"
+sed -n '/^or on directories of your choice/,$p' <("$dosutil" --help) | sed -n 's/^  //p' |
+  sed "s|^dosutil |DOSUTIL_HEADLESS=$tmp/script DOSUTIL_SNAPSHOTS=$tmp/fresh-snaps timeout 20 $dosutil |" >"$tmp/example.sh"
+grep -q -- "--drive C=" "$tmp/example.sh" || fail "--help shows no example with a drive: $(cat "$tmp/example.sh")"
+printf 'wait DOS/Disk Utility  Menu\nsnap menu\nkey Esc\n' >"$tmp/script"
+(cd "$tmp" && HOME=$tmp/fresh XDG_CONFIG_HOME=$tmp/fresh/.config bash -e "$tmp/example.sh" >"$tmp/example.out" 2>&1) ||
+  fail "--help's example failed in a fresh home: $(cat "$tmp/example.out")"
+grep -q "DOS/Disk Utility  Menu" "$tmp/fresh-snaps/menu.txt" 2>/dev/null || fail "--help's example did not start the module"
 
 # Each shipped program is found from the prefix; a name that is none is not.
 found() {  # NAME: whether the interpreter found it

@@ -95,11 +95,11 @@ bool AskYes(const std::string& question, std::FILE* in, std::FILE* out) {
 }
 
 // Writes path unless it exists and the user keeps it; false only on a failed write.
-bool Place(const std::string& path, const std::string& text, bool& kept, std::FILE* in, std::FILE* out) {
-  kept = Exists(path) && !AskYes(path + " exists. Replace it?", in, out);
+bool Place(const std::string& path, const std::string& text, bool& kept, std::FILE* in, std::FILE* talk) {
+  kept = Exists(path) && !AskYes(path + " exists. Replace it?", in, talk);
   if (kept) return true;
   if (!MakeFolders(ParentOf(path)) || !WriteWhole(path, text)) {
-    std::fprintf(out, "dosutil: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(talk, "dosutil: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }
   return true;
@@ -140,25 +140,25 @@ FirstRunPlaces DefaultFirstRunPlaces(const std::string& dir) {
 }
 
 int RunFirstRunSetup(const FirstRunPlaces& places, const std::string& startCommand, std::FILE* in,
-                     std::FILE* out) {
+                     std::FILE* out, std::FILE* talk) {
   if (!IsDirectory(places.cDirectory)) {
-    std::fprintf(out, "dosutil: %s is not a directory\n", places.cDirectory.c_str());
+    std::fprintf(talk, "dosutil: %s is not a directory\n", places.cDirectory.c_str());
     return 2;
   }
   bool kept = false;
-  if (!Place(places.configFile, ConfigText(places), kept, in, out)) return 2;
+  if (!Place(places.configFile, ConfigText(places), kept, in, talk)) return 2;
   if (kept) {
-    std::fprintf(out, "dosutil: nothing changed.\n");
+    std::fprintf(talk, "dosutil: nothing changed.\n");
     return 1;
   }
   for (const Diskette& diskette : kDiskettes) {
     if (!MakeFolders(places.dataDir + "/" + diskette.folder)) {
-      std::fprintf(out, "dosutil: cannot make %s/%s\n", places.dataDir.c_str(), diskette.folder);
+      std::fprintf(talk, "dosutil: cannot make %s/%s\n", places.dataDir.c_str(), diskette.folder);
       return 2;
     }
   }
   const std::string homeDir = places.dataDir + "/" + kHomeDriveFolder + "/" + kHomeDirName;
-  if (!Place(homeDir + "/CONFIG.IFO", kConfigIfo, kept, in, out)) return 2;
+  if (!Place(homeDir + "/CONFIG.IFO", kConfigIfo, kept, in, talk)) return 2;
 
   std::fprintf(out,
                "dosutil: set up in %s\n"

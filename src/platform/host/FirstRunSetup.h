@@ -22,10 +22,11 @@ struct FirstRunPlaces {
 // The places for DIR (empty: the home directory) in this environment.
 FirstRunPlaces DefaultFirstRunPlaces(const std::string& dir);
 
-// Runs the set-up; questions go to out and answers come from in. Answers the exit status:
-// 0 done, 1 nothing done (a refusal, or an answer of no to replacing the config file), 2
-// a bad DIR or a file that could not be written (a line on out says which).
+// Runs the set-up; the summary of what was set up goes to out, questions and faults to talk,
+// answers come from in. Answers the exit status: 0 done, 1 nothing done (a refusal, or an
+// answer of no to replacing the config file), 2 a bad DIR or a file that could not be
+// written (a line on talk says which).
 int RunFirstRunSetup(const FirstRunPlaces& places, const std::string& startCommand, std::FILE* in,
-                     std::FILE* out);
+                     std::FILE* out, std::FILE* talk);
 
 }  // namespace platform

@@ -127,6 +127,7 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   std::unique_ptr<Backend> backend;
   std::string error;
   if (const char* script = std::getenv(kHeadlessScriptVariable); script && *script) {
+    terminal::ReleaseKeyboardSignals(false);
     backend = MakeHeadlessBackend(script, error);
   } else {
     backend = MakeTerminalBackend(error);

@@ -52,8 +52,11 @@ std::string HostUsage() {
          "  dosutil --setup        (once: your home directory as C:, diskettes A: and B:)\n"
          "  dosutil -- " DOSUTIL_LAUNCH_TAG "\n"
          "\n"
-         "or on directories of your choice (C:\\ZOLT must hold the suite's CONFIG.IFO):\n"
+         "or on directories of your choice (the start directory, here C:\\ZOLT, holds the\n"
+         "suite's CONFIG.IFO):\n"
          "\n"
+         "  mkdir -p ~/dos/ZOLT\n"
+         "  printf '\"C:\",\"ZOLT\",\"COLOR\",\"0\"\\r\\n' >~/dos/ZOLT/CONFIG.IFO\n"
          "  dosutil --drive C=$HOME/dos --cwd 'C:\\ZOLT' -- " DOSUTIL_LAUNCH_TAG "\n";
 }
 
