@@ -11,6 +11,12 @@ namespace platform {
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr char kBel = '\a';
+constexpr char kCan = '\x18';
+constexpr char kSub = '\x1a';
+
+// The second byte of the Esc forms of DCS, SOS, OSC, PM and APC, which begin a string.
+bool IntroducesControlString(char c) { return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_'; }
 
 // Modifier bits as xterm counts them (its parameter is 1 + these).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
@@ -216,6 +222,8 @@ int ButtonBit(int button) {
 
 void KeyDecoder::Feed(std::string_view bytes, std::int64_t nowMs) {
   if (bytes.empty()) return;
+  nowMs_ = nowMs;
+  if (inControlString_ && nowMs - controlStringSeenMs_ > kControlStringGapMs) inControlString_ = false;
   if (pending_.empty()) pendingSince_ = nowMs;
   pending_.append(bytes);
   const std::size_t before = pending_.size();
@@ -225,7 +233,9 @@ void KeyDecoder::Feed(std::string_view bytes, std::int64_t nowMs) {
 }
 
 void KeyDecoder::Expire(std::int64_t nowMs) {
-  if (!pending_.empty() && MsUntilExpiry(nowMs) == 0) Drain(true);
+  if (pending_.empty() || MsUntilExpiry(nowMs) != 0) return;
+  nowMs_ = nowMs;
+  Drain(true);
 }
 
 int KeyDecoder::MsUntilExpiry(std::int64_t nowMs) const {
@@ -247,7 +257,10 @@ void KeyDecoder::ReleaseButtons() {
 void KeyDecoder::Drain(bool final) {
   std::size_t pos = 0;
   while (pos < pending_.size()) {
-    const std::size_t used = DecodeOne(std::string_view(pending_).substr(pos), final, false);
+    const std::string_view rest = std::string_view(pending_).substr(pos);
+    const bool inString = inControlString_;
+    const std::size_t used = inString ? SkipControlString(rest, final) : DecodeOne(rest, final, false);
+    if (used == 0 && inString && !inControlString_) continue;  // ended by the Esc that follows
     if (used == 0) break;
     pos += used;
   }
@@ -276,6 +289,19 @@ std::size_t KeyDecoder::DecodeOne(std::string_view buf, bool final, bool alt) {
     }
     return next == '[' ? DecodeCsi(buf, final, alt) : DecodeSs3(buf, final, alt);
   }
+  if (IntroducesControlString(next) && !alt) {
+    // Alone, it is Alt and that key (Alt-], Alt-Shift-P); with more after it, the start
+    // of a string, which comes in one piece.
+    if (buf.size() == 2) {
+      if (!final) return 0;
+      Key(AltKeyFor(static_cast<unsigned char>(next)));
+      return 2;
+    }
+    inControlString_ = true;
+    controlStringBytes_ = 0;
+    controlStringSeenMs_ = nowMs_;
+    return 2;
+  }
   if (next == kEsc) {
     // rxvt sends Alt with a cursor key as Esc and the key's sequence; otherwise two Escs.
     if (alt) {
@@ -296,6 +322,32 @@ std::size_t KeyDecoder::DecodeOne(std::string_view buf, bool final, bool alt) {
   }
   Key(AltKeyFor(static_cast<unsigned char>(next)));
   return 2;
+}
+
+// The bytes of a control string up to its end: ST (Esc \\) or BEL, both taken with it;
+// CAN or SUB, which cancel it; or another Esc, which ends it and begins what follows. All
+// of it is dropped.
+std::size_t KeyDecoder::SkipControlString(std::string_view buf, bool final) {
+  controlStringSeenMs_ = nowMs_;
+  std::size_t i = 0;
+  for (; i < buf.size(); ++i) {
+    if (controlStringBytes_ + i >= kControlStringLimit) break;
+    const char c = buf[i];
+    if (c == kBel || c == kCan || c == kSub) {
+      inControlString_ = false;
+      return i + 1;
+    }
+    if (c != kEsc) continue;
+    if (i + 1 == buf.size() && !final) {
+      if (i > 0) break;  // the bytes before it go now; the Esc waits for what follows
+      return 0;
+    }
+    inControlString_ = false;
+    return i + 1 < buf.size() && buf[i + 1] == '\\' ? i + 2 : i;
+  }
+  controlStringBytes_ += i;
+  if (controlStringBytes_ >= kControlStringLimit) inControlString_ = false;
+  return i;
 }
 
 std::size_t KeyDecoder::DecodeCsi(std::string_view buf, bool final, bool alt) {
@@ -357,6 +409,16 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view buf, bool final, bool alt) {
       const int first = variant_ == KeyVariant::kLinuxConsole ? static_cast<int>(Named::kF1) : static_cast<int>(Named::kF3);
       Key(NamedToPc(static_cast<Named>(first + static_cast<int>(n)), mods | kShift));
     }
+    return used;
+  }
+  // st outside application keypad mode: Insert as CSI 4 h (set insert mode, which no
+  // terminal sends otherwise), Delete as CSI P.
+  if (fin == 'h' && p.values.size() == 1 && p.At(0) == 4) {
+    Key(NamedToPc(Named::kIns, altMod));
+    return used;
+  }
+  if (fin == 'P' && variant_ == KeyVariant::kSt && p.values.size() == 1 && p.At(0, -1) == -1) {
+    Key(NamedToPc(Named::kDel, altMod));
     return used;
   }
   if (fin >= 'a' && fin <= 'd') {  // rxvt Shift with a cursor key

@@ -1,8 +1,10 @@
 #pragma once
-// Terminal input bytes to the PC's keys and mouse reports. Knows the xterm, rxvt, Linux
-// console and tmux key sequences (CSI and SS3, with modifiers), Alt as an Esc prefix,
-// UTF-8 text (taken as code page 437), and SGR and X10 mouse reports. Pure: fed bytes and
-// the time, it hands back events; the back end reads the terminal and passes them on.
+// Terminal input bytes to the PC's keys and mouse reports. Knows the xterm, rxvt, st,
+// Linux console and tmux key sequences (CSI and SS3, with modifiers), Alt as an Esc prefix,
+// UTF-8 text (taken as code page 437), and SGR and X10 mouse reports. Control strings (DCS,
+// OSC, SOS, PM, APC: a terminal's late answers to a program's queries) are passed over
+// whole, up to their ST or BEL. Pure: fed bytes and the time, it hands back events; the
+// back end reads the terminal and passes them on.
 
 #include <cstdint>
 #include <string>
@@ -25,8 +27,9 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
-// Where terminals disagree on a sequence: Shift with F1-F10 on the Linux console.
-enum class KeyVariant { kXterm, kLinuxConsole };
+// Where terminals disagree on a sequence: Shift with F1-F10 on the Linux console; st's
+// Delete (CSI P, which is F1 elsewhere).
+enum class KeyVariant { kXterm, kLinuxConsole, kSt };
 
 class KeyDecoder {
  public:
@@ -34,6 +37,10 @@ class KeyDecoder {
 
   // How long bytes that may begin a longer sequence (a lone Esc) are held back.
   static constexpr int kEscWaitMs = 20;
+  // A control string longer than this, or one whose next bytes have not come for
+  // kControlStringGapMs, is over: what follows is input again.
+  static constexpr std::size_t kControlStringLimit = 4096;
+  static constexpr int kControlStringGapMs = 500;
 
   void Feed(std::string_view bytes, std::int64_t nowMs);
   // Takes bytes held back for kEscWaitMs as they are: Esc alone is Esc, Esc and one
@@ -58,6 +65,7 @@ class KeyDecoder {
   std::size_t DecodeSs3(std::string_view buf, bool final, bool alt);
   std::size_t DecodeX10Mouse(std::string_view buf, bool final);
   std::size_t DecodeUtf8(std::string_view buf, bool final, bool alt);
+  std::size_t SkipControlString(std::string_view buf, bool final);
   void Drain(bool final);
   void Key(PcKey key) { events_.push_back(InputEvent{InputEvent::Kind::kKey, key, 0, 0, 0}); }
   void Mouse(int row, int col) {
@@ -69,6 +77,11 @@ class KeyDecoder {
   KeyVariant variant_;
   std::string pending_;
   std::int64_t pendingSince_ = 0;
+  // Inside a control string: its bytes so far, and when the last of them came.
+  bool inControlString_ = false;
+  std::size_t controlStringBytes_ = 0;
+  std::int64_t controlStringSeenMs_ = 0;
+  std::int64_t nowMs_ = 0;
   int buttons_ = 0;
   int row_ = 1, col_ = 1;  // where the last report put the pointer
   std::vector<InputEvent> events_;

@@ -64,6 +64,7 @@ TerminalCapabilities QueryTerminalCapabilities(const std::string& term, const ch
     caps.xtermMouse = NameReportsMouse(term, false);
   }
   caps.linuxConsole = StartsWith(term, "linux");
+  caps.stKeys = OfFamily(term, "st") || OfFamily(term, "stterm");
   caps.brightForegrounds = HasBrightForegrounds(term, caps.colours, colourTerm);
   caps.xtermMeta = StartsWith(term, "xterm");
   return caps;

@@ -13,6 +13,7 @@ struct TerminalCapabilities {
   bool xtermMouse = false;       // reports the mouse in xterm fashion
   bool cursorShapes = false;     // takes CSI n SP q for block and underline cursors
   bool linuxConsole = false;     // the Linux console's own key sequences
+  bool stKeys = false;           // st's own Delete and Insert
   bool xtermMeta = false;        // xterm: its key modes can be set (Meta sends Esc, modifyOtherKeys)
 };
 

@@ -137,6 +137,22 @@ const Case kCases[] = {
     {"X10 right press far corner", {"\x1b[M\"p9"}, 0, {M(25, 80, 2)}},
     {"X10 drag", {"\x1b[M 55\x1b[M@65"}, 0, {M(21, 21, 1), M(21, 22, 1)}},
     {"X10 rxvt move after release", {"\x1b[M !!\x1b[M#!!\x1b[M@#!"}, 0, {M(1, 1, 1), M(1, 1, 0), M(1, 3, 0)}},
+    // st outside application keypad mode: Delete, Insert, End, Home; its Shift-F1 is F1's.
+    {"st editing keys", {"\x1b[P\x1b[4h\x1b[4~\x1b[H"}, 0, {X(83), X(82), X(79), X(71)}, KeyVariant::kSt},
+    {"st Shift-F1", {"\x1b[1;2P"}, 0, {X(84)}, KeyVariant::kSt},
+    {"CSI 4 h is Insert anywhere", {"\x1b[4h"}, 0, {X(82)}},
+    // Control strings (a terminal's late answers to a program's queries) pass whole; the
+    // key after one is a key.
+    {"DECRQSS answer", {"\x1bP1$r0m\x1b\\a"}, 0, {K('a')}},
+    {"version answer", {"\x1bP>|xterm(390)\x1b\\b"}, 0, {K('b')}},
+    {"title with BEL", {"\x1b]0;x\x07y"}, 0, {K('y')}},
+    {"title never ended, then a key much later", {"\x1b]0;z", "q"}, 600, {K('q')}},
+    {"colour answer in pieces, ST split", {"\x1b]11;rgb:0000/", "0000/0000\x1b", "\\z"}, 5, {K('z')}},
+    {"APC PM SOS", {"\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x07w"}, 0, {K('w')}},
+    {"Esc ends a string and begins a key", {"\x1bPabc\x1b[A"}, 0, {X(72)}},
+    {"CAN cancels a string", {"\x1bPab\x18" "c"}, 0, {K('c')}},
+    {"Alt-close-bracket alone", {"\x1b]"}, 0, {X(27)}},
+    {"Alt-Shift-P alone", {"\x1bP"}, 0, {X(25)}},
 };
 
 class KeyDecoderCases : public testing::TestWithParam<Case> {};
@@ -203,6 +219,17 @@ TEST(KeyDecoderButtons, ReleaseButtonsReportsTheButtonsUpWhereThePointerWas) {
   // rxvt's motion report, naming the left button that is up, keeps them up.
   decoder.Feed("\x1b[<32;41;10M", 0);
   EXPECT_EQ(decoder.TakeEvents(), std::vector<InputEvent>{M(10, 41, 0)});
+}
+
+// A control string with no end is over after its first kControlStringLimit bytes: the
+// keys after it are keys, never held back for ever.
+TEST(KeyDecoderControlStrings, AStringWithNoEndIsBounded) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b]" + std::string(KeyDecoder::kControlStringLimit, 'a'), 0);
+  decoder.Feed("Zq", 1);
+  decoder.Expire(1 + KeyDecoder::kEscWaitMs);
+  EXPECT_EQ(decoder.TakeEvents(), (std::vector<InputEvent>{K('Z'), K('q')}));
+  EXPECT_FALSE(decoder.Holding());
 }
 
 TEST(KeyDecoderTiming, CompleteKeysAreNotHeld) {
