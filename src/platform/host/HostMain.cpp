@@ -97,7 +97,16 @@ std::string CheckConfiguredPrograms() {
 const std::string& ModuleCommandLine() { return CommandLineText(); }
 void SetModuleCommandLine(std::string line) { CommandLineText() = std::move(line); }
 
+// Where the terminal is not taken after all, Ctrl-C and Ctrl-\ are signals as usual.
+struct KeyboardSignalsBack {
+  ~KeyboardSignalsBack() { terminal::ReleaseKeyboardSignals(false); }
+};
+
 int HostMain(int argc, char** argv, ModuleEntry entry) {
+  // Until the terminal is taken, Ctrl-C and Ctrl-\ typed at it are held for the module,
+  // whose keys they are.
+  terminal::HoldKeyboardSignals();
+  const KeyboardSignalsBack keyboardSignalsBack;
   // A write to a closed pipe or past the file-size limit fails (a full disk) rather than
   // ending the program with the terminal still taken.
   terminal::IgnoreWriteSignals();
@@ -113,7 +122,8 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   }
 
   if (options.setup) {
-    return RunFirstRunSetup(DefaultFirstRunPlaces(options.setupDir), StartCommand(argv[0]), stdin, stderr);
+    terminal::ReleaseKeyboardSignals(false);
+    return RunFirstRunSetup(DefaultFirstRunPlaces(options.setupDir), StartCommand(argv[0]), stdin, stdout, stderr);
   }
 
   DriveSetupRequest drives;

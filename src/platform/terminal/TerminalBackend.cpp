@@ -46,7 +46,9 @@ class TerminalBackend final : public Backend {
   explicit TerminalBackend(const TerminalCapabilities& caps)
       : caps_(caps),
         painter_(caps.brightForegrounds ? BrightColours::kAixterm : BrightColours::kBold, caps.cursorShapes),
-        decoder_(caps.linuxConsole ? KeyVariant::kLinuxConsole : KeyVariant::kXterm) {
+        decoder_(caps.linuxConsole ? KeyVariant::kLinuxConsole
+                 : caps.stKeys     ? KeyVariant::kSt
+                                   : KeyVariant::kXterm) {
     // The settings as found at start, before any child program the interpreter runs could
     // change them: they are what the terminal goes back to, whenever it is first taken.
     settingsSaved_ = terminal::SaveSettings(kInFd, kOutFd, ModeOptions());
@@ -132,6 +134,7 @@ class TerminalBackend final : public Backend {
     } else {
       // Never took the terminal: what the program printed stays, as plain lines.
       Send(PlainScreenText(Video()));
+      terminal::ReleaseKeyboardSignals(false);
     }
   }
 
@@ -157,6 +160,8 @@ class TerminalBackend final : public Backend {
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
     terminal::Enter();
+    // Ctrl-C and Ctrl-\ typed before the terminal was raw are keys all the same.
+    decoder_.Feed(terminal::ReleaseKeyboardSignals(true), idle::NowMs());
     Repaint();
   }
 

@@ -1,7 +1,9 @@
 #include "platform/terminal/TerminalSignals.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <array>
@@ -191,6 +193,61 @@ void RemoveSignalHandlers() {
   }
 }
 
+namespace {
+
+constexpr std::array kKeyboardSignals = {SIGINT, SIGQUIT};
+constexpr long kKernelSigsetBytes = 8;  // the kernel's signal set: 64 bits
+bool keyboardHeld = false;
+
+sigset_t KeyboardSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kKeyboardSignals) sigaddset(&set, sig);
+  return set;
+}
+
+}  // namespace
+
+void HoldKeyboardSignals() {
+  const sigset_t set = KeyboardSignalSet();
+  // The system call itself: this may run before the C run-time and any sanitizer are set
+  // up (HoldKeyboardSignalsAtLoad).
+  syscall(SYS_rt_sigprocmask, SIG_BLOCK, &set, nullptr, kKernelSigsetBytes);
+  keyboardHeld = true;
+}
+
+void HoldKeyboardSignalsAtLoad(int, char**, char**) { HoldKeyboardSignals(); }
+
+const char* ReleaseKeyboardSignals(bool typedAreKeys) {
+  static char typed[3];
+  std::size_t n = 0;
+  typed[0] = '\0';
+  if (!keyboardHeld) return typed;
+  keyboardHeld = false;
+  const sigset_t set = KeyboardSignalSet();
+  bool sent[2] = {false, false};
+  if (typedAreKeys) {
+    // Each pending one is taken off: typed at the terminal (from the kernel), it is a key;
+    // sent, it is sent again once unblocked.
+    const timespec now{0, 0};
+    siginfo_t info{};
+    int sig = 0;
+    while ((sig = sigtimedwait(&set, &info, &now)) > 0) {
+      const std::size_t which = sig == SIGINT ? 0 : 1;
+      if (info.si_code == SI_KERNEL) {
+        if (n < 2) typed[n++] = sig == SIGINT ? '\x03' : '\x1c';
+      } else {
+        sent[which] = true;
+      }
+    }
+    typed[n] = '\0';
+  }
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  for (std::size_t i = 0; i < kKeyboardSignals.size(); ++i)
+    if (sent[i]) raise(kKeyboardSignals[i]);
+  return typed;
+}
+
 void IgnoreWriteSignals() {
   for (int sig : kWriteSignals) signal(sig, SIG_IGN);
 }
@@ -223,7 +280,11 @@ ChildWatch::ChildWatch() {
 
 void ChildWatch::Started(int pid) {
   childPid = pid;
-  sigprocmask(SIG_SETMASK, &mask_, nullptr);
+  // The end requests reach the handlers while the child runs, also before the terminal
+  // is first taken, when Ctrl-C and Ctrl-\ are otherwise held.
+  sigset_t during = mask_;
+  for (int sig : kEndRequests) sigdelset(&during, sig);
+  sigprocmask(SIG_SETMASK, &during, nullptr);
 }
 
 ChildWatch::~ChildWatch() {

@@ -14,6 +14,19 @@ namespace platform::terminal {
 void InstallSignalHandlers();
 void RemoveSignalHandlers();
 
+// Ctrl-C and Ctrl-\ are keys of the module, but until the terminal is taken (raw, with
+// them as bytes) the terminal turns them into SIGINT and SIGQUIT. HoldKeyboardSignals,
+// the program's first step, blocks both. ReleaseKeyboardSignals unblocks them: called once
+// the terminal is taken (and the handlers are in place), it answers the bytes of those
+// typed meanwhile ("\x03", "\x1c"), to be read as keys, while one sent by another process
+// (kill) takes its course; called where the terminal is never taken (with typed false),
+// each takes its course as it would have at once.
+void HoldKeyboardSignals();
+// HoldKeyboardSignals as an entry of the program's .preinit_array, so that they are held
+// from the first instruction the program runs, before the C++ run-time is set up.
+void HoldKeyboardSignalsAtLoad(int, char**, char**);
+const char* ReleaseKeyboardSignals(bool typedAreKeys);
+
 // SIGPIPE and SIGXFSZ ignored: such writes fail with EPIPE / EFBIG. Called once at start;
 // children get both back at their default.
 void IgnoreWriteSignals();
