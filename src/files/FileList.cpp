@@ -7,7 +7,6 @@ namespace files {
 
 namespace {
 
-constexpr int kListFull = -1;
 
 struct AttributeLetter {
   int bit;

@@ -66,6 +66,7 @@ inline const std::string kListAttributeMask = std::string(1, '\x06');
 // TotalBytes added to. Status 0 when the list is usable; otherwise non-zero: nothing
 // matches, the path does not exist, the drive cannot be read, or more than MaxFiles
 // entries match (-1).
+inline constexpr int kListFull = -1;
 void ReadDirectory(const std::string& searchSpec, const std::string& attributeMask, FileList& list, int& status);
 
 }  // namespace files

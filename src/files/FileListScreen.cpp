@@ -1,9 +1,11 @@
 #include "files/FileListScreen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dos/DirectorySearch.h"
 #include "dos/DriveServices.h"
 #include "files/CommandTarget.h"
 #include "files/CopyMarkedFiles.h"
@@ -116,6 +118,22 @@ std::string TwoDigits(int value) {
   return text.substr(text.size() - 2);
 }
 
+// Prints the text from the position to column 80, blanks after it, and ends the line.
+void PrintWholeRow(std::string text) {
+  text.resize(static_cast<std::size_t>(std::max(0, 81 - rt::CursorCol())), ' ');
+  rt::Print(text);
+  rt::PrintLine();
+}
+
+// Why a directory gave no list, by the search's status.
+std::string NotFoundReason(int status, const std::string& fileSpec) {
+  constexpr int kNoMatch = 2, kNoPath = 3;
+  if (status == kListFull) return "More than 500 files match: list fewer with Query.";
+  if (status == kNoPath) return "The directory is gone: choose Update Directory Tree.";
+  if (status == kNoMatch || status == dos::kSearchNoMoreFiles) return "No file matches " + fileSpec + ".";
+  return "The drive cannot be read.";
+}
+
 std::string DiskFigure(std::uint32_t bytes) {
   return rt::Picture(bytes < kLargeDisk ? kDiskPicture : kLargeDiskPicture, std::int64_t{bytes});
 }
@@ -159,14 +177,18 @@ class FileListScreen {
   bool Read() {
     const std::string spec = DirectoryPrefix(listDir_) + list_.FileSpec;
     list_.Reset();
-    rt::PrintLine("Reading disk file list.");
+    PrintWholeRow("Reading disk file list.");
     const std::string drive = listDir_.substr(0, 1);
     diskFree_ = dos::DiskFreeBytes(drive);
     diskTotal_ = dos::DiskTotalBytes(drive);
     int status = 0;
     ReadDirectory(spec, kListAttributeMask, list_, status);
     if (status != 0) {
-      rt::PrintLine("File List Not Found.");
+      // Said and held, so that the user learns why the tree comes back instead of a list;
+      // the rows are blanked to their end, since they may cross what a Query left.
+      PrintWholeRow("File List Not Found.");
+      PrintWholeRow(NotFoundReason(status, list_.FileSpec));
+      rt::WaitKey();
       return false;
     }
     return true;

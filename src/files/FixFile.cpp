@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <string>
 
+#include "dos/DirectorySearch.h"
+#include "dos/FileQueries.h"
 #include "files/CommandTarget.h"
 #include "files/FILECRPT.h"
 #include "files/FileCommands.h"
 #include "rt/Console.h"
+#include "rt/Keyboard.h"
 #include "ui/ColorScheme.h"
 #include "ui/EntryField.h"
 #include "ui/Frames.h"
@@ -37,6 +40,27 @@ struct Password {
   std::string text;
   ~Password() { std::fill(text.begin(), text.end(), '\0'); }
 };
+
+constexpr std::uint8_t kReadOnlyBit = 0x01;
+constexpr int kWorkingRow = 15, kWorkingCol = 20, kWorkingWidth = 40;
+
+bool IsReadOnly(const std::string& file) {
+  dos::SearchArea area;
+  return dos::FindFirstEntry(file, dos::kFileSearchAttributes, area) == dos::kSearchFound &&
+         (area.attribute & kReadOnlyBit) != 0;
+}
+
+// The scramble leaves a read-only file as it is; said in place of "Working." and held, so
+// that nobody takes the file for scrambled.
+void ShowReadOnly() {
+  std::string text = "The file is read-only: not changed.";
+  text.resize(kWorkingWidth, ' ');
+  rt::Locate(kWorkingRow, kWorkingCol);
+  rt::Color(ui::TitleColor, kBlack);
+  rt::Print(text);
+  rt::WaitKey();
+  rt::Color(kWhite, kBlack);
+}
 
 }  // namespace
 
@@ -73,6 +97,7 @@ void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::strin
     return;
   }
   if (!CheckDriveThenShowWorking(prefix)) return;
+  if (IsReadOnly(prefix + *name)) return ShowReadOnly();
   filecrpt::ScrambleFile(prefix + *name, password.text);
 }
 

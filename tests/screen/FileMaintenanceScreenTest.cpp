@@ -26,7 +26,7 @@ class FileMaintenanceScreen : public shelltest::ShellScenario {
 TEST_F(FileMaintenanceScreen, DriveBoxBrowserAndBackOut) {
   const auto result = RunWithD(
       "key Down Enter\nsnap drives\nkey Down Down Enter\nwait Your Choice\nsnap tree\nkey Down Down Enter\n"
-      "wait Your Choice\nsnap again\nkey Esc\nwait Drive Menu\nsnap back\nkey Esc\nwait DOS/Disk Utility\nsnap menu\n"
+      "wait File List Not Found.\nsnap empty\nkey Enter\nwait Your Choice\nsnap again\nkey Esc\nwait Drive Menu\nsnap back\nkey Esc\nwait DOS/Disk Utility\nsnap menu\n"
       "key Esc\n");
   EXPECT_EQ(result.status, 0) << result.err;
 
@@ -42,7 +42,13 @@ TEST_F(FileMaintenanceScreen, DriveBoxBrowserAndBackOut) {
   ExpectCells(tree, {5, 2, "ROOT─┐", 0x70});
   ExpectCells(tree, {7, 2, "     │   └─UTIL", 0x03});
   ExpectCells(tree, {23, 16, "C:\\", 0x0E});
-  // Enter on a directory: the tree is loaded again and the browser starts over at the root.
+  // Enter on an empty directory: why there is no list, held until a key.
+  const testsupport::Snapshot empty = Snap("empty");
+  EXPECT_EQ(empty.Text(1, 1, 80), "Reading disk file list." + std::string(57, ' '));
+  EXPECT_EQ(empty.Text(2, 1, 80), "File List Not Found." + std::string(60, ' '));
+  EXPECT_EQ(empty.Text(3, 1, 80), "No file matches *.*." + std::string(60, ' '));
+  EXPECT_EQ(empty.Text(4, 1, 80), std::string(80, ' '));
+  // After the key the tree is loaded again and the browser starts over at the root.
   ExpectCells(Snap("again"), {5, 2, "ROOT─┐", 0x70});
   ExpectCells(Snap("back"), {16, 7, "Choose Drive for", 0x0E});
   EXPECT_EQ(Snap("back").Text(2, 24, 5), "░░░░░") << "the backdrop painted again under the drive box";

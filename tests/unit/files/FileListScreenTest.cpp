@@ -39,6 +39,25 @@ class FileListScreen : public ListScreen {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
+  // Runs the list through the steps to a "File List Not Found.", and checks the reason
+  // under it, shown until a key is pressed.
+  void ExpectNotFound(const std::string& dir, std::deque<uitest::Step> steps, const std::string& reason) {
+    SCOPED_TRACE(dir + ": " + reason);
+    bool held = false;
+    steps.push_back(Look([&] {
+      held = true;
+      int row = 1;
+      while (row < 24 && RowText(row) != "File List Not Found.") ++row;
+      ASSERT_LT(row, 24) << "no File List Not Found.";
+      EXPECT_EQ(RowText(row - 1), "Reading disk file list.");
+      EXPECT_EQ(RowText(row + 1), reason);
+      EXPECT_EQ(RowText(row + 2), "");
+    }));
+    steps.push_back(Key('x'));
+    RunList(dir, std::move(steps));
+    EXPECT_TRUE(held) << "the list returned without waiting for a key";
+    EXPECT_FALSE(*ranOut_) << "the key did not end the wait";
+  }
   // The reverse-video cursor name on a row: the cells from column 6 in black on white.
   static std::string CursorOn(int row) {
     std::string name;
@@ -157,19 +176,18 @@ TEST_F(FileListScreen, FiveHundredAreListedFiveHundredAndOneAreNot) {
   EXPECT_TRUE(*ranOut_);
 
   WriteC("LIST/" + Numbered(501), "x");
-  RunList("C:\\LIST", {});
-  EXPECT_FALSE(*ranOut_) << "the list should have returned without waiting for a key";
-  EXPECT_EQ(RowText(1), "Reading disk file list.");
-  EXPECT_EQ(RowText(2), "File List Not Found.");
+  ExpectNotFound("C:\\LIST", {}, "More than 500 files match: list fewer with Query.");
 }
 
-TEST_F(FileListScreen, AMissingDirectoryOrNoMatchIsNotFound) {
-  RunList("C:\\NOWHERE", {});
-  EXPECT_FALSE(*ranOut_);
-  EXPECT_EQ(RowText(2), "File List Not Found.");
+// A list that cannot be shown says why under "File List Not Found." and waits for a key
+// before the tree comes back.
+TEST_F(FileListScreen, ADirectoryWithoutAListSaysWhyAndWaitsForAKey) {
+  File("P/ONE.BAT", 1);
   scratch_.MakeDir("c/EMPTY");
-  RunList("C:\\EMPTY", {});
-  EXPECT_EQ(RowText(2), "File List Not Found.");
+  ExpectNotFound("C:\\NOWHERE", {}, "The directory is gone: choose Update Directory Tree.");
+  ExpectNotFound("C:\\EMPTY", {}, "No file matches *.*.");
+  ExpectNotFound("C:\\P", {Key('Q'), Key('F'), Key('*'), Key('.'), Key('Z'), Key('I'), Key('P'), Key('\r')},
+                 "No file matches F*.ZIP.");
 }
 
 TEST_F(FileListScreen, MarksAndTotalsStayExact) {

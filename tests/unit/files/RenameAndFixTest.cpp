@@ -102,10 +102,24 @@ TEST_F(RenameAndFix, FixScramblesOnlyTheLowerNumberedMarkAndASecondRunRestoresIt
 TEST_F(RenameAndFix, FixWithAnEmptyPasswordOrOnAReadOnlyFileTouchesNothing) {
   RunList("C:\\W", {Key(' '), Key('F'), Key('\r')});
   EXPECT_EQ(ReadC("W/FIRST.TXT"), std::string(5000, 'f'));
+  // A read-only file: said in place of "Working." inside the frame, held until a key.
   MakeReadOnly(C("W/FIRST.TXT"));
   std::deque<uitest::Step> steps = {Key(' '), Key('F')};
   Type(steps, "secret\r");
+  bool held = false;
+  steps.push_back(Look([&] {
+    held = true;
+    EXPECT_EQ(Chars(15, 10, 61), "\xBA         The file is read-only: not changed." + std::string(15, ' ') + "\xBA");
+    EXPECT_EQ(Attr(15, 20), 14);
+    EXPECT_EQ(Attr(15, 59), 14);
+    EXPECT_EQ(RowText(12, 15, 69), "File Name to encrypt: FIRST.TXT");
+    EXPECT_EQ(Chars(16, 10, 1), "\xC8");
+    EXPECT_EQ(Chars(16, 70, 1), "\xBC");
+    EXPECT_EQ(RowText(17), "");
+  }));
+  steps.push_back(Key('x'));
   RunList("C:\\W", std::move(steps));
+  EXPECT_TRUE(held) << "no key wait after the read-only file";
   EXPECT_EQ(ReadC("W/FIRST.TXT"), std::string(5000, 'f'));
   EXPECT_TRUE(testsupport::TakeRaised().empty());
 }
