@@ -3,6 +3,7 @@
 #include "platform/interp/BatchFile.h"
 #include "platform/interp/ChildProcess.h"
 #include "platform/interp/CommandLineWords.h"
+#include "platform/interp/DosEnvironment.h"
 #include "platform/interp/HostArguments.h"
 #include "platform/interp/ReadOnlyCopies.h"
 #include "platform/drives/DriveMap.h"
@@ -23,6 +24,11 @@ constexpr std::string_view kInvalidDrive = "Invalid drive";
 constexpr std::string_view kAccessDenied = "Access denied";
 constexpr std::string_view kWriteProtectError = "Write protect error writing drive ";
 constexpr std::string_view kCall = "CALL";
+constexpr char kQuietMark = '@';
+
+// The exit status of the last program that ran (ERRORLEVEL); the interpreter's own
+// commands leave it as it was.
+int lastExitStatus = 0;
 
 // The interpreter asks no one about a drive that is not ready: the request fails.
 class CriticalErrorsFail {
@@ -73,7 +79,11 @@ std::vector<std::string> WriteProtectedDirectories() {
   return dirs;
 }
 
-int Started(int status) { return status == kChildNotStarted ? BadCommand() : status; }
+int Started(int status) {
+  if (status == kChildNotStarted) return BadCommand();
+  if (status >= 0) lastExitStatus = status & 0xFF;
+  return status;
+}
 
 // A host program gets its arguments held to the drives (HostArguments.h) and cannot change
 // a write-protected drive: in a namespace where its folders are read-only, or else on
@@ -84,6 +94,7 @@ int LaunchHostProgram(ChildCommand child, const std::vector<std::string>& words)
   if (!arguments) return Refused(error, kernel::GetCurrentDrive());
   const std::vector<std::string> base = child.argv;
   for (const HostArgument& argument : *arguments) child.argv.push_back(argument.text);
+  child.environment = HostEnvironmentAdditions();
   child.readOnlyDirs = WriteProtectedDirectories();
   const int status = RunChild(child);
   if (status != kChildNotConfined) return Started(status);
@@ -106,7 +117,8 @@ int Launch(const ProgramEntry& program, const drives::HostFd& file, const std::v
   child.workingDir = CurrentHostDirectory();
   if (program.kind == ProgramKind::kHost) return LaunchHostProgram(std::move(child), arguments);
   child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
-  child.environment = DriveEnvironment();
+  child.environment = HostEnvironmentAdditions();
+  for (std::string& setting : DriveEnvironment()) child.environment.push_back(std::move(setting));
   return Started(RunChild(child));
 }
 
@@ -125,19 +137,23 @@ bool CallArgument(const CommandSplit& command, std::string& argument) {
   return true;
 }
 
-int RunLine(const std::string& line, bool called) {
+int RunLine(const std::string& text, bool called) {
   int status = 0;
-  if (TrimBlanks(line).empty()) return 0;
+  std::string_view line = TrimBlanks(text);
+  if (!line.empty() && line.front() == kQuietMark) line = TrimBlanks(line.substr(1));
+  if (line.empty()) return 0;
   if (RunDriveChange(line, status)) return status;
   const CommandSplit command = SplitCommand(line);
   if (std::string argument; CallArgument(command, argument)) return RunLine(argument, true);
-  if (RunChangeDirectory(command, status)) return status;
+  if (RunInternalCommand(line, status)) return status;
   auto found = FindCommand(command.name);
   if (!found) return BadCommand();
   return RunFound(std::move(*found), command, called);
 }
 
 }  // namespace
+
+int LastExitStatus() { return lastExitStatus; }
 
 int RunCommandLine(const std::string& line) {
   CriticalErrorsFail guard;

@@ -1,84 +1,65 @@
 #include "platform/interp/InternalCommands.h"
 
 #include <array>
-#include <string_view>
+#include <string>
 
-#include "platform/kernel/DosKernel.h"
-#include "platform/pc/TeletypeOutput.h"
+#include "platform/interp/CommandLineWords.h"
+#include "platform/interp/CommandSet.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::string_view kInvalidDrive = "Invalid drive";
-constexpr std::string_view kInvalidDirectory = "Invalid directory";
-constexpr std::string_view kTooManyParameters = "Too many parameters";
-constexpr std::array<std::string_view, 2> kChangeDirectoryNames{"CHDIR", "CD"};
+struct InternalCommand {
+  std::string_view name;
+  int (*run)(std::string_view tail);
+};
 
-constexpr int kFailed = 1;
+constexpr std::array<InternalCommand, 28> kCommands{{
+    {"CD", RunChangeDirectory},   {"CHDIR", RunChangeDirectory}, {"MD", RunMakeDirectory},
+    {"MKDIR", RunMakeDirectory},  {"RD", RunRemoveDirectory},    {"RMDIR", RunRemoveDirectory},
+    {"DIR", RunDir},              {"COPY", RunCopy},             {"TYPE", RunType},
+    {"DEL", RunDelete},           {"ERASE", RunDelete},          {"REN", RunRename},
+    {"RENAME", RunRename},        {"SET", RunSet},               {"PATH", RunPath},
+    {"VER", RunVersion},          {"VOL", RunVolume},            {"CLS", RunClearScreen},
+    {"TIME", RunTime},            {"DATE", RunDate},             {"ECHO", RunEcho},
+    {"REM", RunRemark},           {"PAUSE", RunPause},           {"GOTO", RunGoTo},
+    {"SHIFT", RunShift},          {"EXIT", RunExit},             {"IF", RunIf},
+    {"FOR", RunFor},
+}};
+
+// Characters that end an internal command's name.
+bool EndsName(char c) {
+  switch (c) {
+    case ' ': case '\t': case '/': case ';': case ',': case '=': case '+':
+    case '<': case '>': case '|': case '"': case '.': case '\\': case '[': case ']':
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// "X:" -> 0 for A, else -1.
-int DriveOnly(std::string_view text) {
-  if (text.size() != 2 || !IsLetter(text[0]) || text[1] != ':') return -1;
-  return UpperCase(text.substr(0, 1))[0] - 'A';
-}
+}  // namespace
 
-int Fail(std::string_view message) {
-  TeletypeWriteLine(message);
-  return kFailed;
-}
-
-// Drive 0 = A; the directory as CD shows it: "C:\DOS".
-bool ShowDirectory(int drive) {
-  std::string path;
-  if (!kernel::DriveMapped(drive) || kernel::GetCurrentDirectory(drive + 1, path) != kernel::kOk) {
-    return false;
-  }
-  TeletypeWriteLine(std::string(1, static_cast<char>('A' + drive)) + ":\\" + path);
-  return true;
-}
-
-// The text after CD or CHDIR when the command is one of them.
-bool ChangeDirectoryArgument(const CommandSplit& command, std::string& argument) {
-  const std::string upper = UpperCase(command.name);
-  for (std::string_view name : kChangeDirectoryNames) {
-    if (!upper.starts_with(name)) continue;
-    const std::string_view rest = std::string_view(command.name).substr(name.size());
-    if (!rest.empty() && rest.front() != '\\' && rest.front() != '.') continue;
-    argument = std::string(rest) + command.tail;
+bool RunInternalCommand(std::string_view line, int& status) {
+  line = TrimBlanks(line);
+  std::size_t end = 0;
+  while (end < line.size() && !EndsName(line[end])) ++end;
+  const std::string name = UpperCase(line.substr(0, end));
+  for (const InternalCommand& command : kCommands) {
+    if (command.name != name) continue;
+    status = command.run(line.substr(end));
     return true;
   }
   return false;
 }
 
-int ChangeDirectory(const std::string& argument) {
-  const std::vector<std::string> words = SplitTail(argument);
-  if (words.empty()) return ShowDirectory(kernel::GetCurrentDrive()) ? 0 : Fail(kInvalidDrive);
-  if (words.size() > 1) return Fail(kTooManyParameters);
-  if (const int drive = DriveOnly(words[0]); drive >= 0) {
-    return ShowDirectory(drive) ? 0 : Fail(kInvalidDrive);
-  }
-  const int code = kernel::ChangeDirectory(words[0]);
-  if (code == kernel::kOk) return 0;
-  return Fail(code == kernel::kInvalidDrive ? kInvalidDrive : kInvalidDirectory);
-}
-
-}  // namespace
-
-bool RunDriveChange(const std::string& line, int& status) {
-  const int drive = DriveOnly(TrimBlanks(line));
-  if (drive < 0) return false;
-  if (kernel::DriveMapped(drive)) kernel::SetCurrentDrive(drive);
-  status = kernel::GetCurrentDrive() == drive ? 0 : Fail(kInvalidDrive);
-  return true;
-}
-
-bool RunChangeDirectory(const CommandSplit& command, int& status) {
-  std::string argument;
-  if (!ChangeDirectoryArgument(command, argument)) return false;
-  status = ChangeDirectory(argument);
+bool RunDriveChange(std::string_view line, int& status) {
+  line = TrimBlanks(line);
+  if (line.size() != 2 || !IsLetter(line[0]) || line[1] != ':') return false;
+  status = RunChangeDrive(UpperCase(line.substr(0, 1))[0] - 'A');
   return true;
 }
 

@@ -227,8 +227,8 @@ TEST_F(Interpreter, ABatchFilesLastLineRunsWithoutALineEnd) {
 // A batch file named without CALL takes the place of the one running, which does not go
 // on; CALL runs it nested and the caller goes on.
 TEST_F(Interpreter, ABatchFileHandsOverToAnotherUnlessCalled) {
-  root.Write("C/FIRST.BAT", "ECHO first\r\nSECOND %1\r\nECHO never\r\n");
-  root.Write("C/CALLER.BAT", "ECHO caller\r\nCALL SECOND %1\r\nECHO after\r\n");
+  root.Write("C/FIRST.BAT", "@ECHO OFF\r\nECHO first\r\nSECOND %1\r\nECHO never\r\n");
+  root.Write("C/CALLER.BAT", "@ECHO OFF\r\nECHO caller\r\nCALL SECOND %1\r\nECHO after\r\n");
   root.Write("C/SECOND.BAT", "ECHO second %1\r\n");
   EXPECT_EQ(RunCommandLine("FIRST X"), 0);
   EXPECT_EQ(ScreenRow(10), "first");
@@ -243,25 +243,25 @@ TEST_F(Interpreter, ABatchFileHandsOverToAnotherUnlessCalled) {
 // A file that names itself runs as a loop, not as a tree, and a job ends after its line
 // budget; one that CALLs itself five times a pass (a tree of 5^8 runs) ends there too.
 TEST_F(Interpreter, ASelfStartingBatchJobEnds) {
-  root.Write("C/LOOP.BAT", "LOOP.BAT\r\n");  // (with its extension: one look-up a line)
+  root.Write("C/LOOP.BAT", "@LOOP.BAT\r\n");  // (with its extension: one look-up a line)
   EXPECT_EQ(RunCommandLine("LOOP"), 0);
   EXPECT_EQ(ScreenRow(10), platform::kJobTooLong);
   std::string fan;
-  for (int i = 0; i < 5; ++i) fan += "CALL FAN.BAT\r\n";
+  for (int i = 0; i < 5; ++i) fan += "@CALL FAN.BAT\r\n";
   root.Write("C/FAN.BAT", fan);
   platform::Video().Fill({' ', 0x07});
   platform::Video().cursor().row = 1;
-  RunCommandLine("FAN");  // the CALLs past the eighth level are bad commands
-  EXPECT_EQ(platform::Video().cursor().row, 25);
-  EXPECT_EQ(ScreenRow(24), platform::kJobTooLong);
-  EXPECT_EQ(ScreenRow(23), kBadCommand);
+  RunCommandLine("FAN");  // the ninth level ends the job with one line that says why
+  EXPECT_EQ(ScreenRow(1), platform::kCallTooDeep);
+  EXPECT_EQ(ScreenRow(2), "");
+  EXPECT_EQ(platform::Video().cursor().row, 2);
 }
 
 // Ctrl-C typed between lines, or ending a program the job runs, asks the DOS question: N
 // goes on with the next line, Y ends the whole job (nested files too).
 TEST_F(Interpreter, CtrlCAsksWhetherToTerminateTheBatchJob) {
-  root.Write("C/OUTER.BAT", "CALL INNER\r\nECHO outer goes on\r\n");
-  root.Write("C/INNER.BAT", "ECHO one\r\nECHO two\r\nLISTER\r\nECHO three\r\n");
+  root.Write("C/OUTER.BAT", "@CALL INNER\r\n@ECHO outer goes on\r\n");
+  root.Write("C/INNER.BAT", "@ECHO one\r\n@ECHO two\r\n@LISTER\r\n@ECHO three\r\n");
   std::string error;
   ASSERT_TRUE(platform::InstallHeadlessScript("key Ctrl-C\nkey x\nkey n\nkey y\n", error)) << error;
   setenv("ARGV_RECORDER_STATUS", "130", 1);  // as a program ended by Ctrl-C

@@ -1,0 +1,28 @@
+#pragma once
+// The messages several of the interpreter's commands print, in DOS's words.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::string_view kFileNotFound = "File not found";
+inline constexpr std::string_view kInvalidDriveSpecification = "Invalid drive specification";
+inline constexpr std::string_view kRequiredParameterMissing = "Required parameter missing";
+inline constexpr std::string_view kInvalidSwitch = "Invalid switch - ";
+inline constexpr std::string_view kTooManyParametersDash = "Too many parameters - ";
+inline constexpr std::string_view kAccessDeniedText = "Access denied";
+inline constexpr std::string_view kSyntaxError = "Syntax error";
+inline constexpr std::string_view kInvalidPath = "Invalid path";
+
+// The status an internal command ends with when it fails.
+inline constexpr int kCommandFailed = 1;
+
+// The line a device condition gives ("Write protect error writing drive A"), empty for
+// any other code. drive: 0 = A.
+std::string DeviceErrorText(int code, int drive);
+
+// Prints the line and answers kCommandFailed.
+int FailWith(std::string_view message);
+
+}  // namespace platform
