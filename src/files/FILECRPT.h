@@ -1,5 +1,5 @@
 #pragma once
-// FILECRPT: scrambling a file in place with a password. The scramble is its own inverse:
+// FILECRPT: scrambling a file with a password. The scramble is its own inverse:
 // a second run with the same password gives the earlier bytes back. It is an XOR with a
 // key made from the password, which hides a file's content from a casual look; it is not
 // encryption and protects nothing from someone who tries.
@@ -34,10 +34,20 @@ std::string KeyForPassword(const std::string& password);
 // key byte 0, so scrambling and unscrambling cut the file at the same places.
 std::int64_t BlockLength(std::int64_t length, std::int64_t keyLength);
 
-// Scrambles the file in place through the module's file handle services. A file that
-// cannot be opened for reading and writing is left untouched; an empty file too. A block
-// is written back only when it was read whole; a read or write that fails ends the run
-// there (the blocks before it stay scrambled). Nothing is shown on the screen.
+// Scrambles the file through the module's file services. The scrambled file is written
+// beside the original under a temporary name (dos/Temporaries.h), given the original's
+// date, time, permissions and attributes, and renamed over it when complete, so that a
+// failure or a stop leaves the original as it was. Only on a diskette too full to hold
+// both is the file rewritten in place, with a record of the offset reached (dos/
+// InPlaceRecord.h) that the next run over the file takes up, finishing it from there. A
+// file that cannot be opened for reading and writing is left untouched; an empty file too.
+// A block is written back only when it was read whole; a read or write that fails ends
+// the run there. A request to end the program (rt/EndHold.h) stops it between blocks.
+// Nothing is shown on the screen.
 void ScrambleFile(const std::string& name, const std::string& password);
+
+// Whether the file holds an in-place scramble that was stopped part-way (the next
+// ScrambleFile finishes it): the offset it reached and the file's length.
+bool InterruptedInPlace(const std::string& name, std::int64_t& offset, std::int64_t& length);
 
 }  // namespace filecrpt

@@ -11,6 +11,7 @@
 #include "files/FileCommands.h"
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
+#include "rt/Format.h"
 #include "ui/ColorScheme.h"
 #include "ui/EntryField.h"
 #include "ui/Frames.h"
@@ -62,6 +63,19 @@ void ShowReadOnly() {
   rt::Color(kWhite, kBlack);
 }
 
+constexpr int kResumeRow = 18, kResumeCol = 10;
+
+// A run over this file that was stopped part-way is finished from where it stopped: said
+// below the frame before the work starts.
+void ShowInterruptedRun(const std::string& file) {
+  std::int64_t offset = 0, length = 0;
+  if (!filecrpt::InterruptedInPlace(file, offset, length)) return;
+  rt::Locate(kResumeRow, kResumeCol);
+  rt::Color(ui::TitleColor, kBlack);
+  rt::PrintLine("Finishing the encryption stopped at byte " + rt::PlainNumber(offset) + " of " +
+                rt::PlainNumber(length) + ".");
+}
+
 }  // namespace
 
 void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::string>& FileNames, const int& FileCount,
@@ -98,6 +112,7 @@ void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::strin
   }
   if (!CheckDriveThenShowWorking(prefix)) return;
   if (IsReadOnly(prefix + *name)) return ShowReadOnly();
+  ShowInterruptedRun(prefix + *name);
   filecrpt::ScrambleFile(prefix + *name, password.text);
 }
 

@@ -233,5 +233,9 @@ int FromHostPath(const std::string& hostPath, std::string& dosPath);
 // name, another spelling or alias of it, or a hard link). False when either does not
 // resolve to an existing file. The copy service asks it before it creates its destination.
 bool SameFile(const std::string& a, const std::string& b);
+// Which file a DOS path names, as a text that is the same for the same file and another
+// for another one (a host file: its device and inode; on an image, its entry's place).
+// 2 when the path names no file.
+int FileIdentityText(const std::string& path, std::string& identity);
 
 }  // namespace platform::kernel

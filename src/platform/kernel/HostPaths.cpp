@@ -103,6 +103,13 @@ int FromHostPath(const std::string& hostPath, std::string& dosPath) {
   return kOk;
 }
 
+int FileIdentityText(const std::string& path, std::string& identity) {
+  drives::FileIdentity found;
+  if (IdentityOf(path, found) != kOk) return kFileNotFound;
+  identity = found.space + ":" + std::to_string(found.first) + ":" + std::to_string(found.second);
+  return kOk;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   drives::FileIdentity first, second;
   return IdentityOf(a, first) == kOk && IdentityOf(b, second) == kOk && first == second;

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FilesFixture.h"
+#include "dos/InPlaceRecord.h"
 #include "files/FILECRPT.h"
 
 namespace {
@@ -166,6 +174,90 @@ TEST_F(ScrambleFile, AnEmptyPasswordTouchesNothing) {
   WriteC("DATA.TXT", "plain");
   filecrpt::ScrambleFile("C:\\DATA.TXT", "");
   EXPECT_EQ(ReadC("DATA.TXT"), "plain");
+}
+
+// The scrambled file is written beside and renamed over the original: another file (inode)
+// under the same name, with the original's date, time and permission bits.
+TEST_F(ScrambleFile, WritesBesideAndKeepsTheDateAndPermissions) {
+  const std::string original = Bytes(9000, 3);
+  WriteC("TOOL.BIN", original);
+  WriteC("BESIDE.TXT", "beside");
+  const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time(C("TOOL.BIN"), stamp);
+  std::filesystem::permissions(C("TOOL.BIN"), std::filesystem::perms(0750));
+  struct stat before {};
+  ASSERT_EQ(stat(C("TOOL.BIN").c_str(), &before), 0);
+  filecrpt::ScrambleFile("C:\\TOOL.BIN", "pw");
+  struct stat after {};
+  ASSERT_EQ(stat(C("TOOL.BIN").c_str(), &after), 0);
+  EXPECT_EQ(ReadC("TOOL.BIN"), ReferenceScramble(original, "pw"));
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 0777, 0750u);
+  EXPECT_LE(std::abs(static_cast<long>(after.st_mtime - before.st_mtime)), 2);  // DOS keeps even seconds
+  EXPECT_EQ(ReadC("BESIDE.TXT"), "beside");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(C())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BESIDE.TXT", "HOME", "TOOL.BIN"}));  // no temporary left
+}
+
+// On a diskette too full for a second copy the file is rewritten in place, and a stop
+// part-way (the blocks before the record's offset done, the block at it written part-way,
+// as kill -9 can leave it) is finished by the next run with the same password.
+class ScrambleInPlace : public FileDrives {
+ protected:
+  void SetUp() override {
+    FileDrives::SetUp();
+    const char* old = std::getenv("XDG_STATE_HOME");
+    savedState_ = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_STATE_HOME", (scratch_ / "state").c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedState_) {
+      setenv("XDG_STATE_HOME", savedState_->c_str(), 1);
+    } else {
+      unsetenv("XDG_STATE_HOME");
+    }
+    FileDrives::TearDown();
+  }
+  std::optional<std::string> savedState_;
+};
+
+TEST_F(ScrambleInPlace, AStoppedRunIsFinishedFromItsOffsetByTheNext) {
+  const std::string password = "Se cret";
+  const std::string original = Bytes(250000, 9);  // a 360K diskette holds it once, not twice
+  scratch_.Write("a/BIG.DAT", original);
+  const std::string scrambled = ReferenceScramble(original, password);
+  const std::size_t block = static_cast<std::size_t>(filecrpt::BlockLength(250000, 7));
+  ASSERT_EQ(block, 4096u - 250000 % 7);
+  for (const std::size_t written : {std::size_t{0}, std::size_t{1000}, block}) {  // of the block at the offset
+    SCOPED_TRACE(written);
+    const std::size_t offset = 10 * block;
+    std::string state = scrambled.substr(0, offset + written) + original.substr(offset + written);
+    scratch_.Write("a/BIG.DAT", state);
+    ASSERT_TRUE(dos::SaveInPlaceRecord(
+        {"A:\\BIG.DAT", 250000, static_cast<std::int64_t>(offset), dos::BlockHash(original.data() + offset, block)}));
+    std::int64_t reached = 0, length = 0;
+    ASSERT_TRUE(filecrpt::InterruptedInPlace("A:\\BIG.DAT", reached, length));
+    EXPECT_EQ(reached, static_cast<std::int64_t>(offset));
+    EXPECT_EQ(length, 250000);
+    filecrpt::ScrambleFile("A:\\BIG.DAT", password);
+    EXPECT_TRUE(scratch_.Read("a/BIG.DAT") == scrambled);
+    EXPECT_FALSE(filecrpt::InterruptedInPlace("A:\\BIG.DAT", reached, length));  // the record is gone
+  }
+  // A whole run in place, and back; a record left for another file is not taken up.
+  scratch_.Write("a/BIG.DAT", original);
+  scratch_.Write("a/OTHER.DAT", "other");
+  ASSERT_TRUE(dos::SaveInPlaceRecord({"A:\\OTHER.DAT", 250000, 4095, 0}));
+  filecrpt::ScrambleFile("A:\\BIG.DAT", password);
+  EXPECT_TRUE(scratch_.Read("a/BIG.DAT") == scrambled);
+  filecrpt::ScrambleFile("A:\\BIG.DAT", password);
+  EXPECT_TRUE(scratch_.Read("a/BIG.DAT") == original);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(A())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BIG.DAT", "OTHER.DAT"}));
+  EXPECT_EQ(scratch_.Read("a/OTHER.DAT"), "other");
 }
 
 }  // namespace
