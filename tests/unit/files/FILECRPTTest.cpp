@@ -176,6 +176,18 @@ TEST_F(ScrambleFile, AnEmptyPasswordTouchesNothing) {
   EXPECT_EQ(ReadC("DATA.TXT"), "plain");
 }
 
+// The scramble by its written rule (the constant above, the block cut, the key restarted
+// at each block), for files too long to spell out as known answers.
+std::string ScrambledByTheRule(std::string data, const std::string& password) {
+  static constexpr unsigned char kMix[6] = {0x5A, 0xC3, 0x1E, 0x97, 0x6B, 0xF4};
+  const std::size_t n = data.size(), l = password.size();
+  std::size_t block = std::min<std::size_t>(4096, n) - n % l;
+  if (block == 0) block = n;
+  for (std::size_t i = 0; i < n; ++i)
+    data[i] = static_cast<char>(data[i] ^ password[(i % block) % l] ^ kMix[((i % block) % l) % 6]);
+  return data;
+}
+
 // The scrambled file is written beside and renamed over the original: another file (inode)
 // under the same name, with the original's date, time and permission bits.
 TEST_F(ScrambleFile, WritesBesideAndKeepsTheDateAndPermissions) {
@@ -190,7 +202,7 @@ TEST_F(ScrambleFile, WritesBesideAndKeepsTheDateAndPermissions) {
   filecrpt::ScrambleFile("C:\\TOOL.BIN", "pw");
   struct stat after {};
   ASSERT_EQ(stat(C("TOOL.BIN").c_str(), &after), 0);
-  EXPECT_EQ(ReadC("TOOL.BIN"), ReferenceScramble(original, "pw"));
+  EXPECT_EQ(ReadC("TOOL.BIN"), ScrambledByTheRule(original, "pw"));
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 0777, 0750u);
   EXPECT_LE(std::abs(static_cast<long>(after.st_mtime - before.st_mtime)), 2);  // DOS keeps even seconds
@@ -227,7 +239,7 @@ TEST_F(ScrambleInPlace, AStoppedRunIsFinishedFromItsOffsetByTheNext) {
   const std::string password = "Se cret";
   const std::string original = Bytes(250000, 9);  // a 360K diskette holds it once, not twice
   scratch_.Write("a/BIG.DAT", original);
-  const std::string scrambled = ReferenceScramble(original, password);
+  const std::string scrambled = ScrambledByTheRule(original, password);
   const std::size_t block = static_cast<std::size_t>(filecrpt::BlockLength(250000, 7));
   ASSERT_EQ(block, 4096u - 250000 % 7);
   for (const std::size_t written : {std::size_t{0}, std::size_t{1000}, block}) {  // of the block at the offset
