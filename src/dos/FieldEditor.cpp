@@ -6,6 +6,7 @@
 #include "dos/ScreenCells.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/VideoMemory.h"
+#include "rt/UCase.h"
 
 namespace dos {
 
@@ -49,8 +50,7 @@ Field field;
 int CellAt(int index) { return field.offset + index * 2; }
 
 std::uint8_t Stored(std::uint8_t c) {
-  if (field.capitals && c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 32);
-  return c;
+  return field.capitals ? rt::UCase(c) : c;
 }
 
 void WriteText(const std::string& text) {

@@ -1,13 +1,13 @@
 #include <string>
 
-#include "platform/host/HostMain.h"
+#include "platform/kernel/CommandTail.h"
 #include "rt/Process.h"
 #include "rt/UCase.h"
 
 namespace rt {
 
 std::string CommandLine() {
-  const std::string& line = platform::ModuleCommandLine();
+  const std::string& line = platform::kernel::ModuleCommandLine();
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   std::string text = line.substr(first, line.find_last_not_of(' ') - first + 1);

@@ -9,7 +9,7 @@
 #include "rt/Process.h"
 #include "rt/TextFiles.h"
 #include "shell/FileMaintenance.h"
-#include "shell/LaunchTag.h"
+#include "ui/LaunchTag.h"
 #include "tree/DirectoryDialogs.h"
 #include "tree/UpdateDirectoryTree.h"
 #include "ui/Backdrop.h"
@@ -46,7 +46,7 @@ void MarkChosenItem(int row) {
 }
 
 // The file finder, a sibling program of the suite; its outcome is not looked at.
-void LocateFiles() { rt::RunCommand("TORMELIK " + std::string(LaunchTag)); }
+void LocateFiles() { rt::RunCommand("TORMELIK " + std::string(ui::LaunchTag)); }
 
 // Runs the utility of a menu result. False when the module is to end.
 bool Dispatch(int result) {

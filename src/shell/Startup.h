@@ -6,9 +6,4 @@ namespace shell {
 
 int ModuleMain();
 
-// Reads the four items of CONFIG.IFO from the current directory into HomeDrive, HomeDir,
-// ScreenMode (the fourth is discarded) and sets HomePath. Items that cannot be read stay
-// empty; every failure goes to the error trap.
-void ReadConfiguration();
-
 }  // namespace shell

@@ -12,4 +12,9 @@ inline std::string HomeDir;     // below the root of HomeDrive, without a leadin
 inline std::string ScreenMode;  // "B&W" selects the monochrome colour scheme
 inline std::string HomePath;    // HomeDrive + "\" + HomeDir
 
+// Reads the four items of CONFIG.IFO from the current directory into HomeDrive, HomeDir,
+// ScreenMode (the fourth is discarded) and sets HomePath. Items that cannot be read stay
+// empty; every failure goes to the error trap.
+void ReadConfiguration();
+
 }  // namespace ui

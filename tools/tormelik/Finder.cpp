@@ -12,12 +12,12 @@
 #include "rt/Keyboard.h"
 #include "rt/Process.h"
 #include "rt/RunTimeErrors.h"
-#include "shell/ColorSchemeSelect.h"
-#include "shell/LaunchTag.h"
-#include "shell/Startup.h"
 #include "ui/Backdrop.h"
 #include "ui/ColorScheme.h"
+#include "ui/ColorSchemeSelect.h"
+#include "ui/Configuration.h"
 #include "ui/Frames.h"
+#include "ui/LaunchTag.h"
 #include "ui/Menu.h"
 #include "ui/Mouse.h"
 #include "ui/PrintAt.h"
@@ -291,7 +291,7 @@ AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
 }
 
 bool Launched() {
-  if (rt::CommandLine() == shell::LaunchTag) return true;
+  if (rt::CommandLine() == ui::LaunchTag) return true;
   rt::Cls();
   rt::Locate(1, 1);
   rt::PrintLine(kNotLaunchedText);
@@ -321,11 +321,11 @@ SearchOutcome SearchDrives(const std::string& spec, const std::vector<int>& driv
 int FinderMain() {
   rt::SetErrorHandler(IgnoreError);
   if (!Launched()) return kNotLaunched;
-  shell::SelectColorScheme();
+  ui::SelectColorScheme();
   ui::MouseReset(ui::MousePresent);
   ui::MouseSetTextPointer(kInvertingPointer, kInvertingPointer);
-  shell::ReadConfiguration();
-  shell::SelectColorScheme();
+  ui::ReadConfiguration();
+  ui::SelectColorScheme();
   std::string spec;
   for (;;) {
     ui::DrawBackdrop();

@@ -12,6 +12,7 @@
 
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/MediaSlots.h"
+#include "platform/pc/AsciiCase.h"
 
 namespace platform {
 
@@ -235,9 +236,7 @@ std::string ParseConfigText(std::string_view text, const std::string& base, cons
       const std::size_t equals = value.find('=');
       if (equals == std::string::npos || Trim(value.substr(0, equals)).empty() || Trim(value.substr(equals + 1)).empty())
         return where + "expected program NAME=COMMAND";
-      std::string name = Trim(value.substr(0, equals));
-      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      contents.programs.emplace_back(std::move(name), Trim(value.substr(equals + 1)));
+      contents.programs.emplace_back(AsciiUpper(Trim(value.substr(0, equals))), Trim(value.substr(equals + 1)));
       contents.programPlaces.push_back(fileName + ":" + std::to_string(number));
     } else if (keyword == "cwd") {
       if (value.empty()) return where + "expected cwd L:\\PATH";

@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/pc/AsciiCase.h"
 #include "platform/pc/Backend.h"
+#include "platform/kernel/CommandTail.h"
 #include "platform/kernel/DriveSetup.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/interp/CommandInterpreter.h"
@@ -24,11 +25,6 @@
 namespace platform {
 
 namespace {
-
-std::string& CommandLineText() {
-  static std::string text;
-  return text;
-}
 
 // The module's exit status when it refuses to start.
 constexpr int kRefusedStatus = 1;
@@ -61,9 +57,7 @@ std::string StartCommand(const char* argv0) {
 bool IsLaunchTag(const std::string& line) {
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string::npos) return false;
-  std::string text = line.substr(first, line.find_last_not_of(' ') - first + 1);
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text == DOSUTIL_LAUNCH_TAG;
+  return AsciiUpper(line.substr(first, line.find_last_not_of(' ') - first + 1)) == DOSUTIL_LAUNCH_TAG;
 }
 
 // The module refuses to start without its launch tag: that is its message, on screen.
@@ -93,9 +87,6 @@ std::string CheckConfiguredPrograms() {
 }
 
 }  // namespace
-
-const std::string& ModuleCommandLine() { return CommandLineText(); }
-void SetModuleCommandLine(std::string line) { CommandLineText() = std::move(line); }
 
 // Where the terminal is not taken after all, Ctrl-C and Ctrl-\ are signals as usual.
 struct KeyboardSignalsBack {
@@ -148,7 +139,7 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   for (const auto& [name, command] : ConfiguredPrograms()) SetProgram(name, command);
   for (const auto& [name, command] : options.programs) SetProgram(name, command);
   mouse::SetEnabled(!options.noMouse);
-  SetModuleCommandLine(JoinWords(options.moduleWords));
+  kernel::SetModuleCommandLine(JoinWords(options.moduleWords));
   InstallBackend(std::move(backend));
   std::atexit(ShutdownBackend);
   InstallMediaChangeKey();
@@ -161,7 +152,7 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   }
   ShutdownBackend();
   if (entry != nullptr && !options.keys && options.interpreterCheck.empty() && status == kRefusedStatus &&
-      !IsLaunchTag(ModuleCommandLine()))
+      !IsLaunchTag(kernel::ModuleCommandLine()))
     HintAtRefusedStart(argv[0]);
   return status;
 }

@@ -11,8 +11,4 @@ using ModuleEntry = int (*)();
 // Runs the module, or the key and mouse check when entry is null or --keys is given.
 int HostMain(int argc, char** argv, ModuleEntry entry);
 
-// The module's command line: the words after "--", joined by single blanks.
-const std::string& ModuleCommandLine();
-void SetModuleCommandLine(std::string line);
-
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/host/HostMain.h"
+#include "platform/kernel/CommandTail.h"
 #include "platform/kernel/DriveEnvironment.h"
 #include "platform/pc/Backend.h"
 #include "platform/terminal/TerminalBackend.h"
@@ -27,7 +28,7 @@ int ScreenToolMain(int argc, char** argv, const std::string& name, const char* h
   if (std::string error = LoadDrivesFromEnvironment(); !error.empty()) return Fail(name, error);
   std::string words;
   for (int i = 1; i < argc; ++i) words += (i > 1 ? " " : "") + std::string(argv[i]);
-  SetModuleCommandLine(words);
+  kernel::SetModuleCommandLine(words);
   std::unique_ptr<Backend> backend;
   std::string error;
   if (const char* script = std::getenv(headlessVariable); script && *script) {

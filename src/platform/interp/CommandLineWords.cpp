@@ -1,5 +1,7 @@
 #include "platform/interp/CommandLineWords.h"
 
+#include "platform/pc/AsciiCase.h"
+
 namespace platform {
 
 namespace {
@@ -26,11 +28,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return AsciiUpper(text);
 }
 
 CommandSplit SplitCommand(std::string_view line) {

@@ -15,7 +15,7 @@
 #include "platform/pc/Backend.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "rt/Console.h"
-#include "shell/ColorSchemeSelect.h"
+#include "ui/ColorSchemeSelect.h"
 #include "support/ScreenProbe.h"
 #include "support/TestSupport.h"
 #include "ui/Configuration.h"
@@ -42,7 +42,7 @@ class DiskUtilTest : public ::testing::Test {
     platform::SetProgram("DISKCOPY", ARGV_RECORDER);
     setenv("ARGV_RECORDER_FILE", (scratch_ / "argv").c_str(), 1);
     ui::ScreenMode = "COLOR";
-    shell::SelectColorScheme();
+    ui::SelectColorScheme();
     uitest::ClearScreen();
   }
   void TearDown() override {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/HostMain.h"
+#include "platform/kernel/CommandTail.h"
 #include "rt/Process.h"
 
 namespace {
@@ -11,10 +11,10 @@ TEST(Process, CommandLineInCapitalsWithoutSurroundingBlanks) {
   const std::pair<const char*, const char*> cases[] = {
       {"zq", "ZQ"}, {"  Zq  ", "ZQ"}, {"a:\\docs  x", "A:\\DOCS  X"}, {"", ""}, {"   ", ""}, {"\x82t", "\x82T"}};
   for (const auto& [line, expected] : cases) {
-    platform::SetModuleCommandLine(line);
+    platform::kernel::SetModuleCommandLine(line);
     EXPECT_EQ(rt::CommandLine(), expected) << '"' << line << '"';
   }
-  platform::SetModuleCommandLine("");
+  platform::kernel::SetModuleCommandLine("");
 }
 
 TEST(Process, FreeTextMemoryGivesTheCopyBufferItsFullSize) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "shell/ColorSchemeSelect.h"
+#include "ui/ColorSchemeSelect.h"
 #include "ui/ColorScheme.h"
 #include "ui/Configuration.h"
 
@@ -25,7 +25,7 @@ TEST(SelectColorScheme, OnlyBAndWItselfSelectsTheMonochromeScheme) {
   for (const Mode& mode : modes) {
     ui::ScreenMode = mode.screenMode;
     ui::ColorScheme[3] = -1;
-    shell::SelectColorScheme();
+    ui::SelectColorScheme();
     const auto& expected = mode.mono ? kMono : kColour;
     for (int slot = 1; slot <= 16; ++slot)
       EXPECT_EQ(ui::ColorScheme[slot], expected[static_cast<std::size_t>(slot - 1)])
@@ -36,7 +36,7 @@ TEST(SelectColorScheme, OnlyBAndWItselfSelectsTheMonochromeScheme) {
 
 TEST(SelectColorScheme, NamedSlotsReadTheirSlots) {
   ui::ScreenMode = "COLOR";
-  shell::SelectColorScheme();
+  ui::SelectColorScheme();
   EXPECT_EQ(ui::HighlightColor, 15);
   EXPECT_EQ(ui::TitleColor, 14);
   EXPECT_EQ(ui::AlertBackColor, 4);

@@ -5,7 +5,6 @@
 
 #include "platform/drives/DriveMap.h"
 #include "rt/RunTimeErrors.h"
-#include "shell/Startup.h"
 #include "support/RaisedErrors.h"
 #include "support/TestSupport.h"
 #include "ui/Configuration.h"
@@ -61,7 +60,7 @@ TEST_F(ReadConfigurationTest, FourItemsReadAlikeInEveryLayout) {
     }
     ui::HomeDrive = ui::HomeDir = ui::ScreenMode = ui::HomePath = "stale";
     Raised().clear();
-    shell::ReadConfiguration();
+    ui::ReadConfiguration();
     EXPECT_EQ(ui::HomeDrive, c.drive) << c.what;
     EXPECT_EQ(ui::HomeDir, c.dir) << c.what;
     EXPECT_EQ(ui::ScreenMode, c.mode) << c.what;
@@ -75,7 +74,7 @@ TEST_F(ReadConfigurationTest, FourItemsReadAlikeInEveryLayout) {
 TEST_F(ReadConfigurationTest, HugeOrBinaryFilesAreReadWithoutTrouble) {
   scratch_.Write("C/HOME/CONFIG.IFO", std::string(100000, 'A') + "\r\nZOLT\r\nB&W\r\n0\r\n");
   Raised().clear();
-  shell::ReadConfiguration();
+  ui::ReadConfiguration();
   EXPECT_EQ(ui::HomeDrive, "");
   EXPECT_EQ(ui::HomeDir, "ZOLT");
   EXPECT_EQ(ui::ScreenMode, "B&W");
@@ -83,7 +82,7 @@ TEST_F(ReadConfigurationTest, HugeOrBinaryFilesAreReadWithoutTrouble) {
 
   scratch_.Write("C/HOME/CONFIG.IFO", std::string(32767, 'A') + "\r\nZOLT\r\nB&W\r\n0\r\n");
   Raised().clear();
-  shell::ReadConfiguration();
+  ui::ReadConfiguration();
   EXPECT_EQ(ui::HomeDrive.size(), 32767u);
   EXPECT_EQ(ui::HomeDir, "ZOLT");
   EXPECT_TRUE(Raised().empty());
@@ -92,7 +91,7 @@ TEST_F(ReadConfigurationTest, HugeOrBinaryFilesAreReadWithoutTrouble) {
   for (int i = 0; i < 65536; ++i) binary += static_cast<char>((i * 7919 + 13) % 256);
   scratch_.Write("C/HOME/CONFIG.IFO", binary);
   Raised().clear();
-  shell::ReadConfiguration();
+  ui::ReadConfiguration();
   EXPECT_EQ(ui::HomePath, ui::HomeDrive + "\\" + ui::HomeDir);
   for (const int number : Raised()) EXPECT_EQ(number, 62);
 }

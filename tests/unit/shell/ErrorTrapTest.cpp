@@ -5,7 +5,7 @@
 
 #include "platform/pc/KeyboardBuffer.h"
 #include "rt/Console.h"
-#include "shell/ColorSchemeSelect.h"
+#include "ui/ColorSchemeSelect.h"
 #include "shell/ErrorTrap.h"
 #include "ui/ColorScheme.h"
 #include "ui/Configuration.h"
@@ -25,7 +25,7 @@ class ErrorTrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::ScreenMode = "COLOR";
-    shell::SelectColorScheme();
+    ui::SelectColorScheme();
     uitest::ClearScreen('\xB0', kBackdropAttr);
     rt::ViewReset();
     rt::Locate(5, 5);

@@ -6,7 +6,7 @@
 #include "platform/pc/KeyboardBuffer.h"
 #include "rt/RunTimeErrors.h"
 #include "rt/TextFiles.h"
-#include "shell/ColorSchemeSelect.h"
+#include "ui/ColorSchemeSelect.h"
 #include "shell/MainMenu.h"
 #include "support/RaisedErrors.h"
 #include "support/TestSupport.h"
@@ -25,7 +25,7 @@ class MainMenuTest : public ::testing::Test {
     platform::drives::ConfigureDrives({{2, scratch_ / "C", false, ""}});
     platform::drives::SetCurrentDirectoryOf(2, "HOME");
     ui::ScreenMode = "COLOR";
-    shell::SelectColorScheme();
+    ui::SelectColorScheme();
     uitest::ClearScreen();
     testsupport::RecordRaisedErrors();
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/host/HostMain.h"
+#include "platform/kernel/CommandTail.h"
 #include "platform/pc/VideoMemory.h"
 #include "shell/Startup.h"
 #include "ui/Configuration.h"
@@ -19,7 +19,7 @@ TEST(Startup, WithoutTheLaunchTagOnlyTheMessageOnTheFirstRow) {
   const char* lines[] = {"", "ZU X", "ZUZU", "Z", "XU", "ZU,", "-- ZU", "/ZU"};
   for (const char* line : lines) {
     uitest::ClearScreen('\xB0', 0x09);
-    platform::SetModuleCommandLine(line);
+    platform::kernel::SetModuleCommandLine(line);
     ui::MousePresent = 5;  // not touched
     ui::HomeDrive = "untouched";
     EXPECT_NE(shell::ModuleMain(), 0) << '"' << line << '"';
@@ -30,7 +30,7 @@ TEST(Startup, WithoutTheLaunchTagOnlyTheMessageOnTheFirstRow) {
   }
   ui::MousePresent = 0;
   ui::HomeDrive.clear();
-  platform::SetModuleCommandLine("");
+  platform::kernel::SetModuleCommandLine("");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "ResultPages.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/DosKernel.h"
-#include "platform/host/HostMain.h"
+#include "platform/kernel/CommandTail.h"
 #include "platform/pc/Backend.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "rt/RunTimeErrors.h"
@@ -38,7 +38,7 @@ class FinderTest : public ::testing::Test {
     scratch_.Write("c/DOCS/PLAN.DOC", "plan");
     scratch_.Write("a/README.TXT", std::string(1234, 'r'));
     Map();
-    platform::SetModuleCommandLine("ZU");
+    platform::kernel::SetModuleCommandLine("ZU");
     uitest::ClearScreen();
   }
   void TearDown() override {
@@ -168,7 +168,7 @@ TEST_F(FinderTest, AClickOnALineHighlightsItAndOneOnEscQuits) {
 }
 
 TEST_F(FinderTest, WithoutTheLaunchTagItRefusesToRun) {
-  platform::SetModuleCommandLine("");
+  platform::kernel::SetModuleCommandLine("");
   EXPECT_EQ(Run({}), 1);
   EXPECT_EQ(uitest::Chars(1, 1, 64), "This module can only be used as part of quorvane ZOLT (TM) V5.1 ");
 }

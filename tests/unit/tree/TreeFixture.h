@@ -17,7 +17,7 @@
 #include "platform/kernel/DosKernel.h"
 #include "rt/Console.h"
 #include "rt/RunTimeErrors.h"
-#include "shell/ColorSchemeSelect.h"
+#include "ui/ColorSchemeSelect.h"
 #include "support/RaisedErrors.h"
 #include "support/ScreenProbe.h"
 #include "support/TestSupport.h"
@@ -39,7 +39,7 @@ class TreeFixture : public ::testing::Test {
                                        {kD, scratch_ / "D", false, ""}});
     platform::drives::SetCurrentDirectoryOf(kC, "HOME");
     ui::ScreenMode = "COLOR";
-    shell::SelectColorScheme();
+    ui::SelectColorScheme();
     ui::HomePath = "C:\\HOME";
     ui::OpStatus = 1;
     testsupport::RecordRaisedErrors();

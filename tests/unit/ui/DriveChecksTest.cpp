@@ -8,7 +8,7 @@
 #include "rt/Console.h"
 #include "rt/RunTimeErrors.h"
 #include "rt/Files.h"
-#include "shell/ColorSchemeSelect.h"
+#include "ui/ColorSchemeSelect.h"
 #include "shell/ErrorTrap.h"
 #include "support/TestSupport.h"
 #include "ui/Configuration.h"
@@ -36,7 +36,7 @@ class DriveChecksTest : public ::testing::Test {
                                     {kC, scratch_ / "C", false, ""}});
     platform::drives::SetCurrentDirectoryOf(kC, "OTHER");
     ui::ScreenMode = "COLOR";
-    shell::SelectColorScheme();
+    ui::SelectColorScheme();
     ui::HomePath = "C:\\HOME";
     rt::SetErrorHandler(shell::ErrorTrap);
     uitest::ClearScreen('\xB0', 0x09);

@@ -2,8 +2,8 @@
 // Sets the sixteen slots of the colour scheme from ScreenMode: "B&W" exactly selects the
 // monochrome column, anything else (the empty text included) the colour one.
 
-namespace shell {
+namespace ui {
 
 void SelectColorScheme();
 
-}  // namespace shell
+}  // namespace ui

@@ -1,11 +1,11 @@
-#include "shell/ColorSchemeSelect.h"
+#include "ui/ColorSchemeSelect.h"
 
 #include <array>
 
 #include "ui/ColorScheme.h"
 #include "ui/Configuration.h"
 
-namespace shell {
+namespace ui {
 
 namespace {
 
@@ -15,7 +15,7 @@ struct SlotValues {
 };
 
 // Slots 1-16: the colour scheme and the "B&W" scheme.
-constexpr std::array<SlotValues, ui::kColorSlots> kSchemeTable{{
+constexpr std::array<SlotValues, kColorSlots> kSchemeTable{{
     {31, 7},  // 1  not used by this module
     {30, 7},  // 2  not used by this module
     {15, 7},  // 3  HighlightColor
@@ -39,11 +39,11 @@ constexpr const char* kMonochromeMode = "B&W";
 }  // namespace
 
 void SelectColorScheme() {
-  const bool mono = ui::ScreenMode == kMonochromeMode;
-  for (int slot = 1; slot <= ui::kColorSlots; ++slot) {
+  const bool mono = ScreenMode == kMonochromeMode;
+  for (int slot = 1; slot <= kColorSlots; ++slot) {
     const SlotValues& values = kSchemeTable[static_cast<std::size_t>(slot - 1)];
-    ui::ColorScheme[slot] = mono ? values.mono : values.colour;
+    ColorScheme[slot] = mono ? values.mono : values.colour;
   }
 }
 
-}  // namespace shell
+}  // namespace ui

@@ -9,7 +9,7 @@
 #define DOSUTIL_LAUNCH_TAG "ZU"
 #endif
 
-namespace shell {
+namespace ui {
 
 inline constexpr std::string_view LaunchTag = DOSUTIL_LAUNCH_TAG;
 
@@ -22,4 +22,4 @@ constexpr bool IsUsableTag(std::string_view tag) {
 }
 static_assert(IsUsableTag(LaunchTag), "DOSUTIL_LAUNCH_TAG must be two characters without small letters");
 
-}  // namespace shell
+}  // namespace ui
