@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
-# The layering check must fail on every kind of forbidden include and pass on allowed ones.
-# Each case adds one include line to a copy of the real source tree (to the named file,
-# made when missing), runs the check on the copy and looks for the rule's message naming
-# the file; the file is put back after each case.
-# Usage: selftest.sh CHECK-SCRIPT SRC-DIR
+# The layering check must refuse every include the rules forbid and stay silent on the ones
+# they allow. It works on a copy of the source tree (src/, tools/, tests/, docs/):
+# - named cases: one include line added to one file (made when missing), the check run,
+#   its message looked for; the file put back after each case;
+# - the whole table: for every row of "### Include rules" in docs/architecture.md, an
+#   include of a header of every folder that holds headers, and of every file a row names,
+#   added to a file of that row at once; the check must name each one the row does not
+#   allow (or forbids outright), and none of those it allows.
+# Usage: selftest.sh CHECK-SCRIPT SOURCE-TREE
 set -u
+set -f  # the rules' items hold "**", which must not expand to files
+if [ $# -ne 2 ] || ! [ -f "$1" ] || ! [ -d "$2/src" ] || ! [ -f "$2/docs/architecture.md" ]; then
+  echo "usage: selftest.sh CHECK-SCRIPT SOURCE-TREE (the folder holding src/, tools/, tests/, docs/)" >&2
+  exit 2
+fi
 check=$1
-real_src=$2
+real=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-cp -a "$real_src" "$work/src"
+tree=$work/tree
+mkdir "$tree"
+cp -a "$real/src" "$real/tools" "$real/tests" "$real/docs" "$tree/"
 
 injected=""
 inject() {  # file, line
-  injected=$work/src/$1
+  injected=$tree/$1
   rm -f "$work/saved"
   [ -f "$injected" ] && cp "$injected" "$work/saved"
   mkdir -p "$(dirname "$injected")"
@@ -29,85 +40,69 @@ put_back() {
 
 # file | the added line | a part of the message the check must print
 refused=(
-  'ui/Frames.cpp|#include <fstream>|ui/Frames.cpp:'
-  'ui/Frames.cpp|#include <fstream>|<fstream>: a host header above the platform'
-  'rt/Injected.cpp|#include <iostream>|<iostream>: a host header'
-  'dos/Injected.h|#include <thread>|<thread>: a host header'
-  'tree/Injected.cpp|#include <chrono>|<chrono>: a host header'
-  'files/Injected.cpp|#include <filesystem>|<filesystem>: a host header'
-  'diskutil/Injected.cpp|#include <unistd.h>|<unistd.h>: a host header'
-  'shell/Injected.cpp|  #  include <sys/stat.h>|<sys/stat.h>: a host header'
-  'ui/Injected.cpp|#include <cstdio>|<cstdio>: a host header'
-  'ui/Injected.cpp|#include <ctime>|<ctime>: a host header'
-  'ui/Injected.cpp|#include <random>|<random>: a host header'
-  'shell/MainMenu.cpp|#include "platform/DosKernel.h"|shell/ reaches the platform only through rt/ and dos/'
-  'ui/Injected.cpp|#include "platform/pc/VideoMemory.h"|ui/ reaches the platform only'
-  'tree/Injected.cpp|#include "platform/kernel/DosKernel.h"|tree/ reaches the platform only'
-  'files/Injected.cpp|#include "platform/drives/DriveMap.h"|files/ reaches the platform only'
-  'diskutil/Injected.cpp|#include "platform/pc/Idle.h"|diskutil/ reaches the platform only'
-  'ui/Injected.cpp|#include "tree/TreeFiles.h"|ui/ may include only dos rt'
-  'ui/Injected.cpp|#include "shell/MainMenu.h"|ui/ may include only'
-  'tree/Injected.cpp|#include "files/FileList.h"|tree/ may include only'
-  'tree/Injected.cpp|#include "diskutil/Format.h"|tree/ may include only'
-  'files/Injected.cpp|#include "diskutil/Format.h"|files/ may include only'
-  'diskutil/Injected.cpp|#include "files/FileList.h"|diskutil/ may include only'
-  'files/Injected.cpp|#include "shell/MainMenu.h"|files/ may include only'
-  'dos/Injected.cpp|#include "ui/Menu.h"|dos/ may include only'
-  'rt/Injected.cpp|#include "dos/DriveServices.h"|rt/ may include only platform'
-  'rt/Injected.cpp|#include "ui/Menu.h"|rt/ may include only'
-  'platform/pc/Injected.cpp|#include "rt/Console.h"|platform/ may include only itself'
-  'platform/kernel/Injected.cpp|#include "shell/Startup.h"|platform/ may include only itself'
-  'platform/terminal/Injected.cpp|#include "platform/drives/DriveMap.h"|platform/terminal/ must not include platform/drives/'
-  'platform/terminal/Injected.cpp|#include "platform/kernel/DosKernel.h"|platform/terminal/ must not include platform/kernel/'
-  'platform/terminal/Injected.cpp|#include "platform/interp/ChildProcess.h"|platform/terminal/ must not include platform/interp/'
-  'platform/headless/Injected.cpp|#include "platform/drives/DriveMap.h"|platform/headless/ must not include platform/drives/'
-  'platform/headless/Injected.cpp|#include "platform/kernel/DosKernel.h"|platform/headless/ must not include platform/kernel/'
-  'platform/headless/Injected.cpp|#include "platform/interp/ChildProcess.h"|platform/headless/ must not include platform/interp/'
-  'platform/drives/Injected.cpp|#include "platform/terminal/TerminalModes.h"|platform/drives/ must not include platform/terminal/'
-  'platform/drives/Injected.cpp|#include "platform/headless/HeadlessScript.h"|platform/drives/ must not include platform/headless/'
-  'platform/drives/Injected.cpp|#include "platform/interp/ProgramTable.h"|platform/drives/ must not include platform/interp/'
-  'platform/drives/Injected.cpp|#include "platform/kernel/DosKernel.h"|platform/drives/ must not include platform/kernel/'
-  'platform/pc/Injected.cpp|#include "platform/terminal/TerminalModes.h"|platform/pc/ must not include platform/terminal/'
-  'ui/Injected.cpp|#include "Menu.h"|"Menu.h": not named from src/'
-  'ui/Injected.cpp|#include "../platform/pc/Idle.h"|not named from src/'
-  'ui/Injected.cpp|#include "ui/../platform/pc/Idle.h"|not named from src/'
-  'ui/Injected.cpp|#include DOSUTIL_HOST_HEADER|neither <...> nor "..."'
-  'extra/Injected.cpp|#include <fstream>|extra/: a folder of src/ that is no layer'
+  # The includes that once slipped through.
+  'src/platform/kernel/Paths.cpp|#include "platform/interp/ProgramTable.h"|src/platform/kernel/ may include only'
+  'src/platform/kernel/Paths.cpp|#include "platform/host/HostMain.h"|src/platform/kernel/ may include only'
+  'src/platform/drives/SafePath.cpp|#include "platform/host/HostMain.h"|src/platform/drives/ may include only'
+  'src/platform/drives/fat/Volume.cpp|#include "platform/drives/DriveMap.h"|src/platform/drives/fat/ may include only'
+  'src/platform/drives/fat/Volume.cpp|#include "platform/drives/image/ImageMedium.h"|src/platform/drives/fat/ may include only'
+  'src/platform/terminal/TerminalModes.cpp|#include "platform/host/HostMain.h"|src/platform/terminal/ may include only'
+  'src/platform/terminal/TerminalModes.cpp|#include "platform/headless/HeadlessScript.h"|src/platform/terminal/ may include only'
+  'src/platform/interp/BatchFile.cpp|#include "platform/terminal/TerminalBackend.h"|src/platform/interp/ may include only'
+  'src/platform/interp/BatchFile.cpp|#include "platform/host/HostMain.h"|src/platform/interp/ may include only'
+  # The drive map above the kinds of drive, the finder on the toolkit, tests below the shell.
+  'src/platform/drives/MediaSlots.cpp|#include "platform/drives/image/ImageDriveMedium.h"|src/platform/drives/ may include only'
+  'src/platform/drives/image/ImageMedium.cpp|#include "platform/drives/DriveMap.h"|must never include src/platform/drives/DriveMap.h'
+  'tools/tormelik/Finder.cpp|#include "shell/Startup.h"|tools/tormelik/ may include only'
+  'tools/brisanot/TreeScan.cpp|#include "platform/drives/DriveMap.h"|tools/brisanot/ may include only'
+  'tests/unit/ui/Injected.cpp|#include "shell/MainMenu.h"|tests/unit/ui/ may include only'
+  'tests/unit/platform/pc/Injected.cpp|#include "rt/Console.h"|tests/unit/platform/ may include only'
+  # Host headers above the platform.
+  'src/ui/Frames.cpp|#include <fstream>|<fstream>: a host header'
+  'src/rt/Injected.cpp|#include <iostream>|<iostream>: a host header'
+  'src/dos/Injected.h|#include <thread>|<thread>: a host header'
+  'src/tree/Injected.cpp|#include <chrono>|<chrono>: a host header'
+  'src/files/Injected.cpp|#include <filesystem>|<filesystem>: a host header'
+  'src/diskutil/Injected.cpp|#include <unistd.h>|<unistd.h>: a host header'
+  'src/shell/Injected.cpp|  #  include <sys/stat.h>|<sys/stat.h>: a host header'
+  'src/ui/Injected.cpp|#include <cstdio>|<cstdio>: a host header'
+  'src/ui/Injected.cpp|#include <ctime>|<ctime>: a host header'
+  'src/main.cpp|#include <random>|<random>: a host header'
+  # Names the check must be able to place.
+  'src/ui/Injected.cpp|#include "Menu.h"|"Menu.h": not named from src/'
+  'src/ui/Injected.cpp|#include "../platform/pc/Idle.h"|not named from src/'
+  'src/ui/Injected.cpp|#include "ui/../platform/pc/Idle.h"|not named from src/'
+  'src/ui/Injected.cpp|#include DOSUTIL_HOST_HEADER|neither <...> nor "..."'
+  'tools/doscopy/Injected.cpp|#include "NoSuchHeader.h"|a file the check cannot place'
+  'src/extra/Injected.cpp|#include <map>|src/extra/: a folder no row of the include rules covers'
+  'tests/extra/Injected.cpp|#include <map>|tests/extra/: a folder no row'
 )
 
 # Includes the rules allow: the check must stay silent.
 allowed=(
-  'shell/Injected.cpp|#include "diskutil/Format.h"'
-  'shell/Injected.cpp|#include "files/FileList.h"'
-  'files/Injected.cpp|#include "tree/TreeFiles.h"'
-  'diskutil/Injected.cpp|#include "tree/TreeFiles.h"'
-  'tree/Injected.cpp|#include "ui/Menu.h"'
-  'ui/Injected.cpp|#include "dos/DriveServices.h"'
-  'dos/Injected.cpp|#include "rt/Console.h"'
-  'dos/Injected.cpp|#include "platform/kernel/DosKernel.h"'
-  'rt/Injected.cpp|#include "platform/pc/VideoMemory.h"'
-  'ui/Injected.cpp|#include <string_view>'
-  'ui/Injected.cpp|#include <charconv>'
-  'platform/kernel/Injected.cpp|#include <fstream>'
-  'platform/kernel/Injected.cpp|#include "platform/drives/DriveMap.h"'
-  'platform/interp/Injected.cpp|#include "platform/kernel/DosKernel.h"'
-  'platform/host/Injected.cpp|#include "platform/terminal/TerminalBackend.h"'
-  'platform/terminal/Injected.cpp|#include "platform/pc/VideoMemory.h"'
+  'src/platform/drives/DriveMap.cpp|#include "platform/drives/image/ImageMedium.h"'
+  'src/platform/drives/fat/Volume.cpp|#include "platform/drives/DosCodes.h"'
+  'src/platform/kernel/Injected.cpp|#include <fstream>'
+  'src/ui/Injected.cpp|#include <string_view>'
+  'tools/tormelik/Injected.cpp|#include "ToolConsole.h"'
+  'tests/unit/tools/Injected.cpp|#include "FileSearch.h"'
+  'tests/unit/tree/Injected.cpp|#include "support/ScreenProbe.h"'
+  'tests/unit/tree/Injected.cpp|#include "shell/ErrorTrap.h"'
 )
 
-if ! out=$(bash "$check" "$work/src"); then
+if ! out=$(bash "$check" "$tree"); then
   echo "the check fails on the unchanged tree:"; echo "$out"; failures=$((failures + 1))
 fi
 
 for case in "${refused[@]}"; do
   IFS='|' read -r file line expected <<<"$case"
   inject "$file" "$line"
-  out=$(bash "$check" "$work/src")
+  out=$(bash "$check" "$tree")
   rc=$?
   put_back
   if [ "$rc" -ne 1 ]; then
     echo "not refused (exit $rc): '$line' in $file"; failures=$((failures + 1))
-  elif ! grep -qF -- "$expected" <<<"$out" || ! grep -qF -- "${file%%/*}" <<<"$out"; then
+  elif ! grep -qF -- "$expected" <<<"$out" || ! grep -qF -- "${file%/*}/" <<<"$out"; then
     echo "refused without the expected message for '$line' in $file:"
     echo "  expected: $expected"; echo "  got: $out"; failures=$((failures + 1))
   fi
@@ -116,7 +111,7 @@ done
 for case in "${allowed[@]}"; do
   IFS='|' read -r file line <<<"$case"
   inject "$file" "$line"
-  out=$(bash "$check" "$work/src")
+  out=$(bash "$check" "$tree")
   rc=$?
   put_back
   if [ "$rc" -ne 0 ]; then
@@ -124,9 +119,94 @@ for case in "${allowed[@]}"; do
   fi
 done
 
-total=$((1 + ${#refused[@]} + ${#allowed[@]}))
+# A doc without the table, and a row without its four columns, are refused.
+cp "$tree/docs/architecture.md" "$work/doc"
+sed -i 's/^### Include rules/### Include notes/' "$tree/docs/architecture.md"
+bash "$check" "$tree" | grep -q 'no table under' || { echo "a doc without the table is not refused"; failures=$((failures + 1)); }
+cp "$work/doc" "$tree/docs/architecture.md"
+sed -i 's/^| `src\/ui\/` | \(.*\) | | standard computing headers |$/| `src\/ui\/` | \1 |/' "$tree/docs/architecture.md"
+bash "$check" "$tree" | grep -q 'without four columns' || { echo "a row without four columns is not refused"; failures=$((failures + 1)); }
+cp "$work/doc" "$tree/docs/architecture.md"
+
+# The whole table. Rows as "key TAB may TAB never", items blank-separated.
+awk '
+  /^### Include rules/ { inside = 1; next }
+  inside && /^#/ { exit }
+  inside && /^\| `/ {
+    split($0, cell, "|")
+    key = cell[2]; gsub(/[ `]/, "", key)
+    printf "%s\t%s\t%s\n", key, Items(cell[3]), Items(cell[4])
+  }
+  function Items(text,    out) {
+    out = ""
+    while (match(text, /`[^`]+`/)) {
+      out = out " " substr(text, RSTART + 1, RLENGTH - 2); text = substr(text, RSTART + RLENGTH)
+    }
+    return out
+  }
+' "$tree/docs/architecture.md" >"$work/rows"
+[ "$(wc -l <"$work/rows")" -gt 20 ] || { echo "the table's rows were not read"; failures=$((failures + 1)); }
+
+# One header of every folder that holds headers, and every file a row names.
+(cd "$tree" && find src tools tests -name '*.h' | sort | awk -F/ '{ d = $0; sub(/\/[^\/]*$/, "", d); if (!(d in seen)) { seen[d] = 1; print } }') >"$work/targets"
+tr '\t ' '\n\n' <"$work/rows" | grep '\.h$' | sort -u >>"$work/targets"
+
+# What the rules say of an include of target from a file of the row: 0 allowed, 1 refused.
+matches() {  # item, target
+  case $1 in
+    */\*\*) [[ $2 == "${1%\*\*}"* ]] ;;
+    */) [ "${2%/*}/" = "$1" ] ;;
+    *) [ "$2" = "$1" ] ;;
+  esac
+}
+verdict() {  # may, never, target
+  local item
+  for item in $2; do matches "$item" "$3" && return 1; done
+  for item in $1; do matches "$item" "$3" && return 0; done
+  return 1
+}
+# How a file of that folder names the target.
+include_name() {  # target, the including file
+  case $1 in
+    src/*) echo "${1#src/}" ;;
+    tools/*) echo "${1##*/}" ;;
+    tests/*) echo "${1#tests/}" ;;
+  esac
+}
+
+: >"$work/expect_refused"
+: >"$work/expect_allowed"
+while IFS=$'\t' read -r key may never; do
+  if [[ $key == */ ]]; then file=${key}LayeringCase.cpp; else file=$key; fi
+  while read -r target; do
+    [ "${target%/*}" = "${file%/*}" ] && continue
+    name=$(include_name "$target" "$file")
+    # Tools name their own headers bare; a bare name found in two tools is no case here.
+    if [[ $target == tools/* ]] && [ "$(find "$tree/tools" -name "$name" | wc -l)" -gt 1 ]; then continue; fi
+    [[ $file == src/* && $target != src/* ]] && continue  # src/ names only src/ files
+    mkdir -p "$tree/${file%/*}"
+    printf '#include "%s"\n' "$name" >>"$tree/$file"
+    number=$(wc -l <"$tree/$file")
+    if verdict "$may" "$never" "$target"; then
+      echo "$file:$number:" >>"$work/expect_allowed"
+    else
+      echo "$file:$number:" >>"$work/expect_refused"
+    fi
+  done <"$work/targets"
+done <"$work/rows"
+out=$(bash "$check" "$tree")
+while read -r place; do
+  grep -qF -- "$place" <<<"$out" || { echo "not refused: the include at $place"; failures=$((failures + 1)); }
+done <"$work/expect_refused"
+while read -r place; do
+  grep -qF -- "$place" <<<"$out" && { echo "refused an allowed include at $place: $(grep -F -- "$place" <<<"$out")"; failures=$((failures + 1)); }
+done <"$work/expect_allowed"
+table_cases=$(($(wc -l <"$work/expect_refused") + $(wc -l <"$work/expect_allowed")))
+[ "$(wc -l <"$work/expect_refused")" -gt 100 ] || { echo "too few refused cases from the table"; failures=$((failures + 1)); }
+
+total=$((1 + ${#refused[@]} + ${#allowed[@]} + 2 + table_cases))
 if [ "$failures" -gt 0 ]; then
   echo "$failures of $total layering self-test cases failed"
   exit 1
 fi
-echo "all $total layering self-test cases passed"
+echo "all $total layering self-test cases passed ($table_cases from the table)"
