@@ -37,7 +37,7 @@ void Check(const platform::drives::DirectoryView& view) {
     if (entry.shortName != "." && entry.shortName != ".." &&
         (!platform::drives::NormalizeDosName(entry.shortName, normalized) || normalized != entry.shortName))
       std::abort();
-    if (!shorts.insert(entry.shortName).second) std::abort();
+    if (!shorts.insert(std::string(entry.shortName)).second) std::abort();
     const auto* found = view.FindShort(entry.shortName);
     if (found == nullptr || found->host != entry.host) std::abort();
   });

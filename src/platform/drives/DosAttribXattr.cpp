@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,8 +80,8 @@ bool ReadDosAttrib(const std::string& hostPath, bool follow, std::uint8_t& attri
   return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
 }
 
-bool ReadDosAttribAt(int dirFd, const std::string& name, bool follow, const std::string& hostPath,
-                     std::uint8_t& attributes) {
+bool ReadDosAttribAt(int dirFd, std::string_view name, bool follow, std::string_view drivePath,
+                     std::string_view dirRel, std::uint8_t& attributes) {
   // getxattrat (Linux 6.13) looks the name up in the open directory, sparing the walk of
   // the whole path; older kernels answer ENOSYS once and the path is used from then on.
   static bool haveAt = true;
@@ -93,11 +94,21 @@ bool ReadDosAttribAt(int dirFd, const std::string& name, bool follow, const std:
     char buffer[kMaxValue];
     args.value = reinterpret_cast<std::uintptr_t>(buffer);
     args.size = sizeof buffer;
-    const long length = syscall(kGetxattratCall, dirFd, name.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW,
+    char leaf[NAME_MAX + 1];
+    if (name.size() > NAME_MAX) return false;
+    name.copy(leaf, name.size());
+    leaf[name.size()] = '\0';
+    const long length = syscall(kGetxattratCall, dirFd, leaf, follow ? 0 : AT_SYMLINK_NOFOLLOW,
                                 kDosAttribName, &args, sizeof args);
     if (length > 0) return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
     if (length < 0 && errno != ENOSYS && errno != EINVAL) return false;
     haveAt = false;
+  }
+  std::string hostPath(drivePath);
+  for (const std::string_view part : {dirRel, name}) {
+    if (part.empty()) continue;
+    hostPath += '/';
+    hostPath += part;
   }
   return ReadDosAttrib(hostPath, follow, attributes);
 }

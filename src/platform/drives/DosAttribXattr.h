@@ -19,10 +19,11 @@ std::string FormatDosAttrib(std::uint8_t attributes);
 // Reads the attribute of a host path (links followed when follow); false when there is
 // none or the file system keeps no such attributes.
 bool ReadDosAttrib(const std::string& hostPath, bool follow, std::uint8_t& attributes);
-// The same for the entry name of the open directory dirFd (hostPath names it too, for
-// kernels that cannot look it up by directory).
-bool ReadDosAttribAt(int dirFd, const std::string& name, bool follow, const std::string& hostPath,
-                     std::uint8_t& attributes);
+// The same for the entry name of the open directory dirFd, which is dirRel beneath the
+// drive's directory drivePath (put together into a host path only for kernels that cannot
+// look the name up by directory).
+bool ReadDosAttribAt(int dirFd, std::string_view name, bool follow, std::string_view drivePath,
+                     std::string_view dirRel, std::uint8_t& attributes);
 // Writes it on an open file or directory; answers 0 or the host errno.
 int WriteDosAttrib(int fd, std::uint8_t attributes);
 int RemoveDosAttrib(int fd);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -22,8 +23,24 @@ namespace {
 
 constexpr std::uint8_t kXattrBits = kAttrHidden | kAttrSystem | kAttrArchive;
 
+// A name of one component as the host's calls take it, without a copy on the heap.
+class CName {
+ public:
+  explicit CName(std::string_view name) : good_(name.size() <= NAME_MAX) {
+    if (!good_) name = {};
+    name.copy(text_, name.size());
+    text_[name.size()] = '\0';
+  }
+  bool good() const { return good_; }
+  const char* c_str() const { return text_; }
+
+ private:
+  bool good_;
+  char text_[NAME_MAX + 1];
+};
+
 // A symlink is shown when it resolves beneath the root to a file or a directory.
-bool LinkShown(int rootFd, const std::string& rel, struct stat* target) {
+bool LinkShown(int rootFd, std::string_view rel, struct stat* target) {
   const int fd = OpenBeneath(rootFd, rel, O_PATH);
   if (fd < 0) return false;
   struct stat local;
@@ -57,8 +74,8 @@ struct FileKeyHash {
 
 constexpr std::size_t kMaxStoredBits = 1 << 20;
 
-bool StoredDosAttrib(const struct ::stat& status, int dirFd, const std::string& name, const std::string& hostPath,
-                     bool link, std::uint8_t& bits) {
+bool StoredDosAttrib(const struct ::stat& status, int dirFd, std::string_view name, std::string_view drivePath,
+                     std::string_view dirRel, bool link, std::uint8_t& bits) {
   static std::unordered_map<FileKey, StoredBits, FileKeyHash> stored;
   const FileKey key{status.st_dev, status.st_ino};
   const auto it = stored.find(key);
@@ -68,7 +85,7 @@ bool StoredDosAttrib(const struct ::stat& status, int dirFd, const std::string& 
     return it->second.present;
   }
   bits = 0;
-  const bool present = ReadDosAttribAt(dirFd, name, link, hostPath, bits);
+  const bool present = ReadDosAttribAt(dirFd, name, link, drivePath, dirRel, bits);
   if (stored.size() >= kMaxStoredBits) stored.clear();
   stored[key] = StoredBits{status.st_ctim.tv_sec, status.st_ctim.tv_nsec, present, bits};
   return present;
@@ -76,28 +93,25 @@ bool StoredDosAttrib(const struct ::stat& status, int dirFd, const std::string& 
 
 }  // namespace
 
-std::vector<ShownEntry> ReadShownEntries(int rootFd, const std::string& rel, int& error) {
+int ReadShownNames(int rootFd, std::string_view rel, NameList& names) {
+  names.Clear();
   const int fd = OpenBeneath(rootFd, rel, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) {
-    error = -fd;
-    return {};
-  }
-  return ReadShownEntriesOf(rootFd, rel, fd, error);
+  if (fd < 0) return -fd;
+  return ReadShownNamesOf(rootFd, rel, fd, names);
 }
 
-std::vector<ShownEntry> ReadShownEntriesOf(int rootFd, const std::string& rel, int fd, int& error) {
-  std::vector<ShownEntry> entries;
-  error = 0;
+int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names) {
+  names.Clear();
   DIR* dir = fdopendir(fd);
   if (!dir) {
-    error = errno;
+    const int error = errno;
     close(fd);
-    return entries;
+    return error;
   }
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
-    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     if (rel.empty() && IsMediumRecord(name)) continue;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
@@ -106,26 +120,20 @@ std::vector<ShownEntry> ReadShownEntriesOf(int rootFd, const std::string& rel, i
       type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
     }
     if (type == DT_REG || type == DT_DIR) {
-      entries.push_back({name, type == DT_DIR});
+      names.Add(name, type == DT_DIR);
     } else if (type == DT_LNK) {
       struct stat target;
-      if (LinkShown(rootFd, JoinHost(rel, name), &target)) entries.push_back({name, S_ISDIR(target.st_mode)});
+      if (LinkShown(rootFd, JoinHost(rel, name), &target)) names.Add(name, S_ISDIR(target.st_mode));
     }
     errno = 0;
   }
-  if (errno != 0) error = errno;
+  const int error = errno;
   closedir(dir);
-  return entries;
+  return error;
 }
 
-std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int& error) {
-  std::vector<std::string> names;
-  for (ShownEntry& entry : ReadShownEntries(rootFd, rel, error)) names.push_back(std::move(entry.name));
-  return names;
-}
-
-EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, int dirFd, const std::string& leaf,
-                        const std::string& hostPath, bool link) {
+EntryInfo DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,
+                        std::string_view drivePath, std::string_view dirRel, bool link) {
   EntryInfo info;
   info.directory = S_ISDIR(status.st_mode);
   const std::uint64_t hostSize = info.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
@@ -134,7 +142,7 @@ EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName
   if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
   if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
   std::uint8_t stored = 0;
-  if (!hostPath.empty() && StoredDosAttrib(status, dirFd, leaf, hostPath, link, stored)) {
+  if (!drivePath.empty() && StoredDosAttrib(status, dirFd, leaf, drivePath, dirRel, link, stored)) {
     const std::uint8_t hidden = attributes & kAttrHidden;
     attributes = static_cast<std::uint8_t>((attributes & ~kXattrBits) | (stored & kXattrBits) | hidden);
     if (info.directory) attributes &= ~kAttrArchive;
@@ -144,22 +152,22 @@ EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName
   return info;
 }
 
-bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std::string& dirRel,
-                  const std::string& name, EntryInfo& info, bool storedAttributes) {
+bool InspectEntry(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel, std::string_view name,
+                  EntryInfo& info, bool storedAttributes) {
   struct stat status;
-  const std::string rel = name.empty() ? dirRel : JoinHost(dirRel, name);
-  if (name.empty() ? fstat(dirFd, &status) != 0 : fstatat(dirFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+  const CName leaf(name);
+  if (!leaf.good()) return false;
+  if (name.empty() ? fstat(dirFd, &status) != 0 : fstatat(dirFd, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
   bool link = false;
   if (S_ISLNK(status.st_mode)) {
-    if (!LinkShown(rootFd, rel, &status)) return false;
+    if (!LinkShown(rootFd, JoinHost(dirRel, name), &status)) return false;
     link = true;
   } else if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
     return false;
   }
-  const std::string shownName = name.empty() ? rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1) : name;
-  const std::string hostPath = !storedAttributes ? std::string() : rel.empty() ? drivePath : drivePath + "/" + rel;
-  info = DescribeEntry(status, shownName, dirFd, name, hostPath, link);
+  const std::string_view shownName = name.empty() ? dirRel.substr(dirRel.rfind('/') + 1) : name;
+  info = DescribeEntry(status, shownName, dirFd, name, storedAttributes ? drivePath : std::string_view(), dirRel, link);
   return true;
 }
 

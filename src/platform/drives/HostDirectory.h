@@ -3,42 +3,38 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/drives/DriveMedium.h"
+#include "platform/drives/ShortNames.h"
 
 struct stat;
 
 namespace platform::drives {
 
-// The host names the view shows, from one read of the directory rel beneath rootFd:
-// files and directories, and symlinks to either that stay beneath the root. Links that
-// leave, dangle or loop, FIFOs, sockets and devices are left out. Empty on failure, with
-// error set to the host errno.
-std::vector<std::string> ReadShownNames(int rootFd, const std::string& rel, int& error);
-
-// The same read, telling directories (and links to them) from files.
-struct ShownEntry {
-  std::string name;
-  bool directory = false;
-};
-std::vector<ShownEntry> ReadShownEntries(int rootFd, const std::string& rel, int& error);
+// The host names the view shows, from one read of the directory rel beneath rootFd, into
+// names (cleared first): files and directories, and symlinks to either that stay beneath
+// the root, each marked directory or not. Links that leave, dangle or loop, FIFOs,
+// sockets and devices are left out. Answers 0 or the host errno.
+int ReadShownNames(int rootFd, std::string_view rel, NameList& names);
 // The same read from fd, the directory rel opened for reading (O_RDONLY | O_DIRECTORY),
 // which the read takes over and closes.
-std::vector<ShownEntry> ReadShownEntriesOf(int rootFd, const std::string& rel, int fd, int& error);
+int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names);
 
 // Looks at the entry name of the directory dirRel (open as dirFd, beneath rootFd), or at
 // that directory itself when name is empty; false when the view does not show it.
 // drivePath: the drive's host directory, for the extended attributes.
 // storedAttributes false leaves user.DOSATTRIB unread (the attributes are the host's own).
-bool InspectEntry(int rootFd, int dirFd, const std::string& drivePath, const std::string& dirRel,
-                  const std::string& name, EntryInfo& info, bool storedAttributes = true);
+bool InspectEntry(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel, std::string_view name,
+                  EntryInfo& info, bool storedAttributes = true);
 
 // The DOS view of a host stat: attributes (read-only from the owner's write bit, hidden
 // for a leading dot, archive for files, hidden/system/archive from user.DOSATTRIB when
 // present), date and time, size.
 // dirFd and leaf: the entry in its open directory ("" for the directory itself).
-EntryInfo DescribeEntry(const struct ::stat& status, const std::string& hostName, int dirFd, const std::string& leaf,
-                        const std::string& hostPath, bool link);
+// drivePath and dirRel: where the directory lies, for kernels that look attributes up by
+// path; an empty drivePath leaves user.DOSATTRIB unread.
+EntryInfo DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,
+                        std::string_view drivePath, std::string_view dirRel, bool link);
 
 }  // namespace platform::drives

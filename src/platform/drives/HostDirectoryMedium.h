@@ -13,12 +13,15 @@
 // fixed capacity (a diskette size, or the capacity its medium record keeps) counts what its
 // files take against the format's clusters and root entries (DiskCapacity.h).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/DriveMedium.h"
 #include "platform/drives/ViewCache.h"
+
+struct stat;
 
 namespace platform::drives {
 
@@ -72,11 +75,25 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
 
  private:
   struct Place;
+  // What the medium record's file looked like when it was last read.
+  struct RecordStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNanoseconds = 0, changedNanoseconds = 0;
+    bool operator==(const RecordStamp&) const = default;
+  };
+
+  // Requests (HostDirectoryMedium.cpp).
   int OpenRoot(int& fd) const;
-  const DiskFormat* FormatAt(int rootFd) const;
+  int Inspect(const Place& place, EntryInfo& info);
+  int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh);
+  void Changed() { memoValid_ = false; }
+
+  // The 8.3 view: paths resolved through it, and whether a table still shows its
+  // directory (HostDirectoryViews.cpp).
   int Resolve(const DosPath& path, Place& place);
+  bool ResolveByTables(const DosPath& path, Place& place);
   int LookUp(const std::string& dirRel, const std::string& shortName, std::string& host, bool& found);
-  int Refresh(const std::string& rel);
+  int Refresh(const std::string& rel, HostFd* opened = nullptr);
   bool KnownRel(const DosPath& path, std::string& rel);
   int OpenForWalk(const DosPath& directory, std::string& rel, HostFd& dir);
   bool StampOf(const std::string& rel, DirectoryStamp& stamp) const;
@@ -84,10 +101,12 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   bool Unchanged(const std::string& rel);
   bool BeforeOwnChange(const std::string& rel);
   void Patched(const std::string& rel, bool wasCurrent);
-  int Inspect(const Place& place, EntryInfo& info);
+
+  // Space on a drive of fixed capacity (HostDirectorySpace.cpp).
+  const DiskFormat* FormatAt(int rootFd);
+  const DiskFormat* RecordFormat(int rootFd, const struct ::stat& record);
+  static RecordStamp StampOfRecord(const struct ::stat& record);
   int RoomForEntry(const std::string& dirRel, bool directory);
-  int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory);
-  void Changed() { memoValid_ = false; }
 
   std::string directory_;
   bool readOnly_;
@@ -100,6 +119,15 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   bool memoValid_ = false;
   DosPath memoPath_;
   std::unique_ptr<Place> memo_;
+  // The format the running request found (the record is read once a request), and the
+  // record's last reading, kept while its file stays the same.
+  bool formatKnown_ = false;
+  const DiskFormat* format_ = nullptr;
+  bool recordRead_ = false;
+  RecordStamp recordStamp_;
+  const DiskFormat* recordFormat_ = nullptr;
+  // One directory read's names, kept for the next read.
+  NameList names_;
 };
 
 }  // namespace platform::drives

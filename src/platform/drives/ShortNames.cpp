@@ -1,6 +1,7 @@
 #include "platform/drives/ShortNames.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/pc/Cp437.h"
 
@@ -12,38 +13,39 @@ constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 constexpr char32_t kBadCodePoint = 0xFFFD;
 
-// Decodes UTF-8; a malformed sequence gives one kBadCodePoint per byte.
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t cp = 0;
-    if (byte < 0x80) {
-      length = 1, cp = byte;
-    } else if ((byte & 0xE0) == 0xC0) {
-      length = 2, cp = byte & 0x1F;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3, cp = byte & 0x0F;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4, cp = byte & 0x07;
-    }
-    bool good = length > 0 && i + length <= text.size();
-    for (int k = 1; good && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) good = false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (!good) {
-      out += kBadCodePoint;
-      ++i;
-      continue;
-    }
-    out += cp;
-    i += length;
+// The code point at text[i] and its length in bytes; a malformed sequence gives one
+// kBadCodePoint for its first byte.
+char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  length = 1;
+  if (byte < 0x80) return byte;
+  std::size_t need = 0;
+  char32_t cp = 0;
+  if ((byte & 0xE0) == 0xC0) {
+    need = 2, cp = byte & 0x1F;
+  } else if ((byte & 0xF0) == 0xE0) {
+    need = 3, cp = byte & 0x0F;
+  } else if ((byte & 0xF8) == 0xF0) {
+    need = 4, cp = byte & 0x07;
+  } else {
+    return kBadCodePoint;
   }
-  return out;
+  if (i + need > text.size()) return kBadCodePoint;
+  for (std::size_t k = 1; k < need; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return kBadCodePoint;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  length = need;
+  return cp;
+}
+
+// Calls visit with each code point of text (UTF-8) until it answers false.
+template <typename Visit>
+void ForEachCodePoint(std::string_view text, Visit visit) {
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+    if (!visit(DecodeAt(text, i, length))) return;
+  }
 }
 
 // DOS's upper-case table for code page 437, bytes 128-165: the accented small letters
@@ -70,39 +72,123 @@ bool AllowedByte(std::uint8_t b) {
 }
 
 // The code page 437 byte of a code point in capitals, or 0 when DOS has none for it.
-std::uint8_t DosByte(char32_t cp) {
+std::uint8_t DosByteOf(char32_t cp) {
   if (cp < 0x20) return 0;
   const std::uint8_t b = UpperCp437(UnicodeToCp437(cp, 0));
   return (b != 0 && AllowedByte(b)) ? b : 0;
 }
 
-// The tail of an alias: "~" and the number in decimal up to kLongestDecimalTail digits;
+struct AsciiDosBytes {
+  std::uint8_t bytes[0x80];
+  AsciiDosBytes() {
+    for (char32_t c = 0; c < 0x80; ++c) bytes[c] = DosByteOf(c);
+  }
+};
+const AsciiDosBytes kAsciiDosBytes;
+
+std::uint8_t DosByte(char32_t cp) { return cp < 0x80 ? kAsciiDosBytes.bytes[cp] : DosByteOf(cp); }
+
+// A short name being made: at most 8 + 1 + 3 bytes, no heap.
+struct ShortText {
+  char bytes[kBaseLength + 1 + kExtensionLength];
+  std::size_t size = 0;
+  void Push(char c) { bytes[size++] = c; }
+  std::string_view View() const { return {bytes, size}; }
+};
+
+// The tail of an alias: "~" and the number in decimal up to kLargestDecimalTail;
 // past that in base 36 (digits and capitals), which keeps every 32-bit number within 7.
-constexpr std::size_t kLongestDecimalTail = 6;
+constexpr std::uint32_t kLargestDecimalTail = 999'999;
 constexpr std::string_view kTailDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-std::string Tail(std::uint32_t number) {
-  std::string digits = std::to_string(number);
-  if (digits.size() > kLongestDecimalTail) {
-    digits.clear();
-    for (; number > 0; number /= kTailDigits.size()) digits.insert(digits.begin(), kTailDigits[number % kTailDigits.size()]);
+// The tail's characters, "~" first; answers their number.
+std::size_t Tail(std::uint32_t number, char (&out)[8]) {
+  char digits[8];
+  std::size_t count = 0;
+  if (number <= kLargestDecimalTail) {
+    do digits[count++] = static_cast<char>('0' + number % 10); while ((number /= 10) > 0);
+  } else {
+    for (; number > 0; number /= kTailDigits.size()) digits[count++] = kTailDigits[number % kTailDigits.size()];
   }
-  return "~" + digits;
+  out[0] = '~';
+  for (std::size_t i = 0; i < count; ++i) out[1 + i] = digits[count - 1 - i];
+  return count + 1;
+}
+
+void MakeAlias(std::string_view base, std::uint32_t number, std::string_view extension, ShortText& name) {
+  char tail[8];
+  const std::size_t tailLength = Tail(number, tail);
+  name.size = 0;
+  const std::size_t kept = std::min(base.size(), kBaseLength - std::min(tailLength, kBaseLength));
+  for (std::size_t i = 0; i < kept; ++i) name.Push(base[i]);
+  for (std::size_t i = 0; i < tailLength; ++i) name.Push(tail[i]);
+  if (!extension.empty()) {
+    name.Push('.');
+    for (std::size_t i = 0; i < std::min(extension.size(), kExtensionLength); ++i) name.Push(extension[i]);
+  }
+}
+
+// The short name of a host name that is valid 8.3 once upper-cased.
+bool PlainShort(std::string_view hostName, ShortText& out) {
+  if (hostName.empty() || hostName.size() > 4 * (kBaseLength + 1 + kExtensionLength)) return false;
+  out.size = 0;
+  std::size_t dot = std::string_view::npos;
+  bool good = true, first = true;
+  ForEachCodePoint(hostName, [&](char32_t cp) {
+    const bool atStart = first;
+    first = false;
+    if (cp == '.') {
+      if (dot != std::string_view::npos || atStart) return good = false;
+      if (out.size > kBaseLength) return good = false;
+      dot = out.size;
+      out.Push('.');
+      return true;
+    }
+    const std::uint8_t b = DosByte(cp);
+    if (b == 0 || out.size == sizeof out.bytes) return good = false;
+    if (dot == std::string_view::npos ? out.size >= kBaseLength : out.size - dot - 1 >= kExtensionLength) return good = false;
+    out.Push(static_cast<char>(b));
+    return true;
+  });
+  if (!good) return false;
+  const std::size_t baseLength = dot == std::string_view::npos ? out.size : dot;
+  if (baseLength == 0) return false;
+  return dot == std::string_view::npos || out.size - dot - 1 > 0;
+}
+
+// The alias base and extension of a host name, each in its fixed buffer.
+void Parts(std::string_view hostName, ShortText& base, ShortText& extension) {
+  std::size_t start = 0;
+  while (start < hostName.size() && hostName[start] == '.') ++start;
+  hostName.remove_prefix(start);
+  const std::size_t lastDot = hostName.rfind('.');
+  auto convert = [](std::string_view part, std::size_t limit, ShortText& out) {
+    out.size = 0;
+    ForEachCodePoint(part, [&](char32_t cp) {
+      if (out.size == limit) return false;
+      if (cp == ' ' || cp == '.') return true;
+      const std::uint8_t b = DosByte(cp);
+      out.Push(b ? static_cast<char>(b) : '_');
+      return true;
+    });
+  };
+  if (lastDot == std::string_view::npos) {
+    convert(hostName, kBaseLength, base);
+    extension.size = 0;
+  } else {
+    convert(hostName.substr(0, lastDot), kBaseLength, base);
+    convert(hostName.substr(lastDot + 1), kExtensionLength, extension);
+  }
+  if (base.size == 0) base.Push('_');
 }
 
 }  // namespace
 
 std::string AliasWithTail(const std::string& base, std::uint32_t number, const std::string& extension) {
-  const std::string tail = Tail(number);
-  std::string name = base.substr(0, kBaseLength - std::min(tail.size(), kBaseLength));
-  name += tail;
-  if (!extension.empty()) {
-    name += '.';
-    name += extension.substr(0, kExtensionLength);
-  }
-  return name;
+  ShortText name;
+  MakeAlias(base, number, extension, name);
+  return std::string(name.View());
 }
-
 
 std::uint8_t UpperDosByte(std::uint8_t cp437) { return UpperCp437(cp437); }
 
@@ -130,176 +216,339 @@ bool NormalizeDosName(std::string_view cp437, std::string& normalized) {
 }
 
 bool PlainShortName(std::string_view hostName, std::string& shortName) {
-  if (hostName.empty() || hostName.size() > 4 * (kBaseLength + 1 + kExtensionLength)) return false;
-  const std::u32string cps = DecodeUtf8(hostName);
-  std::string out;
-  std::size_t dot = std::string::npos;
-  for (std::size_t i = 0; i < cps.size(); ++i) {
-    if (cps[i] == '.') {
-      if (dot != std::string::npos || i == 0) return false;
-      dot = out.size();
-      out += '.';
-      continue;
-    }
-    const std::uint8_t b = DosByte(cps[i]);
-    if (b == 0) return false;
-    out += static_cast<char>(b);
-  }
-  const std::size_t baseLength = dot == std::string::npos ? out.size() : dot;
-  if (baseLength == 0 || baseLength > kBaseLength) return false;
-  if (dot != std::string::npos && (out.size() - dot - 1 == 0 || out.size() - dot - 1 > kExtensionLength))
-    return false;
-  shortName = std::move(out);
+  ShortText out;
+  if (!PlainShort(hostName, out)) return false;
+  shortName.assign(out.View());
   return true;
 }
 
 void AliasParts(std::string_view hostName, std::string& base, std::string& extension) {
-  std::u32string cps = DecodeUtf8(hostName);
-  std::size_t start = 0;
-  while (start < cps.size() && cps[start] == '.') ++start;
-  cps.erase(0, start);
-  const std::size_t lastDot = cps.rfind(U'.');
-  auto convert = [](std::u32string_view part, std::size_t limit) {
-    std::string out;
-    for (char32_t cp : part) {
-      if (out.size() == limit) break;
-      if (cp == ' ' || cp == '.') continue;
-      const std::uint8_t b = DosByte(cp);
-      out += b ? static_cast<char>(b) : '_';
-    }
-    return out;
-  };
-  const std::u32string_view all = cps;
-  if (lastDot == std::u32string::npos) {
-    base = convert(all, kBaseLength);
-    extension.clear();
-  } else {
-    base = convert(all.substr(0, lastDot), kBaseLength);
-    extension = convert(all.substr(lastDot + 1), kExtensionLength);
-  }
-  if (base.empty()) base.assign(1, '_');
+  ShortText b, e;
+  Parts(hostName, b, e);
+  base.assign(b.View());
+  extension.assign(e.View());
 }
 
 std::string HostNameForDosName(std::string_view cp437) { return Cp437ToUtf8(UpperDosName(cp437)); }
 
-void DirectoryView::Refresh(std::vector<std::string> hostNames) {
-  std::sort(hostNames.begin(), hostNames.end());
-  if (!built_) {
-    Build(std::move(hostNames));
-    return;
-  }
-  std::vector<std::string> gone;
-  for (const Entry& entry : entries_)
-    if (entry.live && !std::binary_search(hostNames.begin(), hostNames.end(), entry.host)) gone.push_back(entry.host);
-  for (const std::string& host : gone) Remove(host);
-  for (const std::string& host : hostNames)
-    if (!byHost_.count(host)) Add(host);
+void NameList::Add(std::string_view name, bool directory) {
+  items_.push_back(Item{static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(name.size()), directory});
+  bytes_.append(name);
 }
 
-void DirectoryView::Build(std::vector<std::string> sortedNames) {
+namespace {
+
+constexpr std::size_t kArenaBlock = 512;
+
+}  // namespace
+
+void NameArena::Reserve(std::size_t bytes) {
+  if (bytes <= left_) return;
+  blocks_.push_back(std::make_unique<char[]>(bytes));
+  free_ = blocks_.back().get();
+  left_ = bytes;
+}
+
+std::string_view NameArena::Store(std::string_view text) {
+  if (text.size() > left_) Reserve(std::max(text.size(), kArenaBlock));
+  if (!text.empty()) std::memcpy(free_, text.data(), text.size());
+  const std::string_view stored(free_, text.size());
+  free_ += text.size();
+  left_ -= text.size();
+  return stored;
+}
+
+void NameArena::Clear() {
+  blocks_.clear();
+  free_ = nullptr;
+  left_ = 0;
+}
+
+namespace {
+
+constexpr std::uint32_t kErased = 0xFFFFFFFFu;
+constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
+constexpr std::size_t kSmallestIndex = 16;
+
+std::uint64_t Hash(std::string_view key) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return hash ^ (hash >> 29);
+}
+
+std::size_t IndexSizeFor(std::size_t entries) {
+  std::size_t size = kSmallestIndex;
+  while (size < entries * 2) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+std::string_view DirectoryView::KeyOf(std::uint32_t index, bool byHost) const {
+  return byHost ? entries_[index].host : entries_[index].shortName;
+}
+
+std::uint32_t DirectoryView::Lookup(const Index& index, std::string_view key, bool byHost) const {
+  if (index.slots.empty()) return kMissing;
+  const std::size_t mask = index.slots.size() - 1;
+  for (std::size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = index.slots[slot];
+    if (held == 0) return kMissing;
+    if (held != kErased && KeyOf(held - 1, byHost) == key) return held - 1;
+  }
+}
+
+// Puts entry into index, which has room for it (Build sizes the indexes for the whole read,
+// Insert grows them first).
+void DirectoryView::IndexEntry(Index& index, std::uint32_t entry, bool byHost) {
+  const std::size_t mask = index.slots.size() - 1;
+  std::size_t slot = Hash(KeyOf(entry, byHost)) & mask;
+  while (index.slots[slot] != 0 && index.slots[slot] != kErased) slot = (slot + 1) & mask;
+  if (index.slots[slot] == 0) ++index.used;
+  index.slots[slot] = entry + 1;
+}
+
+void DirectoryView::Unindex(Index& index, std::string_view key, bool byHost) {
+  if (index.slots.empty()) return;
+  const std::size_t mask = index.slots.size() - 1;
+  for (std::size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = index.slots[slot];
+    if (held == 0) return;
+    if (held != kErased && KeyOf(held - 1, byHost) == key) {
+      index.slots[slot] = kErased;
+      return;
+    }
+  }
+}
+
+// Both indexes afresh, sized for the live entries and one more.
+void DirectoryView::Reindex() {
+  const std::size_t size = IndexSizeFor(live_ + 1);
+  for (Index* index : {&byHost_, &byShort_}) {
+    index->slots.assign(size, 0);
+    index->used = 0;
+  }
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    if (!entry.live) continue;
+    for (const bool byHost : {true, false}) {
+      Index& index = byHost ? byHost_ : byShort_;
+      if (!byHost && entry.shortName.empty()) continue;
+      const std::size_t mask = index.slots.size() - 1;
+      std::size_t slot = Hash(KeyOf(i, byHost)) & mask;
+      while (index.slots[slot] != 0) slot = (slot + 1) & mask;
+      index.slots[slot] = i + 1;
+      ++index.used;
+    }
+  }
+}
+
+void DirectoryView::Refresh(const std::vector<std::string>& hostNames) {
+  NameList names;
+  for (const std::string& name : hostNames) names.Add(name, false);
+  Refresh(names);
+}
+
+void DirectoryView::Refresh(const NameList& names) {
+  if (built_)
+    Merge(names);
+  else
+    Build(names);
+}
+
+namespace {
+
+// The positions of names in byte-wise order of the names.
+std::vector<std::uint32_t> SortedOrder(const NameList& names, std::vector<std::uint32_t> order) {
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names.Name(a) < names.Name(b); });
+  return order;
+}
+
+}  // namespace
+
+void DirectoryView::Build(const NameList& names) {
   built_ = true;
   entries_.clear();
-  byHost_.clear();
-  byShort_.clear();
+  arena_.Clear();
+  live_ = 0;
+  const std::size_t count = names.size();
+  std::vector<std::uint32_t> order(count);
+  for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
+  order = SortedOrder(names, std::move(order));
+  entries_.reserve(count);
+  arena_.Reserve(names.bytes() + count * sizeof(ShortText::bytes));
+  live_ = count;
+  byHost_.slots.assign(IndexSizeFor(count + 1), 0);
+  byShort_.slots.assign(IndexSizeFor(count + 1), 0);
+  byHost_.used = byShort_.used = 0;
   // Plain names first: of case-only twins the one already in capitals wins, else the
   // first in byte order.
-  std::vector<std::string> plain(sortedNames.size());
-  std::unordered_map<std::string, std::size_t> holder;
-  holder.reserve(sortedNames.size());
-  byHost_.reserve(sortedNames.size());
-  byShort_.reserve(sortedNames.size());
-  for (std::size_t i = 0; i < sortedNames.size(); ++i) {
-    if (!PlainShortName(sortedNames[i], plain[i])) continue;
-    auto [it, inserted] = holder.emplace(plain[i], i);
-    if (!inserted && sortedNames[i] == HostNameForDosName(plain[i])) it->second = i;
-  }
-  entries_.resize(sortedNames.size());
-  for (std::size_t i = 0; i < sortedNames.size(); ++i) {
-    if (!plain[i].empty() && holder[plain[i]] == i) {
-      byShort_.emplace(plain[i], i);
-      entries_[i].shortName = std::move(plain[i]);
+  ShortText plain;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::string_view host = arena_.Store(names.Name(order[i]));
+    entries_.push_back(Entry{host, {}, false, true, names.Directory(order[i])});
+    IndexEntry(byHost_, i, true);
+    if (!PlainShort(host, plain)) continue;
+    const std::string_view shortName = arena_.Store(plain.View());
+    const std::uint32_t holder = Lookup(byShort_, shortName, false);
+    if (holder == kMissing) {
+      entries_[i].shortName = shortName;
+      IndexEntry(byShort_, i, false);
+    } else if (host == HostNameForDosName(shortName)) {
+      Unindex(byShort_, shortName, false);
+      entries_[holder].shortName = {};
+      entries_[i].shortName = shortName;
+      IndexEntry(byShort_, i, false);
     }
-    byHost_.emplace(sortedNames[i], i);
-    entries_[i].host = std::move(sortedNames[i]);
   }
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (!entries_[i].shortName.empty()) continue;
     entries_[i].shortName = NextAlias(entries_[i].host);
     entries_[i].alias = true;
-    byShort_.emplace(entries_[i].shortName, i);
+    IndexEntry(byShort_, i, false);
   }
 }
 
-bool DirectoryView::Taken(const std::string& name) const { return byShort_.count(name) || retired_.count(name); }
+// A later read: names that are gone leave (their aliases retired), new names come in in
+// byte-wise order, survivors keep their short names and take the kind the read saw.
+void DirectoryView::Merge(const NameList& names) {
+  std::vector<std::uint8_t> seen(entries_.size(), 0);
+  std::vector<std::uint32_t> fresh;
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    const std::uint32_t index = Lookup(byHost_, names.Name(i), true);
+    if (index == kMissing) {
+      fresh.push_back(i);
+      continue;
+    }
+    seen[index] = 1;
+    entries_[index].directory = names.Directory(i);
+  }
+  for (std::uint32_t i = 0; i < seen.size(); ++i)
+    if (entries_[i].live && !seen[i]) RemoveAt(i);
+  for (const std::uint32_t i : SortedOrder(names, std::move(fresh))) Add(names.Name(i), names.Directory(i));
+  CompactIfSparse();
+}
 
-std::string DirectoryView::NextAlias(std::string_view hostName) {
-  std::string base, extension;
-  AliasParts(hostName, base, extension);
-  std::string key = base;
-  key += '.';
-  key += extension;
-  std::uint32_t& next = nextTail_[key];
-  if (next == 0) next = 1;
-  std::string name = AliasWithTail(base, next, extension);
-  while (Taken(name)) name = AliasWithTail(base, ++next, extension);
+bool DirectoryView::Taken(std::string_view name) const {
+  return Lookup(byShort_, name, false) != kMissing || (!retired_.empty() && retired_.count(std::string(name)));
+}
+
+namespace {
+
+// Names hold no zero bytes, so a base and an extension padded with zeros stay apart.
+std::size_t TailSlotOf(std::uint64_t base, std::uint32_t extension, std::size_t mask) {
+  return static_cast<std::size_t>(((base ^ (std::uint64_t{extension} << 40)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+// The next tail number to try for an alias base and extension (1 for a new one).
+std::uint32_t& DirectoryView::NextTail(std::string_view base, std::string_view extension) {
+  std::uint64_t packedBase = 0;
+  std::uint32_t packedExtension = 0;
+  std::memcpy(&packedBase, base.data(), std::min(base.size(), sizeof packedBase));
+  std::memcpy(&packedExtension, extension.data(), std::min(extension.size(), sizeof packedExtension));
+  if ((tailsUsed_ + 1) * 2 > tails_.size()) {
+    std::vector<TailSlot> old = std::move(tails_);
+    tails_.assign(std::max(kSmallestIndex, old.size() * 2), TailSlot{});
+    for (const TailSlot& slot : old) {
+      if (slot.next == 0) continue;
+      std::size_t at = TailSlotOf(slot.base, slot.extension, tails_.size() - 1);
+      while (tails_[at].next != 0) at = (at + 1) & (tails_.size() - 1);
+      tails_[at] = slot;
+    }
+  }
+  const std::size_t mask = tails_.size() - 1;
+  for (std::size_t at = TailSlotOf(packedBase, packedExtension, mask);; at = (at + 1) & mask) {
+    TailSlot& slot = tails_[at];
+    if (slot.next == 0) {
+      slot = TailSlot{packedBase, packedExtension, 1};
+      ++tailsUsed_;
+      return slot.next;
+    }
+    if (slot.base == packedBase && slot.extension == packedExtension) return slot.next;
+  }
+}
+
+std::string_view DirectoryView::NextAlias(std::string_view hostName) {
+  ShortText base, extension, name;
+  Parts(hostName, base, extension);
+  std::uint32_t& next = NextTail(base.View(), extension.View());
+  MakeAlias(base.View(), next, extension.View(), name);
+  while (Taken(name.View())) MakeAlias(base.View(), ++next, extension.View(), name);
   ++next;
-  return name;
+  return arena_.Store(name.View());
 }
 
-void DirectoryView::Insert(std::string host, std::string shortName, bool alias) {
-  const std::size_t index = entries_.size();
-  byHost_.emplace(host, index);
-  byShort_.emplace(shortName, index);
-  entries_.push_back(Entry{std::move(host), std::move(shortName), alias, true});
+void DirectoryView::Insert(std::string_view host, std::string_view shortName, bool alias, bool directory) {
+  if ((byHost_.used + 1) * 2 > byHost_.slots.size() || (byShort_.used + 1) * 2 > byShort_.slots.size()) Reindex();
+  const auto index = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(Entry{host, shortName, alias, true, directory});
+  ++live_;
+  IndexEntry(byHost_, index, true);
+  IndexEntry(byShort_, index, false);
 }
 
-const std::string& DirectoryView::Add(const std::string& hostName) {
+std::string_view DirectoryView::Add(std::string_view hostName, bool directory) {
   built_ = true;
   if (const Entry* existing = FindHost(hostName)) return existing->shortName;
-  std::string shortName;
-  if (PlainShortName(hostName, shortName) && !Taken(shortName)) {
-    Insert(hostName, std::move(shortName), false);
+  const std::string_view host = arena_.Store(hostName);
+  ShortText plain;
+  if (PlainShort(host, plain) && !Taken(plain.View())) {
+    Insert(host, arena_.Store(plain.View()), false, directory);
   } else {
-    Insert(hostName, NextAlias(hostName), true);
+    Insert(host, NextAlias(host), true, directory);
   }
   return entries_.back().shortName;
 }
 
-void DirectoryView::Remove(const std::string& hostName) {
-  const auto it = byHost_.find(hostName);
-  if (it == byHost_.end()) return;
-  Entry& entry = entries_[it->second];
-  byShort_.erase(entry.shortName);
-  if (entry.alias) retired_.insert(entry.shortName);
+void DirectoryView::RemoveAt(std::uint32_t index) {
+  Entry& entry = entries_[index];
+  Unindex(byShort_, entry.shortName, false);
+  Unindex(byHost_, entry.host, true);
+  if (entry.alias) retired_.emplace(entry.shortName);
   entry.live = false;
-  byHost_.erase(it);
+  --live_;
+}
+
+void DirectoryView::Remove(std::string_view hostName) {
+  const std::uint32_t index = Lookup(byHost_, hostName, true);
+  if (index == kMissing) return;
+  RemoveAt(index);
   CompactIfSparse();
 }
 
+// Drops the entries that left once they outnumber the live ones, and moves the names of
+// those that stay into a fresh arena.
 void DirectoryView::CompactIfSparse() {
   constexpr std::size_t kMinimumDead = 64;
-  if (entries_.size() - byHost_.size() < std::max(kMinimumDead, byHost_.size())) return;
+  if (entries_.size() - live_ < std::max(kMinimumDead, live_)) return;
+  std::size_t bytes = 0;
+  for (const Entry& entry : entries_)
+    if (entry.live) bytes += entry.host.size() + entry.shortName.size();
+  NameArena arena;
+  arena.Reserve(std::max<std::size_t>(bytes, 1));
   std::vector<Entry> kept;
-  kept.reserve(byHost_.size());
-  for (Entry& entry : entries_)
-    if (entry.live) kept.push_back(std::move(entry));
-  entries_ = std::move(kept);
-  byHost_.clear();
-  byShort_.clear();
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    byHost_.emplace(entries_[i].host, i);
-    byShort_.emplace(entries_[i].shortName, i);
+  kept.reserve(live_);
+  for (const Entry& entry : entries_) {
+    if (!entry.live) continue;
+    kept.push_back(entry);
+    kept.back().host = arena.Store(entry.host);
+    kept.back().shortName = arena.Store(entry.shortName);
   }
+  entries_ = std::move(kept);
+  arena_ = std::move(arena);
+  Reindex();
 }
 
 const DirectoryView::Entry* DirectoryView::FindShort(std::string_view shortName) const {
-  const auto it = byShort_.find(std::string(shortName));
-  return it == byShort_.end() ? nullptr : &entries_[it->second];
+  const std::uint32_t index = Lookup(byShort_, shortName, false);
+  return index == kMissing ? nullptr : &entries_[index];
 }
 
 const DirectoryView::Entry* DirectoryView::FindHost(std::string_view hostName) const {
-  const auto it = byHost_.find(std::string(hostName));
-  return it == byHost_.end() ? nullptr : &entries_[it->second];
+  const std::uint32_t index = Lookup(byHost_, hostName, true);
+  return index == kMissing ? nullptr : &entries_[index];
 }
 
 }  // namespace platform::drives

@@ -12,12 +12,15 @@
 // names that are gone leave, new names are added, survivors keep their short names, and
 // an alias once handed out is never given to another file while the table lives. Tails
 // come from a set of taken names and a next number per base, so a build is O(n log n).
+// The names live in one arena per table and the two look-ups are open-addressing indexes
+// of entry numbers, so building or merging a table allocates nothing per name; names of
+// plain ASCII are never decoded.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -58,21 +61,66 @@ struct DirectoryStamp {
   bool operator==(const DirectoryStamp&) const = default;
 };
 
+// The names of one read of a directory, all in one buffer, each telling whether it is a
+// directory. Cleared and filled again, it keeps its memory.
+class NameList {
+ public:
+  void Clear() {
+    bytes_.clear();
+    items_.clear();
+  }
+  void Add(std::string_view name, bool directory);
+  std::size_t size() const { return items_.size(); }
+  std::size_t bytes() const { return bytes_.size(); }
+  std::string_view Name(std::size_t i) const { return {bytes_.data() + items_[i].offset, items_[i].length}; }
+  bool Directory(std::size_t i) const { return items_[i].directory; }
+
+ private:
+  struct Item {
+    std::uint32_t offset, length;
+    bool directory;
+  };
+  std::string bytes_;
+  std::vector<Item> items_;
+};
+
+// Bytes that stay where they were put until Clear: the table's names point into it.
+class NameArena {
+ public:
+  std::string_view Store(std::string_view text);
+  void Reserve(std::size_t bytes);
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
+};
+
 class DirectoryView {
  public:
+  // host and shortName point into the table's own memory, valid until its next change.
   struct Entry {
-    std::string host;
-    std::string shortName;
+    std::string_view host;
+    std::string_view shortName;
     bool alias = false;
     bool live = true;
+    bool directory = false;  // as the last read of the directory (or our own change) saw it
   };
+
+  DirectoryView() = default;
+  DirectoryView(DirectoryView&&) = default;
+  DirectoryView& operator=(DirectoryView&&) = default;
+  DirectoryView(const DirectoryView&) = delete;
+  DirectoryView& operator=(const DirectoryView&) = delete;
 
   bool built() const { return built_; }
   // One read of the directory: builds the table the first time, merges afterwards.
-  void Refresh(std::vector<std::string> hostNames);
+  void Refresh(const NameList& names);
+  void Refresh(const std::vector<std::string>& hostNames);  // names of files
   // Adds one host name (our own create or rename) and answers its short name.
-  const std::string& Add(const std::string& hostName);
-  void Remove(const std::string& hostName);
+  std::string_view Add(std::string_view hostName, bool directory = false);
+  void Remove(std::string_view hostName);
 
   // Look-ups; null when there is no such entry. shortName must be upper-cased.
   const Entry* FindShort(std::string_view shortName) const;
@@ -84,7 +132,7 @@ class DirectoryView {
     for (const Entry& entry : entries_)
       if (entry.live) visit(entry);
   }
-  std::size_t size() const { return byHost_.size(); }
+  std::size_t size() const { return live_; }
 
   // The directory's stamp when the table last matched it; null when it is not known to
   // (never stamped, or changed in a way the table did not follow).
@@ -102,11 +150,29 @@ class DirectoryView {
   void Unstamp() { stamped_ = false; }
 
  private:
-  void Build(std::vector<std::string> sortedNames);
-  bool Taken(const std::string& name) const;
-  std::string NextAlias(std::string_view hostName);
-  void Insert(std::string host, std::string shortName, bool alias);
+  // An open-addressing index of entry numbers by host name or by short name.
+  struct Index {
+    std::vector<std::uint32_t> slots;  // entry number + 1; 0 empty; kErased
+    std::size_t used = 0;              // slots not empty, erased ones included
+  };
+  struct TailSlot {
+    std::uint64_t base = 0;
+    std::uint32_t extension = 0, next = 0;  // next 0: an empty slot
+  };
+
+  void Build(const NameList& names);
+  void Merge(const NameList& names);
+  bool Taken(std::string_view name) const;
+  std::string_view NextAlias(std::string_view hostName);
+  std::uint32_t& NextTail(std::string_view base, std::string_view extension);
+  void Insert(std::string_view host, std::string_view shortName, bool alias, bool directory);
+  void RemoveAt(std::uint32_t index);
   void CompactIfSparse();
+  std::string_view KeyOf(std::uint32_t index, bool byHost) const;
+  std::uint32_t Lookup(const Index& index, std::string_view key, bool byHost) const;
+  void IndexEntry(Index& index, std::uint32_t entry, bool byHost);
+  void Unindex(Index& index, std::string_view key, bool byHost);
+  void Reindex();
 
   bool built_ = false;
   bool stamped_ = false;
@@ -114,10 +180,12 @@ class DirectoryView {
   std::int64_t stampedAt_ = 0;
   bool ownChange_ = false;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> byHost_;
-  std::unordered_map<std::string, std::size_t> byShort_;
+  std::size_t live_ = 0;
+  NameArena arena_;
+  Index byHost_, byShort_;
   std::unordered_set<std::string> retired_;
-  std::unordered_map<std::string, std::uint32_t> nextTail_;
+  std::vector<TailSlot> tails_;
+  std::size_t tailsUsed_ = 0;
 };
 
 }  // namespace platform::drives

@@ -2,8 +2,10 @@
 // The 8.3 tables of a host-directory drive, one per host directory, kept while the drive's
 // medium lives so that aliases stay what they were.
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/drives/ShortNames.h"
 
@@ -13,13 +15,18 @@ class ViewCache {
  public:
   // The table of directory rel (not built until its directory is first read).
   DirectoryView& View(const std::string& rel) { return views_[rel]; }
+  // The table of rel when there is one, built or not; null otherwise.
+  const DirectoryView* Find(std::string_view rel) const {
+    const auto it = views_.find(rel);
+    return it == views_.end() ? nullptr : &it->second;
+  }
   // Forgets the table of rel and of every directory beneath it.
   void Forget(const std::string& rel);
   // A directory renamed from one host path to another: its tables move with it.
   void Move(const std::string& from, const std::string& to);
 
  private:
-  std::map<std::string, DirectoryView> views_;
+  std::map<std::string, DirectoryView, std::less<>> views_;
 };
 
 }  // namespace platform::drives

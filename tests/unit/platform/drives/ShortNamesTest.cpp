@@ -14,7 +14,7 @@ std::map<std::string, std::string> ShortNamesOf(const std::vector<std::string>& 
   DirectoryView view;
   view.Refresh(hostNames);
   std::map<std::string, std::string> names;
-  view.ForEach([&](const DirectoryView::Entry& entry) { names[entry.host] = entry.shortName; });
+  view.ForEach([&](const DirectoryView::Entry& entry) { names[std::string(entry.host)] = entry.shortName; });
   return names;
 }
 

@@ -1,0 +1,238 @@
+// The 8.3 view of a host-directory drive: DOS paths resolved through the tables of its
+// directories, and whether a table still shows its directory as it is.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/drives/ErrnoToDos.h"
+#include "platform/drives/HostDirectory.h"
+#include "platform/drives/HostDirectoryMedium.h"
+#include "platform/drives/HostDirectoryPlace.h"
+#include "platform/drives/HostFd.h"
+#include "platform/drives/SafePath.h"
+
+namespace platform::drives {
+
+namespace {
+
+// Coarser than the tick of a host's file times (a jiffy where times have nanoseconds,
+// two seconds where they have whole seconds only, as on FAT): a change made outside within
+// one tick of the moment a directory was stamped may leave its times as they were.
+constexpr std::int64_t kFineTickNanoseconds = 20'000'000;
+constexpr std::int64_t kCoarseTickNanoseconds = 2'000'000'000;
+
+std::int64_t Nanoseconds(std::int64_t seconds, std::int64_t nanoseconds) { return seconds * 1'000'000'000 + nanoseconds; }
+
+}  // namespace
+
+std::int64_t NowNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now.tv_sec, now.tv_nsec);
+}
+
+DirectoryStamp StampOfStat(const struct stat& info) {
+  return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
+
+// The stamp of directory rel now.
+bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp) const {
+  struct stat info;
+  if (rel.empty()) {
+    if (fstat(rootFd_, &info) != 0) return false;
+  } else {
+    HostFd dir(OpenBeneath(rootFd_, rel, O_PATH | O_DIRECTORY));
+    if (dir.get() < 0 || fstat(dir.get(), &info) != 0) return false;
+  }
+  stamp = StampOfStat(info);
+  return true;
+}
+
+// Whether the table of rel still shows the directory as it is: nothing was added, removed
+// or renamed in it since the table was stamped. A change made outside within the clock
+// tick of the directory's last change would not move its times, so a stamp taken within
+// that tick is not trusted: the directory is read again (and stamped once the tick is
+// over), but for the stamp taken right after a change of our own, trusted until its tick
+// is over, so that a run of creates in one directory does not read it again each time.
+bool HostDirectoryMedium::Unchanged(const std::string& rel) {
+  const DirectoryView& view = views_.View(rel);
+  DirectoryStamp now;
+  if (!Matches(rel, now)) return false;
+  const std::int64_t changed = std::max(Nanoseconds(now.modifiedSeconds, now.modifiedNanoseconds),
+                                        Nanoseconds(now.changedSeconds, now.changedNanoseconds));
+  const bool wholeSeconds = now.modifiedNanoseconds == 0 && now.changedNanoseconds == 0;
+  const std::int64_t settledAt = changed + (wholeSeconds ? kCoarseTickNanoseconds : kFineTickNanoseconds);
+  return view.stampedAt() > settledAt || (view.stampedAfterOwnChange() && NowNanoseconds() <= settledAt);
+}
+
+// Whether the directory's times are still those of the table's stamp (now: its stamp).
+bool HostDirectoryMedium::Matches(const std::string& rel, DirectoryStamp& now) {
+  const DirectoryView& view = views_.View(rel);
+  return view.built() && view.stamp() && StampOf(rel, now) && now == *view.stamp();
+}
+
+// Whether the table of rel matched its directory just before one of our own changes; a
+// stamp within its clock tick counts, since the stamp taken after the change lasts only
+// until that tick is over.
+bool HostDirectoryMedium::BeforeOwnChange(const std::string& rel) {
+  DirectoryStamp now;
+  return Matches(rel, now);
+}
+
+// After one of the view's own changes in rel (the table patched to follow it): when the
+// table matched the directory just before the change (wasCurrent), it still does, and
+// takes the directory's new stamp.
+void HostDirectoryMedium::Patched(const std::string& rel, bool wasCurrent) {
+  DirectoryView& view = views_.View(rel);
+  DirectoryStamp stamp;
+  if (wasCurrent && StampOf(rel, stamp))
+    view.Stamp(stamp, NowNanoseconds(), true);
+  else
+    view.Unstamp();
+}
+
+// Refreshes the table of a directory from one read of it, stamped as it was before the read;
+// opened, when given, keeps the directory open for the caller.
+int HostDirectoryMedium::Refresh(const std::string& rel, HostFd* opened) {
+  const std::int64_t stampedAt = NowNanoseconds();
+  HostFd dir(OpenBeneath(rootFd_, rel, O_RDONLY | O_DIRECTORY));
+  if (dir.get() < 0) return HostErrorCode(-dir.get() == ENOENT ? ENOTDIR : -dir.get(), false);
+  struct stat info;
+  const bool stamped = fstat(dir.get(), &info) == 0;
+  if (opened && (*opened = fcntl(dir.get(), F_DUPFD_CLOEXEC, 0)).get() < 0) return HostErrorCode(errno, false);
+  if (const int error = ReadShownNamesOf(rootFd_, rel, dir.release(), names_))
+    return HostErrorCode(error == ENOENT ? ENOTDIR : error, false);
+  DirectoryView& view = views_.View(rel);
+  view.Refresh(names_);
+  if (stamped)
+    view.Stamp(StampOfStat(info), stampedAt, false);
+  else
+    view.Unstamp();
+  return kOk;
+}
+
+// The host name behind a short name in a directory, re-reading the directory when the
+// table does not know the name or the entry it knows has gone. A name the table does not
+// know costs no read while the directory is unchanged since the table last matched it.
+int HostDirectoryMedium::LookUp(const std::string& dirRel, const std::string& shortName, std::string& host,
+                                bool& found) {
+  DirectoryView& view = views_.View(dirRel);
+  found = false;
+  if (view.built()) {
+    if (const auto* entry = view.FindShort(shortName)) {
+      const int fd = OpenBeneath(rootFd_, JoinHost(dirRel, entry->host), O_PATH);
+      if (fd >= 0) {
+        close(fd);
+        host = entry->host;
+        found = true;
+        return kOk;
+      }
+    } else if (Unchanged(dirRel)) {
+      return kOk;
+    }
+  }
+  if (const int error = Refresh(dirRel)) return error;
+  if (const auto* entry = view.FindShort(shortName)) {
+    host = entry->host;
+    found = true;
+  }
+  return kOk;
+}
+
+// A path whose directories the tables all know, checked on the host at once: one confined
+// open of the whole path when the last name is known too, else the stamp of the directory
+// that would hold it (which opens the way to it). False when the tables miss a name on
+// the way or the host no longer agrees: Resolve then goes name by name.
+bool HostDirectoryMedium::ResolveByTables(const DosPath& path, Place& place) {
+  place = Place{};
+  if (path.empty()) return true;
+  std::string rel;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const DirectoryView* view = views_.Find(rel);
+    const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(path[i]) : nullptr;
+    if (!entry) return false;
+    rel = JoinHost(rel, entry->host);
+  }
+  const DirectoryView* view = views_.Find(rel);
+  if (!view || !view->built()) return false;
+  place.dirRel = std::move(rel);
+  place.root = false;
+  if (const DirectoryView::Entry* entry = view->FindShort(path.back())) {
+    HostFd fd(OpenBeneath(rootFd_, JoinHost(place.dirRel, entry->host), O_PATH));
+    if (fd.get() < 0) return false;
+    place.leafHost = entry->host;
+    place.exists = true;
+    return true;
+  }
+  if (!Unchanged(place.dirRel)) return false;
+  place.leafHost = HostNameForDosName(path.back());
+  place.exists = false;
+  return true;
+}
+
+int HostDirectoryMedium::Resolve(const DosPath& path, Place& place) {
+  if (memoValid_ && memoPath_ == path) {
+    place = *memo_;
+    return kOk;
+  }
+  if (!ResolveByTables(path, place)) {
+    place = Place{};
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      std::string host;
+      bool found = false;
+      if (const int error = LookUp(place.dirRel, path[i], host, found)) return error;
+      if (i + 1 < path.size()) {
+        if (!found) return kPathNotFound;
+        place.dirRel = JoinHost(place.dirRel, host);
+        continue;
+      }
+      place.root = false;
+      place.exists = found;
+      place.leafHost = found ? host : HostNameForDosName(path[i]);
+    }
+  }
+  memoPath_ = path;
+  if (memo_)
+    *memo_ = place;
+  else
+    memo_ = std::make_unique<Place>(place);
+  memoValid_ = true;
+  return kOk;
+}
+
+// The host path of a directory through the tables alone, when every name on the way is in
+// the table of its directory; no entry is looked at on the host.
+bool HostDirectoryMedium::KnownRel(const DosPath& path, std::string& rel) {
+  rel.clear();
+  for (const std::string& name : path) {
+    const DirectoryView* view = views_.Find(rel);
+    const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(name) : nullptr;
+    if (!entry) return false;
+    rel = JoinHost(rel, entry->host);
+  }
+  return true;
+}
+
+// Opens the directory a walk reads: by the tables' host path with one confined open when
+// they know every name on the way (a walk has just read the directory above), else
+// resolved name by name, which reads again the directories whose tables miss a name.
+int HostDirectoryMedium::OpenForWalk(const DosPath& directory, std::string& rel, HostFd& dir) {
+  if (KnownRel(directory, rel)) {
+    dir = OpenBeneath(rootFd_, rel, O_RDONLY | O_DIRECTORY);
+    if (dir.get() >= 0) return kOk;
+  }
+  Place place;
+  if (const int error = Resolve(directory, place)) return error;
+  if (!place.exists) return kPathNotFound;
+  rel = place.Rel();
+  dir = OpenBeneath(rootFd_, rel, O_RDONLY | O_DIRECTORY);
+  if (dir.get() < 0) return HostErrorCode(-dir.get() == ENOENT ? ENOTDIR : -dir.get(), false);
+  return kOk;
+}
+
+}  // namespace platform::drives
