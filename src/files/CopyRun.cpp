@@ -104,6 +104,16 @@ const Option kOptions[] = {
 };
 constexpr int kOptionLowX = 200, kOptionHighX = 400;
 
+// The options box's figures; in wider fields when their overflow form would run over the
+// box's right frame (a host disk's free space of a gigabyte or more).
+std::string ByteFigures(std::int64_t markedBytes, std::int64_t freeBytes) {
+  constexpr std::size_t kRoom = 57;  // columns 13-69, inside the frame
+  std::string line = rt::Picture("Bytes Marked: #########,         Bytes Free: #########,", {markedBytes, freeBytes});
+  if (line.size() > kRoom)
+    line = rt::Picture("Bytes Marked: #############,   Bytes Free: #############,", {markedBytes, freeBytes});
+  return line;
+}
+
 // Step 4: the letter chosen (C, V or Q).
 char ChooseOption(const std::string& listDir, const std::string& targetPath, std::int64_t markedBytes,
                   std::int64_t freeBytes) {
@@ -119,8 +129,7 @@ char ChooseOption(const std::string& listDir, const std::string& targetPath, std
   rt::Print(targetPath);
   rt::Color(ui::FrameColor, kBlack);
   ui::DrawDoubleFrame(10, 16, 10, 70);
-  PrintAt(11, 13, ui::PromptColor,
-          rt::Picture("Bytes Marked: #########,         Bytes Free: #########,", {markedBytes, freeBytes}));
+  PrintAt(11, 13, ui::PromptColor, ByteFigures(markedBytes, freeBytes));
   for (const Option& option : kOptions) {
     rt::Locate(option.row, 26);
     PrintKeyLetter(option.letter);

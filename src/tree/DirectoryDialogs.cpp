@@ -5,6 +5,7 @@
 #include "rt/Keyboard.h"
 #include "rt/TextFiles.h"
 #include "tree/DriveMenu.h"
+#include "tree/ShortenedPath.h"
 #include "tree/TreeFiles.h"
 #include "tree/TreeTables.h"
 #include "ui/ColorScheme.h"
@@ -24,6 +25,12 @@ constexpr int kQuestionRow = 21;
 constexpr int kLeftButtonAlone = 1;
 constexpr int kPixelsPerCell = 8;
 constexpr int kYesColumn = 38, kNoColumn = 40;
+// Room for the path in the path box (columns 18-79) and, beside the name's entry field,
+// up to column 71; for the new directory's path on row 19 (columns 18-79).
+constexpr int kPathBoxColumn = 18;
+constexpr std::size_t kPathBoxWidth = 62;
+constexpr std::size_t kPathBeforeFieldWidth = 79 - kNameLength - kPathBoxColumn + 1;
+constexpr std::size_t kNewDirectoryWidth = 62;
 
 void DrawPathBox(const std::string& path) {
   rt::Color(ui::FrameColor, ui::kBlack);
@@ -32,7 +39,7 @@ void DrawPathBox(const std::string& path) {
   rt::Color(ui::kWhite, ui::kBlack);
   rt::Print("Directory of: ");
   rt::Color(ui::TitleColor, ui::kBlack);
-  rt::Print(path);
+  rt::Print(path.size() > kPathBoxWidth ? MiddleShortened(path, kPathBoxWidth) : path);
 }
 
 // The screen that asks for a new directory's name under path (a backslash appended when it
@@ -43,9 +50,10 @@ std::string AskNewDirectoryName(std::string& path) {
   rt::Color(ui::PromptColor, ui::kBlack);
   rt::Print("Enter name of new directory (8 characters or less)");
   if (path.empty() || path.back() != '\\') path += '\\';
-  DrawPathBox(path);
+  const std::string shown = MiddleShortened(path, kPathBeforeFieldWidth);
+  DrawPathBox(shown);
   std::string name;
-  const int column = static_cast<int>(path.size()) + 18;
+  const int column = static_cast<int>(shown.size()) + kPathBoxColumn;
   ui::EntryField(name, column, kNameLength);
   return name;
 }
@@ -55,7 +63,7 @@ void ShowNewDirectory(const std::string& directory) {
   rt::Color(ui::kWhite, ui::kBlack);
   rt::Print("New Directory: ");
   rt::Color(ui::PromptColor, ui::kBlack);
-  rt::PrintLine(directory);
+  rt::PrintLine(MiddleShortened(directory, kNewDirectoryWidth));
 }
 
 void PrintQuestion(const std::string& word) {

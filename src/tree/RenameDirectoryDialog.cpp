@@ -11,8 +11,10 @@
 #include "rt/Console.h"
 #include "rt/Files.h"
 #include "rt/Format.h"
+#include "rt/Keyboard.h"
 #include "rt/Process.h"
 #include "tree/DirectoryDialogs.h"
+#include "tree/ShortenedPath.h"
 #include "ui/ColorScheme.h"
 #include "ui/Frames.h"
 #include "ui/Mouse.h"
@@ -24,6 +26,10 @@ namespace {
 constexpr int kNameWidth = 8;
 constexpr std::uint8_t kFieldAttribute = 112;  // black on white
 constexpr int kEsc = 27;
+// Paths after the labels (from column 24) end by column 79; the new name's field too.
+constexpr int kAfterLabelColumn = 24;
+constexpr std::size_t kAfterLabelWidth = 56;
+constexpr std::size_t kParentBeforeFieldWidth = kAfterLabelWidth - kNameWidth;
 
 void DrawNameBox(int top, const std::string& label, const std::string& text) {
   rt::Color(ui::FrameColor, ui::kBlack);
@@ -60,19 +66,20 @@ void RenameDirectoryDialog(const std::string& path, int& cancelled) {
   rt::Cls();
   rt::Locate(8, 15);
   rt::PrintLine("Enter a new directory name.       Press ESC to Abort.");
-  DrawNameBox(14, "Old Directory Name: ", path);
+  DrawNameBox(14, "Old Directory Name: ", MiddleShortened(path, kAfterLabelWidth));
 
   const int lastBackslash = dos::FindLast(-1, path, "\\");
   const std::string parent = path.substr(0, static_cast<std::size_t>(lastBackslash - 1));
   const std::string oldName = path.substr(static_cast<std::size_t>(lastBackslash));
-  DrawNameBox(18, "New Directory Name: ", parent + "\\");
+  const std::string shownParent = MiddleShortened(parent + "\\", kParentBeforeFieldWidth);
+  DrawNameBox(18, "New Directory Name: ", shownParent);
   rt::Color(ui::kBlack, ui::kWhite);
   rt::PrintLine(std::string(kNameWidth, ' '));
 
   std::string text(kNameWidth, ' ');
   int length = 0, exitCode = 0;
   dos::FieldEditor(text, length, exitCode, 0, 0, kFieldAttribute, kFieldAttribute, 19,
-                   static_cast<int>(parent.size()) + 25);
+                   static_cast<int>(shownParent.size()) + kAfterLabelColumn);
   const std::string newName = Trimmed(text);
   if (exitCode == kEsc || newName.empty()) {
     cancelled = 1;
@@ -84,7 +91,7 @@ void RenameDirectoryDialog(const std::string& path, int& cancelled) {
   rt::Color(ui::kWhite, ui::kBlack);
   rt::Print("New Directory Name: ");
   rt::Color(ui::PromptColor, ui::kBlack);
-  rt::PrintLine(parent + "\\" + newName);
+  rt::PrintLine(MiddleShortened(parent + "\\" + newName, kAfterLabelWidth));
   if (YesNoQuestion("Continue (", 23, 28) == 'N') {
     cancelled = 1;
     rt::Color(ui::kWhite, ui::kBlack);
@@ -95,7 +102,11 @@ void RenameDirectoryDialog(const std::string& path, int& cancelled) {
 
   EnterParent(parent);
   dos::RenameDirectory(oldName, newName);
-  if (dos::DosFailed()) rt::PrintLine(rt::PlainNumber(static_cast<std::int64_t>(dos::GetDosError())));
+  if (dos::DosFailed()) {
+    // The error number stays until a key: the tree drawn again afterwards would hide it.
+    rt::PrintLine(rt::PlainNumber(static_cast<std::int64_t>(dos::GetDosError())));
+    rt::WaitKey();
+  }
   dos::SelectDrive(homeDrive);
   if (!homeDirectory.empty()) rt::ChangeDir(homeDirectory);
   rt::Color(ui::kWhite, ui::kBlack);

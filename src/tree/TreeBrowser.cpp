@@ -7,6 +7,7 @@
 #include "rt/PollBound.h"
 #include "tree/DirectoryDialogs.h"
 #include "tree/RenameDirectoryDialog.h"
+#include "tree/ShortenedPath.h"
 #include "tree/TreeFiles.h"
 #include "tree/TreeTables.h"
 #include "ui/ColorScheme.h"
@@ -25,6 +26,9 @@ constexpr int kPathRow = 23;
 constexpr int kPathColumn = 16;      // after "Your Choice: "
 constexpr int kLastPathColumn = 79;  // a long path stops inside the frame
 constexpr int kBarRow = 2;
+// Below the frame of "Your Choice:", when the tables could not take the whole tree.
+constexpr int kCutNoteRow = 25, kCutNoteColumn = 3;
+constexpr std::string_view kCutNote = "The tree holds only the first 399 directories of this drive.";
 constexpr int kBarMouseY = 8;
 constexpr int kLeftButtonAlone = 1;
 
@@ -112,6 +116,11 @@ class Browser {
       rt::Locate(kBarRow, word.column);
       rt::Print(word.text);
     }
+    if (TreeCut) {
+      rt::Locate(kCutNoteRow, kCutNoteColumn);
+      rt::Color(ui::TitleColor, ui::kBlack);
+      rt::Print(kCutNote);
+    }
     if (ui::MousePresent) ui::MouseSetPosition(ui::MouseX, ui::MouseY);
     releaseWaitStarts_ = true;
   }
@@ -138,7 +147,7 @@ class Browser {
     rt::Color(ui::kWhite, ui::kBlack);
     rt::Print("Your Choice: ");
     rt::Color(ui::TitleColor, ui::kBlack);
-    rt::Print(std::string_view(path).substr(0, kLastPathColumn - kPathColumn + 1));
+    rt::Print(PathTail(path, kLastPathColumn - kPathColumn + 1));
     rt::View(kListTop, kWindowBottom);
     rt::Color(ui::TreeColor, ui::kBlack);
     rt::Cls();

@@ -21,6 +21,12 @@ const std::string kScanner = "BRISANOT ";
 
 constexpr int kAborted = 0, kGuarded = 1, kRetrying = 2;
 
+// Whether the open file has a further line that is not empty.
+bool MoreLines(int channel) {
+  std::string line;
+  return !rt::AtEnd(channel) && rt::ReadLine(channel, line) && !line.empty();
+}
+
 // Reads the paths of an open list file into TreePaths from entry 2 on, drives stripped,
 // up to the end, the first empty line, a failed read or the tables' last entry. Answers
 // one past the last path.
@@ -34,6 +40,7 @@ int ReadListedPaths() {
     TreePaths[n] = StripDrive(line);
     ++n;
   }
+  if (n > kLastTreeEntry && MoreLines(kListChannel)) TreeCut = true;
   return n;
 }
 
@@ -46,6 +53,7 @@ int ReadDrawnLines() {
     if (!rt::ReadLine(kDisplayChannel, TreeLines[m])) break;
     ++m;
   }
+  if (m > kLastTreeEntry && MoreLines(kDisplayChannel)) TreeCut = true;
   return m;
 }
 
@@ -87,6 +95,7 @@ void UpdateTreeFiles() {
 }
 
 void LoadTreeFiles(const std::string& drive, int& treeEnd) {
+  TreeCut = false;
   TreePaths[kRootEntry] = drive;
   if (rt::OpenText(kListChannel, kCListFile, rt::FileMode::kInput)) {
     ReadListedPaths();
@@ -107,6 +116,7 @@ void LoadTreeFiles(const std::string& drive, int& treeEnd) {
 
 void ScanDriveTree(const std::string& drive, int& treeEnd) {
   if (!DriveReadyForScan(drive)) return;
+  TreeCut = false;
   rt::ChangeDir(ui::HomePath);
   rt::Locate(2, 2);
   rt::Print("  Reading Directory ");

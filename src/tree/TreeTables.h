@@ -20,6 +20,8 @@ using TreeTable = std::array<std::string, kTreeEntries>;
 inline TreeTable TreePaths;
 inline TreeTable TreeLines;
 inline int TreeEnd = kFirstDirectoryEntry;
+// Whether the drive has more directories than the tables took (set when they are loaded).
+inline bool TreeCut = false;
 
 // Every entry of both tables becomes the empty text.
 inline void ClearTreeTables() {

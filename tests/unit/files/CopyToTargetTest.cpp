@@ -118,6 +118,32 @@ TEST_F(CopyToTarget, CopiesTheMarkedFilesWithTheirDatesAndNothingElse) {
   EXPECT_TRUE(testsupport::TakeRaised().empty());
 }
 
+// A host disk's free space (a gigabyte and more here) stays inside the options box, in
+// full and without the overflow mark.
+TEST_F(CopyToTarget, TheOptionsBoxHoldsAHostDisksFreeSpaceInsideItsFrame) {
+  Source({{"ONE.TXT", 100}}, {1});
+  scratch_.MakeDir("c/DEST");
+  const std::int64_t free = dos::DiskFreeBytes("C");
+  if (free < 1000000000) GTEST_SKIP() << "the scratch drive's host disk has less than a gigabyte free";
+  std::string figure = std::to_string(free);
+  for (int at = static_cast<int>(figure.size()) - 3; at > 0; at -= 3) figure.insert(static_cast<std::size_t>(at), ",");
+  Copy("C:\\DEST", {Look([&] {
+                  const std::string inside = RowText(11, 11, 69);
+                  EXPECT_NE(inside.find("Bytes Marked: "), std::string::npos) << inside;
+                  EXPECT_NE(inside.find(" 100 "), std::string::npos) << inside;
+                  EXPECT_NE(inside.find("Bytes Free: " + std::string(1, ' ')), std::string::npos) << inside;
+                  EXPECT_EQ(inside.substr(inside.size() - figure.size()), figure) << inside;
+                  EXPECT_EQ(inside.find('%'), std::string::npos) << inside;
+                  EXPECT_EQ(Chars(11, 10, 1), "\xBA");
+                  EXPECT_EQ(Chars(11, 70, 1), "\xBA") << "the box's right frame";
+                  EXPECT_EQ(Chars(10, 70, 1), "\xBB");
+                  EXPECT_EQ(RowText(11, 71), "");
+                  EXPECT_EQ(RowText(12, 26, 69), "(C)opy all marked files.");
+                }),
+                Key('q')});
+  EXPECT_FALSE(ExistsC("DEST/ONE.TXT"));
+}
+
 TEST_F(CopyToTarget, TheSpaceWarningOnlyWhenMoreIsMarkedThanIsFree) {
   const std::int64_t free = dos::DiskFreeBytes("A");
   ASSERT_GT(free, 0);

@@ -18,6 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 class DirectoryDialogsTest : public treetest::TreeFixture {
  protected:
   void SetUp() override {
@@ -76,6 +82,51 @@ TEST_F(DirectoryDialogsTest, CreateFieldFollowsThePath) {
   EXPECT_EQ(path, "C:\\DOS\\") << "the caller's path gets its backslash";
   EXPECT_EQ(Snap("dos").Attr(16, 25), 0x8F) << "under C:\\DOS the field starts at column 25";
   EXPECT_TRUE(Exists("C/DOS/T"));
+}
+
+// Seven names of eight letters under C: (66 characters with the last backslash): too long
+// for the path box beside the entry field.
+const std::string kDeep = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";
+const std::string kDeepHost = "C/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG";
+
+TEST_F(DirectoryDialogsTest, ALongPathIsShortenedInTheMiddleAndTheFieldStaysInTheFrame) {
+  scratch_.MakeDir(kDeepHost);
+  EXPECT_EQ(Create("snap long\ntype NEW\nkey Enter\nsnap asked\nkey y\n", kDeep), 0);
+  EXPECT_TRUE(Exists(kDeepHost + "/NEW")) << "made under the whole path";
+  const testsupport::Snapshot box = Snap("long");
+  // 54 characters fit before the field: the first name, "...", and the last four names.
+  const std::string shown = "C:\\AAAAAAAA\\...\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\";
+  ASSERT_EQ(shown.size(), 52u);
+  EXPECT_EQ(box.Text(16, 1, 69), "║  Directory of: " + shown);
+  EXPECT_EQ(box.Attr(16, 18), ui::TitleColor);
+  EXPECT_EQ(box.Attr(16, 70), 0x8F) << "the field starts after the shortened path";
+  EXPECT_EQ(box.Text(16, 78, 3), "  ║");
+  EXPECT_EQ(box.Text(17, 1, 80), "╚" + Repeat("═", 78) + "╝");
+  EXPECT_EQ(box.Text(15, 80, 1), "╗");
+  const testsupport::Snapshot asked = Snap("asked");
+  EXPECT_EQ(asked.Text(19, 1, 80), "  New Directory: C:\\AAAAAAAA\\...\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\NEW" +
+                                       std::string(8, ' '));
+  EXPECT_EQ(asked.Text(20, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(asked.Text(21, 28, 17), "Continue (Y/N) ? ");
+}
+
+TEST_F(DirectoryDialogsTest, RenameShortensLongPathsAndKeepsItsFieldInTheFrame) {
+  scratch_.MakeDir(kDeepHost);
+  EXPECT_EQ(Rename("snap long\ntype NEWNAME\nkey Enter\nsnap asked\nkey y\n", kDeep), 0);
+  EXPECT_TRUE(Exists("C/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/NEWNAME"));
+  EXPECT_FALSE(Exists(kDeepHost));
+  const testsupport::Snapshot box = Snap("long");
+  EXPECT_EQ(box.Text(15, 1, 80), "║  Old Directory Name: C:\\AAAAAAAA\\...\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG" +
+                                     std::string(5, ' ') + "║");
+  // The parent in 48 characters, then the eight cells of the field (columns 67-74).
+  EXPECT_EQ(box.Text(19, 1, 66), "║  New Directory Name: C:\\AAAAAAAA\\...\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\");
+  for (int col = 67; col <= 74; ++col) EXPECT_EQ(box.Attr(19, col), 0x70) << "the field at column " << col;
+  EXPECT_EQ(box.Attr(19, 75), ui::FrameColor);
+  EXPECT_EQ(box.Text(19, 80, 1), "║");
+  EXPECT_EQ(box.Text(20, 1, 1), "╚");
+  const testsupport::Snapshot asked = Snap("asked");
+  EXPECT_EQ(asked.Text(21, 1, 80), "   New Directory Name: C:\\AAAAAAAA\\...\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\NEWNAME" +
+                                       std::string(7, ' '));
 }
 
 TEST_F(DirectoryDialogsTest, CreateCancelsAndRefusals) {
@@ -142,8 +193,10 @@ TEST_F(DirectoryDialogsTest, RenameCancelsAndFailures) {
   EXPECT_EQ(C(), "HOME");
 
   // A name that exists: 58 printed below the working message; both directories kept.
-  EXPECT_EQ(Rename("type dos\nkey Enter\nkey y\n", "C:\\WORD"), 0);
-  EXPECT_EQ(uitest::Chars(24, 1, 4), " 58 ");
+  // It stays until a key, before the tree is drawn again over it.
+  EXPECT_EQ(Rename("type dos\nkey Enter\nkey y\nsnap failed\nkey x\n", "C:\\WORD"), 0);
+  EXPECT_EQ(Snap("failed").Text(24, 1, 4), " 58 ");
+  EXPECT_EQ(Snap("failed").Text(23, 28, 17), "Continue (Y/N) ? ");
   EXPECT_TRUE(Exists("C/WORD/LETTER.TXT"));
   EXPECT_TRUE(Exists("C/DOS/UTIL"));
   EXPECT_EQ(C(), "HOME");

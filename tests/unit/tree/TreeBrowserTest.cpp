@@ -6,6 +6,8 @@
 #include "TreeFixture.h"
 #include "shell/ErrorTrap.h"
 #include "tree/TreeBrowser.h"
+#include "tree/TreeFiles.h"
+#include "tree/TreeLine.h"
 #include "tree/TreeTables.h"
 #include "ui/ColorScheme.h"
 #include "ui/Mouse.h"
@@ -78,16 +80,46 @@ TEST_F(TreeBrowserTest, ShowsTheTreeWithItsBars) {
   EXPECT_EQ(s.Text(25, 1, 80), Repeat("░", 80)) << "row 25 untouched";
 }
 
-TEST_F(TreeBrowserTest, ALongChoiceStopsInsideTheFrame) {
+TEST_F(TreeBrowserTest, ALongChoiceShowsItsTailInsideTheFrame) {
   std::vector<std::string> paths;
   std::string path;
   for (int depth = 0; depth < 8; ++depth) paths.push_back(path += "\\DIRECTRY");
   LoadTables("C:", paths, treeEnd_);
   EXPECT_EQ(Browse("key End Down Down Down Down Down Down Down Down\nsnap deep\nkey Esc\n"), "");
   const testsupport::Snapshot s = Snap("deep");
-  EXPECT_EQ(s.Text(23, 16, 64), ("C:" + path).substr(0, 64));
+  // C: and eight names of nine characters are 74: the tail of six names, after "...".
+  EXPECT_EQ(s.Text(23, 3, 13), "Your Choice: ");
+  EXPECT_EQ(s.Text(23, 16, 64), "..." + Repeat("\\DIRECTRY", 6) + std::string(7, ' '));
+  EXPECT_EQ(s.Attr(23, 16), ui::TitleColor);
   EXPECT_EQ(s.Text(23, 80, 1), "║") << "the frame's edge kept";
+  EXPECT_EQ(s.Text(22, 1, 1), "╔");
   EXPECT_EQ(s.Text(24, 1, 1), "╚");
+}
+
+// The tables take 399 directories; a drive with more says so below the frame, once the
+// browser starts, and a drive of exactly 399 does not.
+TEST_F(TreeBrowserTest, MoreThan399DirectoriesAreSaidOnTheBottomRow) {
+  for (const int count : {399, 400}) {
+    SCOPED_TRACE(count);
+    std::string list, drawn = tree::kRootLine + "\r\n";
+    for (int i = 1; i <= count; ++i) {
+      list += "C:\\D" + std::to_string(i) + "\r\n";
+      drawn += "     \xC3\xC4" "D" + std::to_string(i) + "\r\n";
+    }
+    WriteHome("CDIRTREE.001", list);
+    WriteHome("CDIRTREE.002", drawn);
+    tree::LoadTreeFiles("C:", treeEnd_);
+    EXPECT_EQ(Browse("snap top\nkey Esc\n"), "");
+    const testsupport::Snapshot s = Snap("top");
+    const std::string note = "The tree holds only the first 399 directories of this drive.";
+    const std::string backdrop = "░";
+    EXPECT_EQ(s.Text(25, 1, 80), count > 399 ? Repeat(backdrop, 2) + note + Repeat(backdrop, 78 - static_cast<int>(note.size()))
+                                             : Repeat(backdrop, 80));
+    if (count > 399) EXPECT_EQ(s.Attr(25, 3), ui::TitleColor);
+    EXPECT_EQ(s.Text(24, 1, 1), "╚");
+    EXPECT_EQ(s.Text(24, 80, 1), "╝");
+    EXPECT_EQ(s.Text(23, 16, 3), "C:\\");
+  }
 }
 
 TEST_F(TreeBrowserTest, EnterReturnsTheHighlightedPath) {
