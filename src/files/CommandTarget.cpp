@@ -8,7 +8,7 @@ namespace files {
 
 bool CheckDriveThenShowWorking(std::string& prefix) {
   int abortFlag = 0;
-  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
+  ui::CheckDrive(prefix, abortFlag);
   if (abortFlag == 1) return false;
   rt::Locate(15, 20);
   rt::Color(ui::TitleColor, ui::kBlack);

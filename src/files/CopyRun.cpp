@@ -342,9 +342,9 @@ void CopyToTarget(const std::vector<std::string>& FileMarks, const std::vector<s
     return;
   }
   int abortFlag = 0;
-  ui::CheckDrive(ListDir, ui::OpStatus, abortFlag);
+  ui::CheckDrive(ListDir, abortFlag);
   if (abortFlag == 1) return;
-  ui::CheckDrive(targetPath, ui::OpStatus, abortFlag);
+  ui::CheckDrive(targetPath, abortFlag);
   if (abortFlag == 1) return;
   dos::RemoveModuleTemporaries(WithBackslash(targetPath));  // what an interrupted copy left there
   CopyRun(FileMarks, FileNames, FileCount, ListDir, targetPath, MarkedCount, option == 'V').Run();

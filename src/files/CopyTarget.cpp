@@ -68,7 +68,7 @@ std::string ChooseTargetDrive(bool& typed) {
       if (!dos::DriveExists(letter)) choice = kEsc;
     }
     tree::ClearTreeTables();
-    ui::OpStatus = 1;
+    ui::OpStatus = ui::OpState::kGuarded;
     rt::Cls();
     if (choice == kEsc) {
       rt::Color(kWhite, kBlack);
@@ -85,7 +85,7 @@ bool ChooseTargetPath(const std::string& drive, bool typed, std::string& targetP
   rt::Color(typed ? kWhite : ui::ValueColor, kBlack);
   rt::Print("Choose Target Path");
   tree::LoadDriveTree(drive, tree::TreeEnd);
-  if (ui::OpStatus == 0) {
+  if (ui::OpStatus == ui::OpState::kAborted) {
     rt::Color(kWhite, kBlack);
     return false;
   }

@@ -111,7 +111,7 @@ void DeleteMarkedFiles(const std::vector<std::string>& FileMarks, const std::vec
   const char option = ChooseOption();
   if (option != 'Q') {
     int abortFlag = 0;
-    ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
+    ui::CheckDrive(prefix, abortFlag);
     if (abortFlag == 1) return;
     for (int i = 1; i <= FileCount; ++i) {
       if (FileMarks[static_cast<std::size_t>(i)] != "*") continue;

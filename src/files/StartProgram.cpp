@@ -78,7 +78,7 @@ void Start(const std::vector<std::string>& FileMarks, const std::vector<std::str
            std::string& ListDir) {
   std::string prefix = DirectoryPrefix(ListDir);
   int abortFlag = 0;
-  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
+  ui::CheckDrive(prefix, abortFlag);
   const std::string* marked = FirstMarkedName(FileMarks, FileNames, FileCount);
   if (abortFlag == 1 || !marked) {
     rt::Cls();

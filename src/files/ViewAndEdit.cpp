@@ -20,7 +20,6 @@ namespace {
 using ui::kBlack;
 using ui::kWhite;
 
-constexpr int kAborted = 0, kRetrying = 2, kGuarded = 1;
 
 // The check of Edit: CheckDrive's steps with its own text and no abort flag. False when
 // the user answered Abort.
@@ -29,10 +28,9 @@ bool CheckDriveForEdit(const std::string& prefix) {
     rt::Locate(15, 20);
     rt::Color(ui::TitleColor, kBlack);
     rt::PrintLine("    Checking Drive.   Please Wait !!    ");
-    ui::OpStatus = kGuarded;
-    rt::ChangeDir(prefix.substr(0, 3));
-    if (ui::OpStatus == kAborted) return false;
-    if (ui::OpStatus != kRetrying) break;
+    const ui::OpState answer = ui::Guarded([&] { rt::ChangeDir(prefix.substr(0, 3)); });
+    if (answer == ui::OpState::kAborted) return false;
+    if (answer != ui::OpState::kRetrying) break;
   }
   rt::ChangeDir(ui::HomePath);
   rt::Cls();
@@ -51,7 +49,7 @@ void View(const std::vector<std::string>& FileMarks, const std::vector<std::stri
     return;
   }
   int abortFlag = 0;
-  ui::CheckDrive(prefix, ui::OpStatus, abortFlag);
+  ui::CheckDrive(prefix, abortFlag);
   if (abortFlag == 1) {
     rt::Cls();
     return;

@@ -35,8 +35,6 @@ constexpr std::array<ErrorText, 7> kErrorTexts{{
     {rt::kRtPermissionDenied, "Permission denied."},
 }};
 
-constexpr int kAbort = 0, kRetry = 2;
-
 // Set while the trap changes back to HomePath after Abort/Retry: a failure of that change
 // is not reported again (it would ask again, and again, from inside the trap).
 bool changingHome = false;
@@ -75,7 +73,7 @@ void AskAbortRetry(int number) {
     ui::PrintAbortRetryLine(alert);
     answer = ui::AbortRetryAnswer(rt::WaitKey());
   }
-  ui::OpStatus = answer == 'A' ? kAbort : kRetry;
+  ui::OpStatus = answer == 'A' ? ui::OpState::kAborted : ui::OpState::kRetrying;
   rt::SetErrorHandler(ErrorTrap);
   changingHome = true;
   rt::ChangeDir(ui::HomePath);

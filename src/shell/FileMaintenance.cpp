@@ -64,10 +64,10 @@ void BrowseDrive() {
 
 void FileMaintenance() {
   for (;;) {
-    ui::OpStatus = 1;
+    ui::OpStatus = ui::OpState::kGuarded;
     DrawDriveBox();
     tree::DriveMenu(MaintenanceDrive, tree::TreeEnd);
-    if (ui::OpStatus == 0 || MaintenanceDrive.empty()) return;
+    if (ui::OpStatus == ui::OpState::kAborted || MaintenanceDrive.empty()) return;
     BrowseDrive();
     tree::ClearTreeTables();
     ui::DrawBackdrop();

@@ -147,7 +147,7 @@ void RemoveDirectoryDialog(const std::string& path, int& cancelled) {
 }
 
 void CreateDirectoryItem() {
-  ui::OpStatus = 1;
+  ui::OpStatus = ui::OpState::kGuarded;
   rt::Color(ui::FrameColor, ui::kBlack);
   ui::ShadeRect(16, 7, 19, 26, ui::ShadowColor);
   ui::DrawDoubleFrame(15, 18, 5, 24);
@@ -159,7 +159,7 @@ void CreateDirectoryItem() {
 
   std::string drive;
   DriveMenu(drive, TreeEnd);
-  if (ui::OpStatus == 0 || drive.empty()) return;
+  if (ui::OpStatus == ui::OpState::kAborted || drive.empty()) return;
 
   std::string path = drive + "\\";
   rt::ViewReset();

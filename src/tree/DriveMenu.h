@@ -9,8 +9,8 @@ namespace tree {
 
 // drive (out): "A:" ... "Z:", or empty when nothing was chosen (Esc; after "Other:" a key
 // that is no letter, or the letter of no drive). treeEnd (out): set by the tree loader.
-// Callers set OpStatus to 1 first; it comes back 0 when the user gave up on a drive that
-// was not ready.
+// Callers set OpStatus to kGuarded first; it comes back kAborted when the user gave up on a
+// drive that was not ready.
 void DriveMenu(std::string& drive, int& treeEnd);
 
 }  // namespace tree

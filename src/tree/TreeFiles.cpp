@@ -19,7 +19,6 @@ constexpr int kDisplayChannel = 2;
 const std::string kCDrive = "C:";
 const std::string kScanner = "BRISANOT ";
 
-constexpr int kAborted = 0, kGuarded = 1, kRetrying = 2;
 
 // Whether the open file has a further line that is not empty.
 bool MoreLines(int channel) {
@@ -60,13 +59,12 @@ int ReadDrawnLines() {
 // The drive made ready under OpStatus: false after Abort.
 bool DriveReadyForScan(const std::string& drive) {
   for (;;) {
-    ui::OpStatus = kGuarded;
     rt::Cls();
     rt::Color(ui::TitleColor, ui::kBlack);
     rt::PrintLine("Working.  Please Wait !!");
-    rt::ChangeDir(drive + "\\");
-    if (ui::OpStatus == kAborted) return false;
-    if (ui::OpStatus != kRetrying) return true;
+    const ui::OpState answer = ui::Guarded([&] { rt::ChangeDir(drive + "\\"); });
+    if (answer == ui::OpState::kAborted) return false;
+    if (answer != ui::OpState::kRetrying) return true;
   }
 }
 

@@ -13,7 +13,6 @@ namespace ui {
 namespace {
 
 constexpr int kCheckingRow = 15, kCheckingCol = 20;
-constexpr int kAborted = 0, kRetrying = 2, kGuarded = 1;
 
 void PrintChecking() {
   rt::Locate(kCheckingRow, kCheckingCol);
@@ -30,17 +29,16 @@ char PollAbortRetry() {
 
 }  // namespace
 
-void CheckDrive(std::string& path, int& opStatus, int& abortFlag) {
+void CheckDrive(std::string& path, int& abortFlag) {
   for (;;) {
     PrintChecking();
-    opStatus = kGuarded;
-    rt::ChangeDir(path.substr(0, 3));
-    if (opStatus == kAborted) {
+    const OpState answer = Guarded([&] { rt::ChangeDir(path.substr(0, 3)); });
+    if (answer == OpState::kAborted) {
       rt::Color(kWhite, kBlack);
       abortFlag = 1;
       return;
     }
-    if (opStatus != kRetrying) break;
+    if (answer != OpState::kRetrying) break;
   }
   rt::ChangeDir(HomePath);
 }

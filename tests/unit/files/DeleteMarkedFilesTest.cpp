@@ -123,7 +123,7 @@ class DeleteWithTheErrorTrap : public ListScreen {
 TEST_F(DeleteWithTheErrorTrap, ADisketteTakenOutAsksAbortOrRetryAndAbortDeletesNothing) {
   RunList("A:\\", {Key('+'), Look([&] { std::filesystem::rename(A(), scratch_ / "out"); }), Key('D'), Key('D'),
                    Look([&] { EXPECT_EQ(Chars(15, 20, 25), " Disk drive not ready.  ("); }), Key('a')});
-  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kAborted);
   EXPECT_TRUE(std::filesystem::exists(scratch_ / "out/ONE.TXT"));
   EXPECT_TRUE(std::filesystem::exists(scratch_ / "out/TWO.TXT"));
 }

@@ -72,7 +72,7 @@ TEST_F(ErrorTrapTest, EachNumberShowsItsTextAndTheEnterPromptThenAnyKeyContinues
     SetUp();
     platform::keyboard::Push(report.key);
     platform::keyboard::Push({'!', 0});  // must be left for the caller
-    ui::OpStatus = 1;
+    ui::OpStatus = ui::OpState::kGuarded;
     shell::ErrorTrap(report.number);
     const std::string text = report.row23;
     if (text.empty()) {
@@ -87,7 +87,7 @@ TEST_F(ErrorTrapTest, EachNumberShowsItsTextAndTheEnterPromptThenAnyKeyContinues
     ExpectEnterPrompt(report.number);
     EXPECT_EQ(Chars(24, 1, 80), kBackdropRow) << report.number;
     EXPECT_EQ(Chars(25, 1, 80), kBackdropRow) << report.number;
-    EXPECT_EQ(ui::OpStatus, 1) << report.number;
+    EXPECT_EQ(ui::OpStatus, ui::OpState::kGuarded) << report.number;
     platform::PcKey left;
     ASSERT_TRUE(platform::keyboard::Poll(left)) << report.number;
     EXPECT_EQ(left.ascii, '!') << report.number;
@@ -97,7 +97,7 @@ TEST_F(ErrorTrapTest, EachNumberShowsItsTextAndTheEnterPromptThenAnyKeyContinues
 
 TEST_F(ErrorTrapTest, AlreadyExistsTakesTwoLinesAtColumnFiveAndThePrompt) {
   platform::keyboard::Push({13, 0});
-  ui::OpStatus = 0;
+  ui::OpStatus = ui::OpState::kAborted;
   shell::ErrorTrap(75);
   EXPECT_EQ(Chars(23, 1, 4), "\xB0\xB0\xB0\xB0");
   EXPECT_EQ(Chars(23, 5, 35), "Directory or File may already exist");
@@ -107,7 +107,7 @@ TEST_F(ErrorTrapTest, AlreadyExistsTakesTwoLinesAtColumnFiveAndThePrompt) {
   EXPECT_TRUE(AttrRun(24, 5, 31, 12));
   ExpectEnterPrompt(75);
   EXPECT_EQ(Chars(25, 1, 80), kBackdropRow);
-  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kAborted);
   EXPECT_TRUE(WindowIsWholeScreen());
 }
 
@@ -130,9 +130,9 @@ TEST_F(ErrorTrapTest, DriveErrorsAskAbortOrRetryInEitherCase) {
     SetUp();
     for (const auto& key : answer.keys) platform::keyboard::Push(key);
     platform::keyboard::Push({'!', 0});
-    ui::OpStatus = 1;
+    ui::OpStatus = ui::OpState::kGuarded;
     shell::ErrorTrap(answer.number);
-    EXPECT_EQ(ui::OpStatus, answer.opStatus) << answer.number;
+    EXPECT_EQ(static_cast<int>(ui::OpStatus), answer.opStatus) << answer.number;
     platform::PcKey left;
     ASSERT_TRUE(platform::keyboard::Poll(left));
     EXPECT_EQ(left.ascii, '!') << "every key up to the answer is taken";
@@ -196,7 +196,7 @@ TEST_F(ErrorTrapTest, AnswerOtherThanAOrRPrintsTheLineAgain) {
   shell::ErrorTrap(71);
   platform::ShutdownBackend();
   EXPECT_TRUE(repainted);
-  EXPECT_EQ(ui::OpStatus, 2);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kRetrying);
 }
 
 }  // namespace

@@ -95,10 +95,10 @@ TEST_F(DriveMenuTest, TheMenuAndItsPointer) {
 
 TEST_F(DriveMenuTest, ADriveThatIsNotReadyAndAbort) {
   tree::TreePaths[2] = "\\KEPT";
-  ui::OpStatus = 1;
+  ui::OpStatus = ui::OpState::kGuarded;
   const Chosen chosen = Choose("key Enter\nwait Disk drive not ready\nkey a\n");
   EXPECT_TRUE(chosen.returned);
-  EXPECT_EQ(ui::OpStatus, 0) << "the caller gives up";
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kAborted) << "the caller gives up";
   EXPECT_EQ(chosen.treeEnd, -1);
   EXPECT_EQ(tree::TreePaths[2], "\\KEPT");
 }

@@ -188,7 +188,7 @@ TEST_F(TreeFilesTest, ScanDriveTreeAbortedAtTheDriveCheckLeavesEverything) {
   for (const char key : {'x', 'r', 'a'}) platform::keyboard::Push({static_cast<std::uint8_t>(key), 0});
   tree::ScanDriveTree("A:", treeEnd);
   EXPECT_EQ(treeEnd, 3);
-  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kAborted);
   EXPECT_EQ(TreePaths[1], "C:");
   EXPECT_EQ(TreePaths[2], "\\KEPT");
   EXPECT_EQ(TreeLines[2], "kept");

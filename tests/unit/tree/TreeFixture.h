@@ -41,7 +41,7 @@ class TreeFixture : public ::testing::Test {
     ui::ScreenMode = "COLOR";
     ui::SelectColorScheme();
     ui::HomePath = "C:\\HOME";
-    ui::OpStatus = 1;
+    ui::OpStatus = ui::OpState::kGuarded;
     testsupport::RecordRaisedErrors();
     uitest::ClearScreen('\xB0', 0x09);
     rt::ViewReset();

@@ -60,9 +60,9 @@ TEST_F(DriveChecksTest, CheckDriveAbortOnADriveThatIsNotReady) {
   std::string path = "A:\\LETTERS\\ONE.TXT";
   int abortFlag = 0;
   Keys("a!");
-  ui::CheckDrive(path, ui::OpStatus, abortFlag);
+  ui::CheckDrive(path, abortFlag);
   EXPECT_EQ(abortFlag, 1);
-  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kAborted);
   EXPECT_EQ(CurrentDirOfC(), "HOME");
   EXPECT_EQ(path, "A:\\LETTERS\\ONE.TXT");
   EXPECT_EQ(Chars(15, 20, 41), " Disk drive not ready.  (A)bort  (R)etry ");
@@ -81,10 +81,10 @@ TEST_F(DriveChecksTest, CheckDriveRetryAsksAgainUntilAbort) {
   platform::InstallBackend(std::make_unique<uitest::ScriptedInput>(std::move(steps)));
   std::string path = "A:\\";
   int abortFlag = 0;
-  ui::CheckDrive(path, ui::OpStatus, abortFlag);
+  ui::CheckDrive(path, abortFlag);
   EXPECT_EQ(checks, 4);
   EXPECT_EQ(abortFlag, 1);
-  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kAborted);
   EXPECT_EQ(CurrentDirOfC(), "HOME");
 }
 
@@ -93,10 +93,10 @@ TEST_F(DriveChecksTest, CheckDriveOnAReadyDriveLeavesTheFlagAndGoesHome) {
     SetUp();
     std::string path = drivePath;
     int abortFlag = 7;
-    ui::OpStatus = 0;
-    ui::CheckDrive(path, ui::OpStatus, abortFlag);
+    ui::OpStatus = ui::OpState::kAborted;
+    ui::CheckDrive(path, abortFlag);
     EXPECT_EQ(abortFlag, 7) << drivePath;
-    EXPECT_EQ(ui::OpStatus, 1) << drivePath;
+    EXPECT_EQ(ui::OpStatus, ui::OpState::kGuarded) << drivePath;
     EXPECT_EQ(CurrentDirOfC(), "HOME") << drivePath;
     EXPECT_EQ(Chars(15, 20, 40), "   Checking Drive(s).  Please Wait !!   ") << drivePath;
     EXPECT_TRUE(AttrRun(15, 20, 40, 14)) << drivePath;
@@ -109,9 +109,9 @@ TEST_F(DriveChecksTest, CheckDriveCountsOtherErrorsAsSuccess) {
   std::string path = "Q:\\";
   int abortFlag = 0;
   Keys("\r");
-  ui::CheckDrive(path, ui::OpStatus, abortFlag);
+  ui::CheckDrive(path, abortFlag);
   EXPECT_EQ(abortFlag, 0);
-  EXPECT_EQ(ui::OpStatus, 1);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kGuarded);
   EXPECT_EQ(CurrentDirOfC(), "HOME");
   EXPECT_EQ(Chars(23, 45, 15), "Error.  Press <");
 }
@@ -173,14 +173,14 @@ TEST_F(DriveChecksTest, AFailingChangeBackHomeInsideTheTrapIsNotAskedAgain) {
   ui::HomePath = "A:\\HOME";
   Keys("a!");
   shell::ErrorTrap(71);
-  EXPECT_EQ(ui::OpStatus, 0);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kAborted);
   platform::PcKey left;
   ASSERT_TRUE(platform::keyboard::Poll(left));
   EXPECT_EQ(left.ascii, '!') << "a second box took the key";
   // The trap is still the handler and still answers.
   Keys("r");
   rt::ChangeDir("A:\\");
-  EXPECT_EQ(ui::OpStatus, 2);
+  EXPECT_EQ(ui::OpStatus, ui::OpState::kRetrying);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ TEST_F(DriveChecksTest, AfterAbortOrRetryTheCurrentDirectoryIsHome) {
       Keys(std::string(1, key));
       shell::ErrorTrap(number);
       EXPECT_EQ(CurrentDirOfC(), "HOME") << key << " " << number;
-      EXPECT_EQ(ui::OpStatus, key == 'r' ? 2 : 0);
+      EXPECT_EQ(ui::OpStatus, key == 'r' ? ui::OpState::kRetrying : ui::OpState::kAborted);
     }
   }
 }
