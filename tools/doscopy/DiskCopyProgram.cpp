@@ -115,6 +115,11 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   if (const int error = ReadMediumTree(source, image)) return Fail(Problem(error, "SOURCE", source), console);
   const drives::DiskFormat& format = CopyFormat(image, target);
   const bool sectorCopy = !image.sectors.empty() && HoldsImage(target);
+  if (!sectorCopy && RootEntries(image) > format.rootEntries)
+    return Fail("The root directory of the SOURCE diskette holds " + Grouped(RootEntries(image)) +
+                    " entries:\nthe root directory of a " + std::string(format.name) + " diskette in drive " +
+                    kernel::DriveName(target) + " holds " + Grouped(format.rootEntries) + " at most",
+                console);
   if (!sectorCopy && !FitsOn(image, format))
     return Fail("The files of the SOURCE diskette (" + Grouped(BytesOnDisk(image, format)) +
                     " bytes on a " + std::string(format.name) + " diskette)\ndo not fit a diskette in drive " +

@@ -135,10 +135,13 @@ std::uint64_t BytesOnDisk(const MediumImage& image, const drives::DiskFormat& fo
   return clusters * format.ClusterBytes();
 }
 
+std::uint64_t RootEntries(const MediumImage& image) {
+  return static_cast<std::uint64_t>(std::count_if(image.entries.begin(), image.entries.end(),
+                                                  [](const MediumEntry& e) { return e.path.find('\\') == std::string::npos; }));
+}
+
 bool FitsOn(const MediumImage& image, const drives::DiskFormat& format) {
-  const auto rootEntries = static_cast<std::uint64_t>(std::count_if(
-      image.entries.begin(), image.entries.end(), [](const MediumEntry& e) { return e.path.find('\\') == std::string::npos; }));
-  return rootEntries <= format.rootEntries && BytesOnDisk(image, format) <= format.DataBytes();
+  return RootEntries(image) <= format.rootEntries && BytesOnDisk(image, format) <= format.DataBytes();
 }
 
 int WriteMedium(int drive, const MediumImage& image, const drives::DiskFormat& format,

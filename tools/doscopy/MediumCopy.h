@@ -46,6 +46,8 @@ int ReadMediumFiles(int drive, MediumImage& image);
 // (clusters and root-directory entries).
 std::uint64_t BytesOnDisk(const MediumImage& image, const platform::drives::DiskFormat& format);
 bool FitsOn(const MediumImage& image, const platform::drives::DiskFormat& format);
+// The entries of the tree's root directory (a format holds rootEntries of them at most).
+std::uint64_t RootEntries(const MediumImage& image);
 
 // Formats the medium in a drive with the capacity given (its old contents to the trash) and
 // writes the image onto it; or, from an image onto an image, puts a byte-for-byte copy of

@@ -190,6 +190,20 @@ TEST_F(DiskCopyProgramTest, ASourceThatDoesNotFitTheTargetDriveIsRefused) {
   EXPECT_FALSE(fs::exists(trash.Dir()));
 }
 
+// A root of more entries than the target's root directory holds is refused for that reason,
+// though the bytes would fit.
+TEST_F(DiskCopyProgramTest, ARootOfTooManyEntriesIsRefusedNamingTheLimit) {
+  Map({{0, scratch / "a", false, "1.44M"}, {1, scratch / "b", false, "360K"}});
+  for (int i = 0; i < 300; ++i) scratch.Write("a/F" + std::to_string(i) + ".TXT", "x");
+  EXPECT_EQ(Copy({"A:", "B:"}, " N\n"), 3);
+  EXPECT_TRUE(Says("The root directory of the SOURCE diskette holds 300 entries:\nthe root directory of a 360K "
+                   "diskette in drive B: holds 112 at most\n\nCopy process ended\n"))
+      << output;
+  EXPECT_TRUE(tooltest::FitsTheScreen(output)) << output;
+  EXPECT_EQ(scratch.Read("b/STALE.TXT"), "stale");
+  EXPECT_FALSE(fs::exists(trash.Dir()));
+}
+
 TEST_F(DiskCopyProgramTest, ASmallerDriveGetsTheFilesOnADisketteOfItsOwnCapacity) {
   Map({{0, scratch / "a", false, "1.44M"}, {1, scratch / "b", false, "360K"}});
   Put("A:\\SMALL.TXT", "small", 0x20, Date(1995, 5, 5), Time(5, 5, 4));
