@@ -59,7 +59,7 @@ bool LoadInPlaceRecord(const std::string& path, std::int64_t length, InPlaceReco
     if (key == "block") number >> std::hex >> read.blockHash;
   }
   if (read.path != full || drive != full.substr(0, 1) || read.length != length || identity.empty() ||
-      identity != Identity(full) || read.offset <= 0 || read.offset >= length)
+      identity != Identity(full) || read.offset < 0 || read.offset >= length)
     return false;
   record = read;
   return true;

@@ -77,7 +77,7 @@ int ReadContent(const std::string& path, MediumEntry& entry) {
   return error;
 }
 
-int WriteFile(const std::string& path, const MediumEntry& entry) {
+int WriteFileAs(const std::string& path, const MediumEntry& entry) {
   int handle = 0;
   const std::uint8_t attributes = entry.attributes & kKeptBits & ~kernel::kAttrReadOnly;
   if (const int error = kernel::Create(path, attributes, handle)) return error;
@@ -92,6 +92,30 @@ int WriteFile(const std::string& path, const MediumEntry& entry) {
   // Created files always carry the archive bit; a file without it gets its own back.
   if (error == kernel::kOk && (entry.attributes & kKeptBits) != (attributes | kernel::kAttrArchive))
     error = kernel::SetAttributes(path, entry.attributes & kKeptBits);
+  return error;
+}
+
+// A name beside path that no entry has, of the form the module's temporaries have
+// (~DU00001.$$$), which the module removes from a directory it lists.
+std::string TemporaryBeside(const std::string& path) {
+  const std::string directory = path.substr(0, path.rfind('\\') + 1);
+  for (int n = 1; n <= 99999; ++n) {
+    std::string digits = std::to_string(n);
+    digits.insert(0, 5 - digits.size(), '0');
+    const std::string candidate = directory + "~DU" + digits + ".$$$";
+    std::uint8_t attributes = 0;
+    if (kernel::GetAttributes(candidate, attributes) == kernel::kFileNotFound) return candidate;
+  }
+  return path;
+}
+
+// One file written under a temporary name and renamed when complete, so that a stop leaves
+// no partial file under its name.
+int WriteFile(const std::string& path, const MediumEntry& entry) {
+  const std::string beside = TemporaryBeside(path);
+  int error = WriteFileAs(beside, entry);
+  if (error == kernel::kOk && beside != path) error = kernel::Rename(beside, path);
+  if (error != kernel::kOk && beside != path) kernel::Delete(beside);
   return error;
 }
 

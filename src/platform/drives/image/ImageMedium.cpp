@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <utility>
@@ -76,34 +77,60 @@ bool IsBlockDevice(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
 }
 
-// The image file at path gives way to a new one of size bytes: the old one to the trash.
-int ReplaceImage(const std::string& path, bool readOnly, std::uint64_t size, trash::TrashReport& report,
-                 std::unique_ptr<fat::ImageDevice>& device) {
-  report = {};
-  if (readOnly) return fat::kWriteProtected;
-  if (IsBlockDevice(path)) {
-    if (const int error = fat::ImageFile::Open(path, false, device)) return error;
-    if (device->ReadOnly()) return fat::kWriteProtected;
-    return device->Size() < size ? fat::kSectorNotFound : fat::kOk;
+// A new image of size bytes for path, written whole before it takes the old one's place:
+// made beside it (".NAME.dosutil-new", one a stop left there replaced), then Commit puts
+// the old image into the trash and renames the new one to path, so that a stop at any
+// moment leaves at path the old image or the new one, each whole. A block device is
+// written in place.
+class NewImage {
+ public:
+  int Begin(const std::string& path, bool readOnly, std::uint64_t size) {
+    path_ = path;
+    if (readOnly) return fat::kWriteProtected;
+    if (IsBlockDevice(path)) {
+      if (const int error = fat::ImageFile::Open(path, false, device)) return error;
+      if (device->ReadOnly()) return fat::kWriteProtected;
+      return device->Size() < size ? fat::kSectorNotFound : fat::kOk;
+    }
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return fat::kWriteProtected;
+    const std::size_t slash = path.rfind('/');
+    beside_ = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".dosutil-new";
+    return fat::ImageFile::Create(beside_, size, device);
   }
-  if (access(path.c_str(), F_OK) == 0) {
-    if (access(path.c_str(), W_OK) != 0) return fat::kWriteProtected;
-    report = trash::TrashFile(path);
-    if (report.error) return fat::kGeneralFailure;
+  // After the image was written: the old one to the trash, the new one in its place.
+  int Commit(trash::TrashReport& report) {
+    report = {};
+    if (const int error = device->Sync()) return error;
+    if (beside_.empty()) return fat::kOk;
+    if (access(path_.c_str(), F_OK) == 0) {
+      report = trash::TrashFile(path_);
+      if (report.error) return fat::kGeneralFailure;
+    }
+    if (rename(beside_.c_str(), path_.c_str()) != 0) return fat::kWriteFault;
+    beside_.clear();
+    return fat::kOk;
   }
-  return fat::ImageFile::Create(path, size, device);
-}
+  ~NewImage() {
+    if (!beside_.empty()) unlink(beside_.c_str());  // not committed: the old image stays
+  }
+
+  std::unique_ptr<fat::ImageDevice> device;
+
+ private:
+  std::string path_, beside_;
+};
 
 }  // namespace
 
 int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, trash::TrashReport& report) {
+  report = {};
   const std::optional<fat::Layout> layout = fat::DisketteLayout(format.name);
   if (!layout) return fat::kGeneralFailure;
-  std::unique_ptr<fat::ImageDevice> device;
-  if (const int error = ReplaceImage(path, readOnly, fat::ImageBytes(*layout), report, device)) return error;
+  NewImage image;
+  if (const int error = image.Begin(path, readOnly, fat::ImageBytes(*layout))) return error;
   const auto serial = static_cast<std::uint32_t>(std::time(nullptr));
-  if (const int error = fat::WriteFileSystem(*device, *layout, serial)) return error;
-  return device->Sync();
+  if (const int error = fat::WriteFileSystem(*image.device, *layout, serial)) return error;
+  return image.Commit(report);
 }
 
 int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -118,10 +145,11 @@ int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<std::uint8_t>& bytes,
                     trash::TrashReport& report) {
-  std::unique_ptr<fat::ImageDevice> device;
-  if (const int error = ReplaceImage(path, readOnly, bytes.size(), report, device)) return error;
-  if (const int error = device->Write(0, bytes.data(), bytes.size())) return error;
-  return device->Sync();
+  report = {};
+  NewImage image;
+  if (const int error = image.Begin(path, readOnly, bytes.size())) return error;
+  if (const int error = image.device->Write(0, bytes.data(), bytes.size())) return error;
+  return image.Commit(report);
 }
 
 }  // namespace platform::drives
