@@ -1,0 +1,354 @@
+// Stopped at any moment: kill -9, SIGTERM and SIGHUP at several points of a copy (new and
+// replacing), a Fix, a FORMAT and a DISKCOPY, on directory drives and images. Every file is
+// then as before or complete, the next listing leaves no temporary, and every image passes
+// fsck.fat -n.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DiskCopyProgram.h"
+#include "FormatProgram.h"
+#include "ToolConsole.h"
+#include "files/CopyOneFile.h"
+#include "files/FILECRPT.h"
+#include "files/FileList.h"
+#include "platform/drives/DiskCapacity.h"
+#include "platform/drives/image/ImageMedium.h"
+#include "support/HostTools.h"
+#include "support/ScratchDrives.h"
+#include "support/TrashHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace drives = platform::drives;
+namespace kernel = platform::kernel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSignals[] = {SIGKILL, SIGTERM, SIGHUP};
+constexpr double kPoints[] = {0.15, 0.5, 0.85};  // of the time the whole work takes
+constexpr auto kLongestWait = std::chrono::seconds(20);
+
+// Pseudo-random bytes, the same for the same seed.
+std::string Bytes(std::size_t n, unsigned seed) {
+  std::string out(n, '\0');
+  for (auto& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return out;
+}
+
+// The scramble by its written rule: key byte k = password byte k XOR 5A C3 1E 97 6B F4
+// (k mod 6); blocks of min(4096, N) - N mod L bytes, each from key byte 0.
+std::string ScrambledByTheRule(std::string data, const std::string& password) {
+  static constexpr unsigned char kMix[6] = {0x5A, 0xC3, 0x1E, 0x97, 0x6B, 0xF4};
+  const std::size_t n = data.size(), l = password.size();
+  std::size_t block = std::min<std::size_t>(4096, n) - n % l;
+  if (block == 0) block = n;
+  for (std::size_t i = 0; i < n; ++i)
+    data[i] = static_cast<char>(data[i] ^ password[(i % block) % l] ^ kMix[((i % block) % l) % 6]);
+  return data;
+}
+
+struct Scenario {
+  std::string name;
+  std::function<void()> prepare;       // the files as they are before the work
+  std::function<void()> work;          // run in a child, which the test stops
+  std::function<void(bool)> check;     // after the child ended: true when it was not stopped
+};
+
+// C: and E: directories, A: and B: images, F: and H: 1.44M diskette directories, G: a 720K
+// image.
+class KillMatrix : public testsupport::KernelDrives {
+ protected:
+  void SetUp() override {
+    KernelDrives::SetUp();
+    for (const char* dir : {"c", "e", "f", "h"}) scratch.MakeDir(dir);
+    Remount();
+  }
+  // The drives mapped afresh: what a child wrote on an image is read from the image again.
+  void Remount() {
+    Map({{2, scratch / "c", false, {}},
+         {4, scratch / "e", false, {}},
+         {0, scratch / "a.img", false, {}},
+         {1, scratch / "b.img", false, {}},
+         {5, scratch / "f", false, "1.44M"},
+         {7, scratch / "h", false, "1.44M"},
+         {6, scratch / "g.img", false, {}}});
+  }
+
+  void FreshImage(const std::string& name, const char* format) {
+    fs::remove(scratch / name);
+    platform::trash::TrashReport report;
+    ASSERT_EQ(drives::FormatImage(scratch / name, false, *drives::FindDiskFormat(format), report), 0);
+  }
+  void EmptyTrash() { fs::remove_all(trash_.Dir()); }
+
+  // A whole file through the kernel; "<none>" when it is not there.
+  std::string ReadWhole(const std::string& path) {
+    int handle = 0;
+    if (kernel::Open(path, kernel::kOpenRead, handle) != 0) return "<none>";
+    std::string content, piece(1 << 16, '\0');
+    for (std::size_t got = 1; got > 0;) {
+      if (kernel::Read(handle, piece.data(), piece.size(), got) != 0) break;
+      content.append(piece, 0, got);
+    }
+    kernel::Close(handle);
+    return content;
+  }
+
+  // The next listing of a directory, as the file list reads it; then no temporary is left.
+  void ExpectNoTemporaryAfterListing(const std::string& directory) {
+    files::FileList list;
+    int status = 0;
+    files::ReadDirectory(directory + "*.*", std::string(1, '\x16'), list, status);
+    for (const std::string& name : Find(directory + "*.*", 0x17))
+      EXPECT_FALSE(name.rfind("~DU", 0) == 0) << directory << name << " left after the listing";
+    for (int i = 1; i <= list.FileCount; ++i)
+      EXPECT_FALSE(list.FileNames[static_cast<std::size_t>(i)].rfind("~DU", 0) == 0) << "listed";
+  }
+
+  // Runs the work in a child; stops it after delay with sig (0: lets it finish). Whether
+  // it finished.
+  bool RunChild(const Scenario& scenario, int sig, Clock::duration delay) {
+    const pid_t child = fork();
+    if (child < 0) ADD_FAILURE() << "no fork";
+    if (child == 0) {
+      scenario.work();
+      _exit(0);
+    }
+    if (sig != 0) {
+      std::this_thread::sleep_for(delay);
+      kill(child, sig);
+    }
+    const auto deadline = Clock::now() + kLongestWait;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << scenario.name << ": the work did not end within 20 s of its signal";
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << scenario.name;
+      return true;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << scenario.name << " ended otherwise: " << status;
+    return false;
+  }
+
+  void RunMatrix(const Scenario& scenario) {
+    SCOPED_TRACE(scenario.name);
+    scenario.prepare();
+    const auto start = Clock::now();
+    ASSERT_TRUE(RunChild(scenario, 0, {}));
+    const auto whole = Clock::now() - start;
+    Remount();
+    scenario.check(true);
+    for (const int sig : kSignals) {
+      for (const double point : kPoints) {
+        SCOPED_TRACE("signal " + std::to_string(sig) + " at " + std::to_string(point));
+        scenario.prepare();
+        const bool finished = RunChild(
+            scenario, sig, std::chrono::duration_cast<Clock::duration>(whole * point));
+        Remount();
+        scenario.check(finished);
+        if (HasFailure()) return;
+      }
+    }
+  }
+
+  testsupport::TrashHome trash_{scratch};
+};
+
+TEST_F(KillMatrix, ACopyLeavesTheDestinationAsBeforeOrComplete) {
+  const std::string big = Bytes(8u << 20, 1), mid = Bytes(1u << 20, 2), old = Bytes(200000, 3);
+  scratch.Write("c/BIG.DAT", big);
+  scratch.Write("c/MID.DAT", mid);
+  const auto copy = [](const std::string& from, const std::string& to, bool exists, std::int64_t size) {
+    return [=] {
+      std::string buffer(15360, '\0');
+      files::CopyOneFile(from, to, buffer, exists, size, std::int64_t{1} << 40);
+    };
+  };
+  for (const bool replacing : {false, true}) {
+    const std::string kind = replacing ? " replacing" : " new";
+    RunMatrix({"copy onto a directory" + kind,
+               [&] {
+                 fs::remove_all(scratch / "e");
+                 fs::create_directory(scratch / "e");
+                 scratch.Write("e/BESIDE.TXT", "beside");
+                 if (replacing) scratch.Write("e/BIG.DAT", old);
+               },
+               copy("C:\\BIG.DAT", "E:\\BIG.DAT", replacing, static_cast<std::int64_t>(big.size())),
+               [&](bool finished) {
+                 const bool there = fs::exists(scratch / "e/BIG.DAT");
+                 const std::string now = there ? scratch.Read("e/BIG.DAT") : "<none>";
+                 if (finished) { EXPECT_TRUE(now == big); }
+                 EXPECT_TRUE(now == big || now == (replacing ? old : "<none>")) << now.size() << " bytes";
+                 EXPECT_EQ(scratch.Read("e/BESIDE.TXT"), "beside");
+                 EXPECT_TRUE(scratch.Read("c/BIG.DAT") == big);
+                 ExpectNoTemporaryAfterListing("E:\\");
+               }});
+    RunMatrix({"copy onto an image" + kind,
+               [&] {
+                 FreshImage("a.img", "1.44M");
+                 ASSERT_EQ(WriteFile("A:\\BESIDE.TXT", "beside"), 0);
+                 if (replacing) { ASSERT_EQ(WriteFile("A:\\MID.DAT", old), 0); }
+               },
+               copy("C:\\MID.DAT", "A:\\MID.DAT", replacing, static_cast<std::int64_t>(mid.size())),
+               [&](bool finished) {
+                 const std::string now = ReadWhole("A:\\MID.DAT");
+                 if (finished) { EXPECT_TRUE(now == mid); }
+                 EXPECT_TRUE(now == mid || now == (replacing ? old : "<none>")) << now.size() << " bytes";
+                 EXPECT_EQ(ReadFile("A:\\BESIDE.TXT"), "beside");
+                 ExpectNoTemporaryAfterListing("A:\\");
+                 EXPECT_TRUE(testsupport::FsckClean(scratch / "a.img"));
+               }});
+  }
+}
+
+TEST_F(KillMatrix, FixLeavesTheFileAsBeforeOrScrambledAndAStoppedInPlaceRunIsFinished) {
+  const std::string password = "Se cret";
+  const std::string data = Bytes(2u << 20, 4), onImage = Bytes(300000, 5), inPlace = Bytes(400000, 6);
+  const std::string dataScrambled = ScrambledByTheRule(data, password);
+  const std::string onImageScrambled = ScrambledByTheRule(onImage, password);
+  const std::string inPlaceScrambled = ScrambledByTheRule(inPlace, password);
+  RunMatrix({"Fix on a directory",
+             [&] { scratch.Write("c/DATA.BIN", data); },
+             [&] { filecrpt::ScrambleFile("C:\\DATA.BIN", password); },
+             [&](bool finished) {
+               const std::string now = scratch.Read("c/DATA.BIN");
+               if (finished) { EXPECT_TRUE(now == dataScrambled); }
+               EXPECT_TRUE(now == data || now == dataScrambled) << "a file partly scrambled";
+               ExpectNoTemporaryAfterListing("C:\\");
+             }});
+  RunMatrix({"Fix on an image",
+             [&] {
+               FreshImage("a.img", "1.44M");
+               ASSERT_EQ(WriteFile("A:\\ONE.BIN", onImage), 0);
+             },
+             [&] { filecrpt::ScrambleFile("A:\\ONE.BIN", password); },
+             [&](bool finished) {
+               const std::string now = ReadWhole("A:\\ONE.BIN");
+               if (finished) { EXPECT_TRUE(now == onImageScrambled); }
+               EXPECT_TRUE(now == onImage || now == onImageScrambled) << "a file partly scrambled";
+               ExpectNoTemporaryAfterListing("A:\\");
+               EXPECT_TRUE(testsupport::FsckClean(scratch / "a.img"));
+             }});
+  // A 720K diskette holds this file once, not twice: in place, finished by the next Fix.
+  RunMatrix({"Fix in place on a full image",
+             [&] {
+               FreshImage("b.img", "720K");
+               ASSERT_EQ(WriteFile("B:\\TWO.BIN", inPlace), 0);
+             },
+             [&] { filecrpt::ScrambleFile("B:\\TWO.BIN", password); },
+             [&](bool finished) {
+               const auto content = [&] { return ReadWhole("B:\\TWO.BIN"); };
+               if (finished) { EXPECT_TRUE(content() == inPlaceScrambled); }
+               if (!finished && content() != inPlaceScrambled) filecrpt::ScrambleFile("B:\\TWO.BIN", password);
+               EXPECT_TRUE(content() == inPlaceScrambled) << "not finished by the next Fix";
+               std::int64_t offset = 0, length = 0;
+               EXPECT_FALSE(filecrpt::InterruptedInPlace("B:\\TWO.BIN", offset, length));
+               ExpectNoTemporaryAfterListing("B:\\");
+               EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
+             }});
+}
+
+TEST_F(KillMatrix, FormatAndDiskCopyLeaveEveryFileWholeWhereverItIs) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 40; ++i) files["F" + std::to_string(i) + ".DAT"] = Bytes(20000 + 97 * i, 10 + i);
+  const auto run = [](int (*program)(const std::vector<std::string>&, tools::ToolConsole&),
+                      std::vector<std::string> words, std::string keys) {
+    return [=] {
+      tools::ScriptedConsole console(keys);
+      program(words, console);
+    };
+  };
+  // Each file is in the folder or in the trash, whole.
+  const auto eachWhole = [&](const std::string& folder) {
+    for (const auto& [name, content] : files) {
+      const bool here = fs::exists(scratch / (folder + "/" + name)), trashed = fs::exists(trash_.Files(name));
+      EXPECT_NE(here, trashed) << name;
+      EXPECT_TRUE((here ? scratch.Read(folder + "/" + name) : trashed ? scratch.Read("data/Trash/files/" + name) : "") == content)
+          << name;
+    }
+  };
+  RunMatrix({"FORMAT of a folder",
+             [&] {
+               EmptyTrash();
+               for (const auto& [name, content] : files) scratch.Write("f/" + name, content);
+             },
+             run(tools::RunFormat, {"F:"}, "\nN"),
+             [&](bool) {
+               eachWhole("f");
+               ExpectNoTemporaryAfterListing("F:\\");
+             }});
+  std::string oldImage;
+  RunMatrix({"FORMAT of an image",
+             [&] {
+               EmptyTrash();
+               FreshImage("g.img", "720K");
+               ASSERT_EQ(WriteFile("G:\\OLD.TXT", "old"), 0);
+               oldImage = scratch.Read("g.img");
+             },
+             run(tools::RunFormat, {"G:"}, "\nN"),
+             [&](bool) {
+               const std::string now = scratch.Read("g.img");
+               const bool trashed = fs::exists(trash_.Files("g.img"));
+               EXPECT_TRUE(now == oldImage ? !trashed : trashed && scratch.Read("data/Trash/files/g.img") == oldImage);
+               EXPECT_TRUE(testsupport::FsckClean(scratch / "g.img"));
+               if (now != oldImage) { EXPECT_EQ(Find("G:\\*.*"), std::vector<std::string>{}); }
+             }});
+  RunMatrix({"DISKCOPY of a folder",
+             [&] {
+               EmptyTrash();
+               for (const auto& [name, content] : files) scratch.Write("f/" + name, content);
+               fs::remove_all(scratch / "h");
+               fs::create_directory(scratch / "h");
+               scratch.Write("h/STALE.TXT", "stale");
+             },
+             run(tools::RunDiskCopy, {"F:", "H:"}, " N"),
+             [&](bool finished) {
+               for (const auto& [name, content] : files) {
+                 const bool there = fs::exists(scratch / ("h/" + name));
+                 if (finished) { EXPECT_TRUE(there) << name; }
+                 if (there) { EXPECT_TRUE(scratch.Read("h/" + name) == content) << name; }
+               }
+               const bool staleHere = fs::exists(scratch / "h/STALE.TXT"), staleTrashed = fs::exists(trash_.Files("STALE.TXT"));
+               EXPECT_NE(staleHere, staleTrashed);
+               ExpectNoTemporaryAfterListing("H:\\");
+             }});
+  RunMatrix({"DISKCOPY of an image",
+             [&] {
+               EmptyTrash();
+               FreshImage("a.img", "1.44M");
+               for (int i = 0; i < 10; ++i) ASSERT_EQ(WriteFile("A:\\F" + std::to_string(i) + ".DAT", files["F" + std::to_string(i) + ".DAT"]), 0);
+               FreshImage("b.img", "1.44M");
+               ASSERT_EQ(WriteFile("B:\\OLD.TXT", "old"), 0);
+               oldImage = scratch.Read("b.img");
+             },
+             run(tools::RunDiskCopy, {"A:", "B:"}, " N"),
+             [&](bool finished) {
+               const std::string now = scratch.Read("b.img");
+               if (finished) { EXPECT_TRUE(now == scratch.Read("a.img")); }
+               EXPECT_TRUE(now == oldImage || now == scratch.Read("a.img")) << "a target image half written";
+               EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
+             }});
+}
+
+}  // namespace
