@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string body;
   for (std::size_t i = 1; i < size && body.size() + 1 < platform::KeyDecoder::kControlStringLimit; ++i) {
     const char c = static_cast<char>(data[i]);
-    if (c != '\x1b' && c != '\a' && c != '\x18' && c != '\x1a') body += c;
+    if (c != '\x1b' && c != '\a' && c != '\x18' && c != '\x1a' && data[i] != 0x9C) body += c;
   }
   constexpr const char* kIntroducers[] = {"\x1bP", "\x1b]", "\x1bX", "\x1b^", "\x1b_"};
   const std::string string = kIntroducers[data[0] % 5] + body + (data[0] & 8 ? "\a" : "\x1b\\");

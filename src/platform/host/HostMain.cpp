@@ -131,7 +131,9 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
     terminal::ReleaseKeyboardSignals(false);
     backend = MakeHeadlessBackend(script, error);
   } else {
-    backend = MakeTerminalBackend(error);
+    backend = MakeTerminalBackend(error, options.colors == "bold"     ? BrightChoice::kBold
+                                         : options.colors == "bright" ? BrightChoice::kBright
+                                                                      : BrightChoice::kAuto);
   }
   if (!backend) return Fail(error);
 

@@ -13,6 +13,10 @@ std::string HostUsage() {
          "  --help        show this text and exit\n"
          "  --version     show the version and exit\n"
          "  --no-mouse    run without the mouse\n"
+         "  --colors=bold|bright\n"
+         "                bright colours as bold ones (SGR 1) or as bright ones (SGR\n"
+         "                90-97); by default bright, but bold on the Linux console and\n"
+         "                the DEC terminals (vt100, vt220)\n"
          "  --keys        key and mouse check: shows each key in the PC's form and the\n"
          "                mouse position and buttons; Esc twice ends it\n"
          "  --drive L=DIR[,ro][,size=SIZE]\n"
@@ -109,6 +113,9 @@ std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& opt
     } else if (std::string value; TakeValue(arg, "--drive", argc, argv, i, value)) {
       if (value.empty()) return "--drive needs L=DIR[,ro][,size=SIZE]";
       options.drives.push_back(std::move(value));
+    } else if (TakeValue(arg, "--colors", argc, argv, i, value)) {
+      if (value != "bold" && value != "bright") return "--colors needs bold or bright, got '" + value + "'";
+      options.colors = std::move(value);
     } else if (TakeValue(arg, "--config", argc, argv, i, value)) {
       if (value.empty()) return "--config needs a file";
       options.config = std::move(value);

@@ -13,6 +13,8 @@ struct HostOptions {
   bool version = false;
   bool noMouse = false;
   bool keys = false;
+  // --colors=bold|bright: how bright foregrounds are sent (empty: as the terminal takes them).
+  std::string colors;
   std::vector<std::string> drives;  // --drive L=DIR[,ro][,size=SIZE], in order
   std::string config;               // --config FILE
   bool configGiven = false;

@@ -299,6 +299,7 @@ std::size_t KeyDecoder::DecodeOne(std::string_view buf, bool final, bool alt) {
     }
     inControlString_ = true;
     controlStringBytes_ = 0;
+    stringContinuations_ = 0;
     controlStringSeenMs_ = nowMs_;
     return 2;
   }
@@ -333,7 +334,15 @@ std::size_t KeyDecoder::SkipControlString(std::string_view buf, bool final) {
   for (; i < buf.size(); ++i) {
     if (controlStringBytes_ + i >= kControlStringLimit) break;
     const char c = buf[i];
-    if (c == kBel || c == kCan || c == kSub) {
+    const auto byte = static_cast<unsigned char>(c);
+    // rxvt ends its answers with the 8-bit ST, 9C; inside a UTF-8 character that byte is
+    // part of the text.
+    if (stringContinuations_ > 0 && (byte & 0xC0) == 0x80) {
+      --stringContinuations_;
+      continue;
+    }
+    stringContinuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    if (c == kBel || c == kCan || c == kSub || byte == 0x9C) {
       inControlString_ = false;
       return i + 1;
     }

@@ -80,6 +80,7 @@ class KeyDecoder {
   // Inside a control string: its bytes so far, and when the last of them came.
   bool inControlString_ = false;
   std::size_t controlStringBytes_ = 0;
+  int stringContinuations_ = 0;  // UTF-8 bytes still to come of a character in it
   std::int64_t controlStringSeenMs_ = 0;
   std::int64_t nowMs_ = 0;
   int buttons_ = 0;

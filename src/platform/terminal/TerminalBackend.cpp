@@ -16,6 +16,7 @@
 #include "platform/terminal/TerminalCapabilities.h"
 #include "platform/terminal/TerminalModes.h"
 #include "platform/terminal/TerminalOutput.h"
+#include "platform/terminal/TerminalQueries.h"
 #include "platform/terminal/TerminalSignals.h"
 #include "platform/terminal/TerminalWake.h"
 #include "platform/pc/VideoMemory.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int kInFd = STDIN_FILENO;
 constexpr int kOutFd = STDOUT_FILENO;
+// How long the terminal has to answer the start's questions; every terminal answers the
+// last one (the device attributes) at once.
+constexpr int kAnswerWaitMs = 300;
 
 ScreenImage Compose(const VideoMemory& video) {
   ScreenImage image;
@@ -160,9 +164,33 @@ class TerminalBackend final : public Backend {
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
     terminal::Enter();
+    AskWhatToGiveBack();
     // Ctrl-C and Ctrl-\ typed before the terminal was raw are keys all the same.
     decoder_.Feed(terminal::ReleaseKeyboardSignals(true), idle::NowMs());
     Repaint();
+  }
+
+  // Once, when the terminal is first taken: the cursor's style and the window's title as
+  // found, where they are to be put back and the terminal can say. Keys typed meanwhile
+  // are read as keys.
+  void AskWhatToGiveBack() {
+    const bool askCursor = caps_.cursorShapes;
+    const bool askTitle = caps_.title == TitleHandling::kAsk;
+    terminal::TerminalAnswers answers;
+    if (askCursor || askTitle) answers = terminal::AskTerminal(kInFd, kOutFd, askCursor, askTitle, kAnswerWaitMs);
+    if (answers.cursorStyle >= 0) {
+      terminal::SetCursorStyleBack(("\x1b[" + std::to_string(answers.cursorStyle) + " q").c_str());
+    } else if (!caps_.cursorReset.empty()) {
+      terminal::SetCursorStyleBack(caps_.cursorReset.c_str());
+    }
+    if (caps_.title == TitleHandling::kStack) {
+      terminal::SetTitleBack(terminal::TitleBack::kStack);
+    } else if (askTitle && answers.titleReported && !answers.title.empty()) {
+      terminal::SetTitleBack(terminal::TitleBack::kSetFound, answers.title.c_str());
+    } else {
+      terminal::SetTitleBack(terminal::TitleBack::kNone);
+    }
+    decoder_.Feed(answers.rest, idle::NowMs());
   }
 
   void Repaint() {
@@ -179,6 +207,7 @@ class TerminalBackend final : public Backend {
       rows = ws.ws_row;
       cols = ws.ws_col;
     }
+    painter_.SetOutsideArea(caps_.backColourErase, rows, cols);
     const bool wasSmall = tooSmall_;
     tooSmall_ = rows < kScreenRows || cols < kScreenCols;
     if (tooSmall_ && terminal::Taken()) Send(SizeNotice(rows, cols));
@@ -256,7 +285,7 @@ class TerminalBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeTerminalBackend(std::string& error) {
+std::unique_ptr<Backend> MakeTerminalBackend(std::string& error, BrightChoice bright) {
   if (!::isatty(kInFd) || !::isatty(kOutFd)) {
     error = "standard input and output must be a terminal (for a scripted run set DOSUTIL_HEADLESS)";
     return nullptr;
@@ -266,7 +295,9 @@ std::unique_ptr<Backend> MakeTerminalBackend(std::string& error) {
     error = "TERM names no terminal that can show the screen (set TERM, e.g. TERM=xterm-256color)";
     return nullptr;
   }
-  return std::make_unique<TerminalBackend>(QueryTerminalCapabilities(term, std::getenv("COLORTERM")));
+  TerminalCapabilities caps = QueryTerminalCapabilities(term, std::getenv("COLORTERM"), EnvironmentTerminalHints());
+  if (bright != BrightChoice::kAuto) caps.brightForegrounds = bright == BrightChoice::kBright;
+  return std::make_unique<TerminalBackend>(caps);
 }
 
 }  // namespace platform

@@ -9,7 +9,11 @@
 
 namespace platform {
 
+// How bright foregrounds are sent: as the terminal is known to take them
+// (TerminalCapabilities.h), or as the user says: bold (SGR 1 with 30-37) or bright (90-97).
+enum class BrightChoice { kAuto, kBold, kBright };
+
 // Null with an error text when there is no usable terminal.
-std::unique_ptr<Backend> MakeTerminalBackend(std::string& error);
+std::unique_ptr<Backend> MakeTerminalBackend(std::string& error, BrightChoice bright = BrightChoice::kAuto);
 
 }  // namespace platform

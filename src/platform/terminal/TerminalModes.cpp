@@ -18,6 +18,7 @@ constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr char kResetModes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr char kDefaultCursorShape[] = "\x1b[0 q";
+constexpr std::size_t kCursorBackSize = 32;
 // xterm's own settings for Meta and Alt are saved, set to send Esc, and put back.
 constexpr char kMetaSendsEscape[] = "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h";
 constexpr char kMetaAsFound[] = "\x1b[?1036;1039r";
@@ -28,7 +29,8 @@ constexpr char kOtherKeysAsSet[] = "\x1b[>4m";
 // bracketed paste, focus reports): off when the terminal is taken back from one.
 constexpr char kChildModesOff[] = "\x1b[?1l\x1b>\x1b[?2004l\x1b[?1004l";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
-// xterm's window title: the one found pushed on its stack, ours set, the found one popped.
+// The window title: the one found pushed on the stack, ours set, the found one popped; or
+// the found one set again.
 constexpr char kPushTitle[] = "\x1b[22;0t";
 constexpr char kPopTitle[] = "\x1b[23;0t";
 constexpr char kTitleStart[] = "\x1b]2;";
@@ -50,8 +52,31 @@ Saved saved;
 volatile sig_atomic_t taken = 0;
 volatile sig_atomic_t mouseOn = 0;
 char title[512] = "";
+char foundTitle[512] = "";
+char cursorBack[kCursorBackSize] = "";
+volatile sig_atomic_t titleBack = -1;   // a TitleBack once known
 volatile sig_atomic_t titleSet = 0;     // a title was given
 volatile sig_atomic_t titlePushed = 0;  // the found one is on the stack
+volatile sig_atomic_t titleShown = 0;   // ours is shown in place of the found one
+
+// The text without control characters (C0, DEL and C1 in UTF-8), cut to fit.
+void CopyPrintable(const char* text, char* into, std::size_t size) {
+  std::size_t n = 0;
+  for (; *text && n + 1 < size; ++text) {
+    const auto c = static_cast<unsigned char>(*text);
+    const auto next = static_cast<unsigned char>(text[1]);
+    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // a C1 control in UTF-8
+      ++text;
+      continue;
+    }
+    if (c >= 0x20 && c != 0x7F) into[n++] = *text;
+  }
+  into[n] = '\0';
+}
+
+void WriteTitle(const char* text);
+void GiveTitleBack();
+void WriteCursorBack();
 
 void ShowTitle();
 
@@ -81,32 +106,54 @@ class ModeSignalsHeld {
 
 namespace {
 
-void ShowTitle() {
-  if (!titleSet || !taken) return;
-  if (!titlePushed) Write(kPushTitle);
-  titlePushed = 1;
+void WriteTitle(const char* text) {
   Write(kTitleStart);
-  Write(title);
+  Write(text);
   Write(kTitleEnd);
 }
 
+void ShowTitle() {
+  if (!titleSet || !taken) return;
+  if (titleBack == static_cast<int>(TitleBack::kStack)) {
+    if (!titlePushed) Write(kPushTitle);
+    titlePushed = 1;
+  } else if (titleBack != static_cast<int>(TitleBack::kSetFound)) {
+    return;
+  }
+  WriteTitle(title);
+  titleShown = 1;
+}
+
+void GiveTitleBack() {
+  if (titlePushed) Write(kPopTitle);
+  else if (titleShown && titleBack == static_cast<int>(TitleBack::kSetFound)) WriteTitle(foundTitle);
+  titlePushed = 0;
+  titleShown = 0;
+}
+
+void WriteCursorBack() { Write(cursorBack[0] ? cursorBack : kDefaultCursorShape); }
+
 }  // namespace
+
+void SetTitleBack(TitleBack how, const char* found) {
+  const ModeSignalsHeld held;
+  CopyPrintable(found, foundTitle, sizeof foundTitle);
+  titleBack = static_cast<int>(how);
+  ShowTitle();
+}
 
 void SetTitle(const char* text) {
   const ModeSignalsHeld held;
-  std::size_t n = 0;
-  for (; *text && n + 1 < sizeof title; ++text) {
-    const auto c = static_cast<unsigned char>(*text);
-    const auto next = static_cast<unsigned char>(text[1]);
-    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // a C1 control in UTF-8
-      ++text;
-      continue;
-    }
-    if (c >= 0x20 && c != 0x7F) title[n++] = *text;
-  }
-  title[n] = '\0';
+  CopyPrintable(text, title, sizeof title);
   titleSet = 1;
   ShowTitle();
+}
+
+void SetCursorStyleBack(const char* bytes) {
+  const ModeSignalsHeld held;
+  std::size_t n = 0;
+  for (; bytes[n] && n + 1 < kCursorBackSize; ++n) cursorBack[n] = bytes[n];
+  cursorBack[n] = '\0';
 }
 
 void WriteAll(const char* data, unsigned long size) {
@@ -170,7 +217,7 @@ void LeaveForChild() {
   taken = 0;
   Write(kMouseOff);
   Write(kResetModes);
-  if (saved.cursorShapes) Write(kDefaultCursorShape);
+  if (saved.cursorShapes) WriteCursorBack();
   if (saved.metaSendsEscape) Write(kMetaAsFound);
   if (saved.plainOtherKeys) Write(kOtherKeysAsSet);
   tcsetattr(saved.in, TCSADRAIN, &saved.found);
@@ -182,11 +229,10 @@ void GiveBack() {
   const bool fromChild = !taken;
   taken = 0;
   Write(kMouseOff);
-  if (titlePushed) Write(kPopTitle);
-  titlePushed = 0;
+  GiveTitleBack();
   if (fromChild) Write(kChildModesOff);
   Write(kResetModes);
-  if (saved.cursorShapes) Write(kDefaultCursorShape);
+  if (saved.cursorShapes) WriteCursorBack();
   if (saved.metaSendsEscape) Write(kMetaAsFound);
   if (saved.plainOtherKeys) Write(kOtherKeysAsSet);
   Write(saved.alternateScreen ? kLeaveScreen : kClearScreen);

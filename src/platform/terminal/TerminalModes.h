@@ -38,11 +38,19 @@ void GiveBack();
 void SetMouseReporting(bool on);
 bool MouseReporting();
 
-// The window's title while the terminal is taken: the user's own is saved on xterm's title
-// stack when the terminal is taken and comes back whenever it is left (a child program,
-// the end, a signal). Control characters of the text are dropped. Nothing is sent until a
-// title is set.
+// The window's title while the terminal is taken. How the user's own comes back whenever
+// the terminal is left (a child program, the end, a signal): kStack, saved on the title
+// stack (xterm's CSI 22 t and 23 t) where the terminal is known to have one; kSetFound,
+// set again to the title the terminal reported; kNone, where neither is possible, no title
+// is set at all. Until SetTitleBack says which, nothing is sent. Control characters of the
+// text are dropped.
+enum class TitleBack { kNone, kStack, kSetFound };
+void SetTitleBack(TitleBack how, const char* found = "");
 void SetTitle(const char* title);
+
+// What puts the cursor's style back as found (CSI n SP q), sent on leaving where the
+// cursor's shape was set; by default CSI 0 SP q, the terminal's default style.
+void SetCursorStyleBack(const char* bytes);
 
 // Writes all of data to the terminal; async-signal-safe.
 void WriteAll(const char* data, unsigned long size);

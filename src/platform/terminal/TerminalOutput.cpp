@@ -135,6 +135,21 @@ void TerminalPainter::SetCursorShape(std::string& out, const Cursor& cursor) {
   blockShape_ = block;
 }
 
+// Black blanks right of the screen on its rows and on every row below it. Autowrap is off,
+// so the last column takes a blank like any other.
+void TerminalPainter::PaintOutsideArea(std::string& out) {
+  if (windowRows_ <= kScreenRows && windowCols_ <= kScreenCols) return;
+  out += "\x1b[0;40m";
+  penKnown_ = false;
+  for (int r = 1; r <= windowRows_; ++r) {
+    const int from = r <= kScreenRows ? kScreenCols + 1 : 1;
+    if (from > windowCols_) continue;
+    out += Absolute(r, from);
+    out.append(static_cast<std::size_t>(windowCols_ - from + 1), ' ');
+  }
+  row_ = col_ = 0;
+}
+
 std::string TerminalPainter::Paint(const ScreenImage& image) {
   std::string out;
   const bool full = !valid_;
@@ -146,6 +161,7 @@ std::string TerminalPainter::Paint(const ScreenImage& image) {
     // the terminal's own background (often white) would otherwise stay.
     out += kClearInBlack;
     row_ = col_ = 1;
+    if (!erasesInBlack_) PaintOutsideArea(out);
   }
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) {

@@ -34,6 +34,14 @@ class TerminalPainter {
 
   // The next Paint repaints everything: the screen's contents, colours and cursor are unknown.
   void Invalidate() { valid_ = false; }
+  // A terminal without back-colour erase (terminfo's bce) erases in its own background,
+  // not the one set: there the window beyond 80 x 25, rows by cols, is painted with black
+  // blanks at each full repaint.
+  void SetOutsideArea(bool erasesInBlack, int rows, int cols) {
+    erasesInBlack_ = erasesInBlack;
+    windowRows_ = rows;
+    windowCols_ = cols;
+  }
   // The bytes to send for the image; empty when the terminal shows it already.
   std::string Paint(const ScreenImage& image);
 
@@ -50,10 +58,14 @@ class TerminalPainter {
   void MoveTo(std::string& out, int row, int col, const ScreenImage& image);
   void SetCursorVisible(std::string& out, bool visible);
   void SetCursorShape(std::string& out, const Cursor& cursor);
+  void PaintOutsideArea(std::string& out);
 
   BrightColours bright_;
   bool cursorShapes_;
   bool valid_ = false;
+  bool erasesInBlack_ = true;
+  int windowRows_ = kScreenRows;
+  int windowCols_ = kScreenCols;
   ScreenImage sent_{};
   bool penKnown_ = false;
   Pen pen_{};

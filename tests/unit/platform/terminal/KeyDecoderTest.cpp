@@ -150,6 +150,8 @@ const Case kCases[] = {
     {"colour answer in pieces, ST split", {"\x1b]11;rgb:0000/", "0000/0000\x1b", "\\z"}, 5, {K('z')}},
     {"APC PM SOS", {"\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x07w"}, 0, {K('w')}},
     {"Esc ends a string and begins a key", {"\x1bPabc\x1b[A"}, 0, {X(72)}},
+    {"rxvt's 8-bit ST, and a UTF-8 title whose bytes hold 9C", {"\x1b]l\x9c" "a\x1b]lc\xc5\x93ur \xe2\x9c\x93\x9c" "b"}, 0,
+     {K('a'), K('b')}},
     {"CAN cancels a string", {"\x1bPab\x18" "c"}, 0, {K('c')}},
     {"Alt-close-bracket alone", {"\x1b]"}, 0, {X(27)}},
     {"Alt-Shift-P alone", {"\x1bP"}, 0, {X(25)}},

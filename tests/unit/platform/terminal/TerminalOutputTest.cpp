@@ -188,3 +188,31 @@ TEST(PlainScreenText, BlankScreenGivesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the terminal erases in its own background (no bce, GNU screen), the window beyond
+// the 80 x 25 screen gets black blanks at a full repaint; elsewhere the erase is enough.
+TEST(PainterOutsideArea, WithoutBackColourEraseTheRestOfTheWindowIsPaintedBlack) {
+  const ScreenImage image;
+  TerminalPainter screen(BrightColours::kAixterm);
+  screen.SetOutsideArea(false, 27, 82);
+  const std::string out = screen.Paint(image);
+  std::string blanks = "\x1b[0;40m";
+  for (int r = 1; r <= 25; ++r) blanks += "\x1b[" + std::to_string(r) + ";81H  ";
+  blanks += "\x1b[26H" + std::string(82, ' ') + "\x1b[27H" + std::string(82, ' ');
+  const std::size_t at = out.find(blanks);
+  ASSERT_NE(at, std::string::npos) << out;
+  // The screen itself follows, from its top left in its own colours.
+  EXPECT_EQ(out.compare(at + blanks.size(), 10, "\x1b[H\x1b[0;37;"), 0) << out.substr(at + blanks.size(), 20);
+  EXPECT_EQ(screen.Paint(image), "") << "an unchanged screen painted the outside area again";
+
+  TerminalPainter bce(BrightColours::kAixterm);
+  bce.SetOutsideArea(true, 27, 82);
+  EXPECT_EQ(bce.Paint(image).find(";81H"), std::string::npos);
+  TerminalPainter fits(BrightColours::kAixterm);
+  fits.SetOutsideArea(false, 25, 80);
+  EXPECT_EQ(fits.Paint(image).find("\x1b[0;40m\x1b[H\x1b[0;40m"), std::string::npos);
+}
+
+}  // namespace
