@@ -4,6 +4,7 @@
 // fsck.fat -n.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,16 @@ class KillMatrix : public testsupport::KernelDrives {
     ASSERT_EQ(drives::FormatImage(scratch / name, false, *drives::FindDiskFormat(format), report), 0);
   }
   void EmptyTrash() { fs::remove_all(trash_.Dir()); }
+
+  // Where the host makes files without a name, a new image is one until it takes its
+  // place: nothing of it is left beside the images.
+  void ExpectNothingBesideTheImages() {
+    const int probe = open(scratch.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (probe < 0) return;
+    close(probe);
+    for (const auto& entry : fs::directory_iterator(scratch.path()))
+      EXPECT_EQ(entry.path().filename().string().find("dosutil-new"), std::string::npos) << entry.path();
+  }
 
   // A whole file through the kernel; "<none>" when it is not there.
   std::string ReadWhole(const std::string& path) {
@@ -266,6 +277,7 @@ TEST_F(KillMatrix, FixLeavesTheFileAsBeforeOrScrambledAndAStoppedInPlaceRunIsFin
                EXPECT_FALSE(filecrpt::InterruptedInPlace("B:\\TWO.BIN", offset, length));
                ExpectNoTemporaryAfterListing("B:\\");
                EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
+               ExpectNothingBesideTheImages();
              }});
 }
 
@@ -313,6 +325,7 @@ TEST_F(KillMatrix, FormatAndDiskCopyLeaveEveryFileWholeWhereverItIs) {
                EXPECT_TRUE(now == oldImage ? !trashed : trashed && scratch.Read("data/Trash/files/g.img") == oldImage);
                EXPECT_TRUE(testsupport::FsckClean(scratch / "g.img"));
                if (now != oldImage) { EXPECT_EQ(Find("G:\\*.*"), std::vector<std::string>{}); }
+               ExpectNothingBesideTheImages();
              }});
   RunMatrix({"DISKCOPY of a folder",
              [&] {
@@ -348,6 +361,7 @@ TEST_F(KillMatrix, FormatAndDiskCopyLeaveEveryFileWholeWhereverItIs) {
                if (finished) { EXPECT_TRUE(now == scratch.Read("a.img")); }
                EXPECT_TRUE(now == oldImage || now == scratch.Read("a.img")) << "a target image half written";
                EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
+               ExpectNothingBesideTheImages();
              }});
 }
 

@@ -1,5 +1,6 @@
 #include "platform/drives/image/ImageMedium.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,11 +78,12 @@ bool IsBlockDevice(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
 }
 
-// A new image of size bytes for path, written whole before it takes the old one's place:
-// made beside it (".NAME.dosutil-new", one a stop left there replaced), then Commit puts
-// the old image into the trash and renames the new one to path, so that a stop at any
-// moment leaves at path the old image or the new one, each whole. A block device is
-// written in place.
+// A new image of size bytes for path, written whole before it takes the old one's place.
+// It is made as a file without a name in the image's folder (where the host allows that;
+// else beside it as ".NAME.dosutil-new", one a stop left there replaced), so that a stop
+// while it is written leaves nothing behind. Commit puts the old one into the trash and
+// gives the new one its name at once: a stop leaves the old image at path, or in the
+// trash with the new one at path, each whole. A block device is written in place.
 class NewImage {
  public:
   int Begin(const std::string& path, bool readOnly, std::uint64_t size) {
@@ -94,8 +96,13 @@ class NewImage {
     }
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return fat::kWriteProtected;
     const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     beside_ = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".dosutil-new";
-    return fat::ImageFile::Create(beside_, size, device);
+    unnamed_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (unnamed_ < 0) return fat::ImageFile::Create(beside_, size, device);
+    named_ = false;
+    if (ftruncate(unnamed_, static_cast<off_t>(size)) != 0) return fat::kWriteFault;
+    return fat::ImageFile::Open(FdPath(), false, device);
   }
   // After the image was written: the old one to the trash, the new one in its place.
   int Commit(trash::TrashReport& report) {
@@ -106,18 +113,28 @@ class NewImage {
       report = trash::TrashFile(path_);
       if (report.error) return fat::kGeneralFailure;
     }
-    if (rename(beside_.c_str(), path_.c_str()) != 0) return fat::kWriteFault;
+    // The unnamed image takes the name the old one had a moment ago; the named one beside
+    // is renamed to it.
+    const bool done = named_ ? rename(beside_.c_str(), path_.c_str()) == 0
+                             : linkat(AT_FDCWD, FdPath().c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!done) return fat::kWriteFault;
     beside_.clear();
     return fat::kOk;
   }
   ~NewImage() {
-    if (!beside_.empty()) unlink(beside_.c_str());  // not committed: the old image stays
+    device.reset();
+    if (unnamed_ >= 0) close(unnamed_);
+    if (named_ && !beside_.empty()) unlink(beside_.c_str());  // not committed: the old image stays
   }
 
   std::unique_ptr<fat::ImageDevice> device;
 
  private:
+  std::string FdPath() const { return "/proc/self/fd/" + std::to_string(unnamed_); }
+
   std::string path_, beside_;
+  int unnamed_ = -1;
+  bool named_ = true;  // beside_ names a file of ours
 };
 
 }  // namespace
