@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "dos/CopyFile.h"
 #include "dos/ServiceErrorState.h"
 #include "platform/drives/DriveMap.h"
@@ -185,6 +186,10 @@ int main(int argc, char** argv) {
               Median(ours) / Median(theirs));
   std::printf("  the module's CopyFile onto A: %.2f ms, ratio to mcopy %.2f\n", Median(module) * 1e3,
               Median(module) / Median(theirs));
+  const bench::Spread viaModule = bench::SpreadOf(module), byMcopy = bench::SpreadOf(theirs);
+  bench::PrintGoal("100 files, 1.29 MB onto a fresh 1.44M image through CopyFile vs mcopy",
+                   bench::Shown(viaModule, 1e3, "ms", 1), bench::Shown(byMcopy, 1e3, "ms", 1),
+                   viaModule.median / byMcopy.median, "<= 1.0", viaModule.median <= byMcopy.median);
 
   // A full root directory of 224 entries.
   {

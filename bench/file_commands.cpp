@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "files/CopyMarkedFiles.h"
 #include "files/FILECRPT.h"
 #include "platform/drives/DriveMap.h"
@@ -170,6 +171,10 @@ void CopyRun(const fs::path& dir) {
               "copies identical: %d of %d\n",
               kSmallFiles, kSmallSize, Median(run), mb / Median(run), Median(cp), mb / Median(cp),
               Median(cp) / Median(run), same, kSmallFiles);
+  const bench::Spread ours = bench::SpreadOf(run), anchor = bench::SpreadOf(cp);
+  bench::PrintGoal("copy run of 500 x 4 KiB vs cp -p (throughput)", bench::Shown(ours, 1, "s", 3),
+                   bench::Shown(anchor, 1, "s", 3), anchor.median / ours.median, ">= 0.8",
+                   anchor.median >= 0.8 * ours.median);
 }
 
 }  // namespace

@@ -129,7 +129,10 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
     console.WriteLine("The copy is a " + std::string(format.name) + " diskette: drive " + kernel::DriveName(target) + " takes no " +
                       std::string(image.format->name) + " diskettes.\n");
   TellGeometry(format, console);
-  if (const int error = ReadMediumFiles(source, image)) return Fail(Problem(error, "SOURCE", source), console);
+  // From an image onto an image the bytes already read are the copy: the files are not
+  // read one by one.
+  if (!sectorCopy)
+    if (const int error = ReadMediumFiles(source, image)) return Fail(Problem(error, "SOURCE", source), console);
   if (oneDrive) AskForDiskettes(source, target, false, true, console);
   platform::trash::TrashReport trash;
   std::string failedPath;

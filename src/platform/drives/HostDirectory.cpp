@@ -14,6 +14,7 @@
 
 #include "platform/drives/DosAttribXattr.h"
 #include "platform/drives/DosTime.h"
+#include "platform/drives/HostFd.h"
 #include "platform/drives/SafePath.h"
 #include "platform/drives/MediumRecord.h"
 
@@ -22,6 +23,7 @@ namespace platform::drives {
 namespace {
 
 constexpr std::uint8_t kXattrBits = kAttrHidden | kAttrSystem | kAttrArchive;
+constexpr std::size_t kDirectoryBuffer = 32768;
 
 // A name of one component as the host's calls take it, without a copy on the heap.
 class CName {
@@ -95,41 +97,41 @@ bool StoredDosAttrib(const struct ::stat& status, int dirFd, std::string_view na
 
 int ReadShownNames(int rootFd, std::string_view rel, NameList& names) {
   names.Clear();
-  const int fd = OpenBeneath(rootFd, rel, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return -fd;
-  return ReadShownNamesOf(rootFd, rel, fd, names);
+  HostFd fd(OpenBeneath(rootFd, rel, O_RDONLY | O_DIRECTORY));
+  if (fd.get() < 0) return -fd.get();
+  return ReadShownNamesOf(rootFd, rel, fd.get(), names);
 }
 
+// The directory's entries straight from the host's getdents64, a buffer at a time: no
+// stream of the C library, so no second descriptor and none of its checks.
 int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names) {
   names.Clear();
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    const int error = errno;
-    close(fd);
-    return error;
-  }
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    if (rel.empty() && IsMediumRecord(name)) continue;
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat info;
-      if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+  alignas(alignof(dirent64)) char buffer[kDirectoryBuffer];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      if (rel.empty() && IsMediumRecord(name)) continue;
+      unsigned char type = entry->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat info;
+        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+      }
+      if (type == DT_REG || type == DT_DIR) {
+        names.Add(name, type == DT_DIR);
+      } else if (type == DT_LNK) {
+        struct stat target;
+        if (LinkShown(rootFd, JoinHost(rel, name), &target)) names.Add(name, S_ISDIR(target.st_mode));
+      }
     }
-    if (type == DT_REG || type == DT_DIR) {
-      names.Add(name, type == DT_DIR);
-    } else if (type == DT_LNK) {
-      struct stat target;
-      if (LinkShown(rootFd, JoinHost(rel, name), &target)) names.Add(name, S_ISDIR(target.st_mode));
-    }
-    errno = 0;
   }
-  const int error = errno;
-  closedir(dir);
-  return error;
 }
 
 EntryInfo DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,

@@ -17,8 +17,8 @@ namespace platform::drives {
 // the root, each marked directory or not. Links that leave, dangle or loop, FIFOs,
 // sockets and devices are left out. Answers 0 or the host errno.
 int ReadShownNames(int rootFd, std::string_view rel, NameList& names);
-// The same read from fd, the directory rel opened for reading (O_RDONLY | O_DIRECTORY),
-// which the read takes over and closes.
+// The same read from fd, the directory rel opened for reading (O_RDONLY | O_DIRECTORY) and
+// not read yet; fd stays open.
 int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names);
 
 // Looks at the entry name of the directory dirRel (open as dirFd, beneath rootFd), or at

@@ -132,7 +132,7 @@ int HostDirectoryMedium::Walk(const DosPath& directory, const NameFilter& wanted
   const std::int64_t stampedAt = NowNanoseconds();
   struct stat self;
   const bool stamped = fstat(dir.get(), &self) == 0;
-  if (const int error = ReadShownNamesOf(rootFd_, rel, dup(dir.get()), names_))
+  if (const int error = ReadShownNamesOf(rootFd_, rel, dir.get(), names_))
     return HostErrorCode(error == ENOENT ? ENOTDIR : error, false);
   DirectoryView& view = views_.View(rel);
   view.Refresh(names_);

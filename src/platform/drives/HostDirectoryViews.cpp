@@ -104,9 +104,9 @@ int HostDirectoryMedium::Refresh(const std::string& rel, HostFd* opened) {
   if (dir.get() < 0) return HostErrorCode(-dir.get() == ENOENT ? ENOTDIR : -dir.get(), false);
   struct stat info;
   const bool stamped = fstat(dir.get(), &info) == 0;
-  if (opened && (*opened = fcntl(dir.get(), F_DUPFD_CLOEXEC, 0)).get() < 0) return HostErrorCode(errno, false);
-  if (const int error = ReadShownNamesOf(rootFd_, rel, dir.release(), names_))
+  if (const int error = ReadShownNamesOf(rootFd_, rel, dir.get(), names_))
     return HostErrorCode(error == ENOENT ? ENOTDIR : error, false);
+  if (opened) *opened = std::move(dir);
   DirectoryView& view = views_.View(rel);
   view.Refresh(names_);
   if (stamped)
