@@ -65,15 +65,30 @@ void ShowReadOnly() {
 
 constexpr int kResumeRow = 18, kResumeCol = 10;
 
+// 12,282: digits in groups of three, nothing around them.
+std::string Grouped(std::int64_t value) {
+  const std::string text = rt::Picture("#,###,###,###,###", value);
+  return text.substr(text.find_first_not_of(' '));
+}
+
 // A run over this file that was stopped part-way is finished from where it stopped: said
-// below the frame before the work starts.
-void ShowInterruptedRun(const std::string& file) {
+// below the frame before the work starts; true when it is one.
+bool ShowInterruptedRun(const std::string& file) {
   std::int64_t offset = 0, length = 0;
-  if (!filecrpt::InterruptedInPlace(file, offset, length)) return;
+  if (!filecrpt::InterruptedInPlace(file, offset, length)) return false;
   rt::Locate(kResumeRow, kResumeCol);
   rt::Color(ui::TitleColor, kBlack);
-  rt::PrintLine("Finishing the encryption stopped at byte " + rt::PlainNumber(offset) + " of " +
-                rt::PlainNumber(length) + ".");
+  rt::PrintLine("Finishing the encryption stopped at byte " + Grouped(offset) + " of " + Grouped(length) + ".");
+  return true;
+}
+
+// After such a run: held until a key, so that the message is seen.
+void ShowFinished() {
+  rt::Locate(kResumeRow + 1, kResumeCol);
+  rt::Color(ui::TitleColor, kBlack);
+  rt::PrintLine("Finished.  Press any key.");
+  rt::WaitKey();
+  rt::Color(kWhite, kBlack);
 }
 
 }  // namespace
@@ -112,8 +127,9 @@ void Fix(const std::vector<std::string>& FileMarks, const std::vector<std::strin
   }
   if (!CheckDriveThenShowWorking(prefix)) return;
   if (IsReadOnly(prefix + *name)) return ShowReadOnly();
-  ShowInterruptedRun(prefix + *name);
+  const bool resuming = ShowInterruptedRun(prefix + *name);
   filecrpt::ScrambleFile(prefix + *name, password.text);
+  if (resuming) ShowFinished();
 }
 
 }  // namespace files

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ListFixture.h"
+#include "dos/InPlaceRecord.h"
 #include "files/FILECRPT.h"
 
 namespace {
@@ -134,6 +135,45 @@ TEST_F(RenameAndFix, APasswordOfTwentyIsTakenTheTwentyFirstCharacterRefused) {
   WriteC("REF.TXT", expected);
   filecrpt::ScrambleFile("C:\\REF.TXT", twenty);
   EXPECT_EQ(ReadC("W/FIRST.TXT"), ReadC("REF.TXT"));
+}
+
+// A Fix stopped part-way in place (a diskette too full for a second copy) is finished by
+// the next one, which says so and waits for a key; the file is then wholly scrambled by the
+// rule (key byte k = password byte k XOR 5A C3 1E 97 6B F4 (k mod 6), blocks of
+// 4096 - N mod L = 4094 bytes, each from key byte 0).
+TEST_F(RenameAndFix, TheNextFixFinishesAStoppedRunAndSaysSo) {
+  const std::string password = "Se cret";
+  std::string original(250000, '\0');
+  for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<char>(i * 7 % 253);
+  static constexpr unsigned char kMix[6] = {0x5A, 0xC3, 0x1E, 0x97, 0x6B, 0xF4};
+  const std::size_t block = 4096 - 250000 % 7;
+  std::string scrambled = original;
+  for (std::size_t i = 0; i < scrambled.size(); ++i)
+    scrambled[i] = static_cast<char>(scrambled[i] ^ password[(i % block) % 7] ^ kMix[((i % block) % 7) % 6]);
+  const std::size_t offset = 3 * block;
+  scratch_.Write("a/BIG.DAT", scrambled.substr(0, offset) + original.substr(offset));
+  ASSERT_TRUE(dos::SaveInPlaceRecord(
+      {"A:\\BIG.DAT", 250000, static_cast<std::int64_t>(offset), dos::BlockHash(original.data() + offset, block)}));
+  std::deque<uitest::Step> steps = {Key(' '), Key('F')};
+  Type(steps, password + "\r");
+  bool held = false;
+  steps.push_back(Look([&] {
+    held = true;
+    EXPECT_EQ(RowText(18, 10, 80), "Finishing the encryption stopped at byte 12,282 of 250,000.");
+    EXPECT_EQ(RowText(19, 10, 80), "Finished.  Press any key.");
+    EXPECT_EQ(Attr(18, 10), 14);
+    EXPECT_EQ(RowText(12, 15, 69), "File Name to encrypt: BIG.DAT");
+  }));
+  steps.push_back(Key('x'));
+  RunList("A:\\", std::move(steps));
+  EXPECT_TRUE(held) << "no key wait after the finished run";
+  EXPECT_TRUE(scratch_.Read("a/BIG.DAT") == scrambled);
+  // Nothing is left to finish: the next Fix restores the file, without a word.
+  steps = {Key(' '), Key('F')};
+  Type(steps, password + "\r");
+  steps.push_back(Look([&] { EXPECT_EQ(RowText(18, 10, 80), "") << "said again"; }));
+  RunList("A:\\", std::move(steps));
+  EXPECT_TRUE(scratch_.Read("a/BIG.DAT") == original);
 }
 
 }  // namespace
