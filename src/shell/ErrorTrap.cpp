@@ -1,6 +1,7 @@
 #include "shell/ErrorTrap.h"
 
 #include <array>
+#include <string>
 
 #include "rt/Console.h"
 #include "rt/RunTimeErrors.h"
@@ -10,6 +11,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/Configuration.h"
 #include "ui/DriveChecks.h"
+#include "ui/Mouse.h"
 
 namespace shell {
 
@@ -64,15 +66,37 @@ void PrintEnterPrompt() {
   rt::PrintLine("> to Continue.");
 }
 
+// Waits for "A" or "R", typed or clicked on the box's letter (as the Yes/No questions take
+// a click on "Y" or "N"); the line is printed again after any other key, other cells are
+// ignored. A button still down when the box comes is not taken for a click.
+char PollAbortRetry(ui::DriveAlert alert) {
+  ui::PrintAbortRetryLine(alert);
+  if (ui::MousePresent) {
+    ui::MouseSetPosition(ui::MouseX, ui::MouseY);
+    ui::MouseShow();
+    do {
+      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+    } while (ui::MouseButtons != 0);
+  }
+  char answer = 0;
+  while (answer == 0) {
+    const std::string key = rt::Inkey();
+    answer = ui::AbortRetryAnswer(key);
+    if (answer == 0 && ui::MousePresent) {
+      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
+      answer = ui::AbortRetryClick(alert, ui::MouseX, ui::MouseY, ui::MouseButtons);
+    }
+    if (answer == 0 && !key.empty()) ui::PrintAbortRetryLine(alert);
+  }
+  if (ui::MousePresent) ui::MouseHide();
+  return answer;
+}
+
 void AskAbortRetry(int number) {
   rt::ViewReset();
   ui::DrawAlertFrame();
   const ui::DriveAlert alert = number == rt::kRtDeviceIoError ? ui::DriveAlert::kReadError : ui::DriveAlert::kNotReady;
-  char answer = 0;
-  while (answer == 0) {
-    ui::PrintAbortRetryLine(alert);
-    answer = ui::AbortRetryAnswer(rt::WaitKey());
-  }
+  const char answer = PollAbortRetry(alert);
   ui::OpStatus = answer == 'A' ? ui::OpState::kAborted : ui::OpState::kRetrying;
   rt::SetErrorHandler(ErrorTrap);
   changingHome = true;

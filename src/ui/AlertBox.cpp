@@ -1,5 +1,7 @@
 #include "ui/AlertBox.h"
 
+#include <string_view>
+
 #include "rt/Console.h"
 #include "ui/ColorScheme.h"
 #include "ui/Frames.h"
@@ -38,6 +40,17 @@ void PrintAbortRetryLine(DriveAlert alert) {
   rt::Print("R");
   rt::Color(kWhite, kBlack);
   rt::PrintLine(line.closing);
+}
+
+char AbortRetryClick(DriveAlert alert, int mouseX, int mouseY, int buttons) {
+  constexpr int kLeftButtonAlone = 1, kPixelsPerCell = 8;
+  constexpr int kAbortOffset = 0, kRetryOffset = 9;  // "A)bort  (R": R nine cells after A
+  if (buttons != kLeftButtonAlone || mouseY != (kLineRow - 1) * kPixelsPerCell) return 0;
+  const AlertLine& line = alert == DriveAlert::kReadError ? kReadErrorLine : kNotReadyLine;
+  const int abortCol = kLineCol + static_cast<int>(std::string_view(line.opening).size());
+  if (mouseX == (abortCol + kAbortOffset - 1) * kPixelsPerCell) return 'A';
+  if (mouseX == (abortCol + kRetryOffset - 1) * kPixelsPerCell) return 'R';
+  return 0;
 }
 
 char AbortRetryAnswer(const std::string& key) {

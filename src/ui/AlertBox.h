@@ -14,5 +14,8 @@ void DrawAlertFrame();
 void PrintAbortRetryLine(DriveAlert alert);
 // "A" or "R" for a key that is one of them in either case; 0 otherwise.
 char AbortRetryAnswer(const std::string& key);
+// "A" or "R" for the left button alone down over that letter's cell of the line (mouse
+// position in virtual pixels, 8 a cell); 0 for any other cell or buttons.
+char AbortRetryClick(DriveAlert alert, int mouseX, int mouseY, int buttons);
 
 }  // namespace ui

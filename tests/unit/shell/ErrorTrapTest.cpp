@@ -10,6 +10,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/Configuration.h"
 #include "ui/DriveChecks.h"
+#include "ui/Mouse.h"
 #include "support/ScreenProbe.h"
 
 namespace {
@@ -197,6 +198,57 @@ TEST_F(ErrorTrapTest, AnswerOtherThanAOrRPrintsTheLineAgain) {
   platform::ShutdownBackend();
   EXPECT_TRUE(repainted);
   EXPECT_EQ(ui::OpStatus, ui::OpState::kRetrying);
+}
+
+// A left click on the "A" or the "R" of the box answers as the key does, in both boxes;
+// clicks beside the letters, the right button and a button already down are ignored.
+TEST_F(ErrorTrapTest, AClickOnAOrRAnswersTheBox) {
+  struct Case {
+    int number;
+    int abortCol, retryCol;  // the letters' cells on row 15
+  } cases[] = {{71, 45, 54}, {57, 43, 52}};
+  ui::HomePath = "\\";
+  for (const Case& c : cases) {
+    for (const bool retry : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.number) + (retry ? " R" : " A"));
+      SetUp();
+      const int col = retry ? c.retryCol : c.abortCol;
+      bool boxIntact = false;
+      std::deque<uitest::Step> steps = {
+          uitest::Mouse(15, col, 1),  // down before the box asks, held a while: not a click
+          uitest::MouseStill(),       uitest::Mouse(15, col, 0),
+      };
+      for (const int ignored : {col - 1, col + 1}) {
+        steps.push_back(uitest::Nothing());
+        steps.push_back(uitest::Mouse(15, ignored, 1));
+        steps.push_back(uitest::Nothing());
+        steps.push_back(uitest::Mouse(15, ignored, 0));
+      }
+      steps.push_back(uitest::Nothing());
+      steps.push_back(uitest::Mouse(15, col, 2));  // the right button
+      steps.push_back(uitest::Nothing());
+      steps.push_back(uitest::Mouse(15, col, 0));
+      steps.push_back(uitest::Look([&] {
+        boxIntact = Chars(14, 18, 1) == "\xC9" && Chars(16, 62, 1) == "\xBC" &&
+                    Chars(15, 20, 41).find("(A)bort  (R)etry") != std::string::npos && Chars(17, 18, 45) == std::string(45, '\xB0');
+      }));
+      steps.push_back(uitest::Mouse(15, col, 1));
+      steps.push_back(uitest::Mouse(15, col, 0));
+      // Should the click not answer, the other letter's key ends the box (and the test fails).
+      steps.push_back(uitest::PressKey(retry ? 'a' : 'r'));
+      auto backend = std::make_unique<uitest::ScriptedInput>(std::move(steps));
+      const auto ranOut = backend->ranOut();
+      platform::InstallBackend(std::move(backend));
+      ui::MouseReset(ui::MousePresent);
+      ui::OpStatus = ui::OpState::kGuarded;
+      shell::ErrorTrap(c.number);
+      platform::ShutdownBackend();
+      ui::MousePresent = 0;
+      EXPECT_FALSE(*ranOut);
+      EXPECT_TRUE(boxIntact) << "an ignored click answered or the box changed";
+      EXPECT_EQ(ui::OpStatus, retry ? ui::OpState::kRetrying : ui::OpState::kAborted) << "the click on the letter was not taken";
+    }
+  }
 }
 
 }  // namespace
