@@ -1,11 +1,14 @@
 #include "platform/interp/CommandInterpreter.h"
 
+#include <sys/stat.h>
+
 #include "platform/interp/BatchFile.h"
 #include "platform/interp/ChildProcess.h"
 #include "platform/interp/CommandLineWords.h"
 #include "platform/interp/DosEnvironment.h"
 #include "platform/interp/HostArguments.h"
 #include "platform/interp/ReadOnlyCopies.h"
+#include "platform/interp/StagedCopies.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/kernel/DriveEnvironment.h"
@@ -85,15 +88,18 @@ int Started(int status) {
   return status;
 }
 
-// A host program gets its arguments held to the drives (HostArguments.h) and cannot change
-// a write-protected drive: in a namespace where its folders are read-only, or else on
-// read-only copies of its files.
-int LaunchHostProgram(ChildCommand child, const std::vector<std::string>& words) {
-  int error = kernel::kOk;
-  auto arguments = HostArguments(words, child.workingDir, error);
-  if (!arguments) return Refused(error, kernel::GetCurrentDrive());
+// The DOS path of the current drive's current directory ("A:\DOCS").
+std::string CurrentDosDirectory() {
+  std::string path;
+  kernel::GetCurrentDirectory(0, path);
+  return std::string(1, static_cast<char>('A' + kernel::GetCurrentDrive())) + ":\\" + path;
+}
+
+// A host program cannot change a write-protected drive: in a namespace where its folders are
+// read-only, or else on read-only copies of its files.
+int RunHostChild(ChildCommand child, std::vector<HostArgument>& arguments) {
   const std::vector<std::string> base = child.argv;
-  for (const HostArgument& argument : *arguments) child.argv.push_back(argument.text);
+  for (const HostArgument& argument : arguments) child.argv.push_back(argument.text);
   child.environment = HostEnvironmentAdditions();
   child.readOnlyDirs = WriteProtectedDirectories();
   const int status = RunChild(child);
@@ -101,21 +107,64 @@ int LaunchHostProgram(ChildCommand child, const std::vector<std::string>& words)
   child.readOnlyDirs.clear();
   ReadOnlyCopies copies;
   int drive = 0;
-  if (!copies.Make(*arguments, drive)) return Refused(kernel::kWriteProtected, drive);
+  if (!copies.Make(arguments, drive)) return Refused(kernel::kWriteProtected, drive);
   child.argv = base;
-  for (const HostArgument& argument : *arguments) child.argv.push_back(argument.text);
+  for (const HostArgument& argument : arguments) child.argv.push_back(argument.text);
   const int copiedStatus = Started(RunChild(child));
   for (const std::string& line : copies.Dropped()) TeletypeWriteLine(line);
   return copiedStatus;
 }
 
-int Launch(const ProgramEntry& program, const drives::HostFd& file, const std::vector<std::string>& arguments) {
+// A host program gets its arguments held to the drives (HostArguments.h), switches glued to
+// a word apart, and files of drives without host paths as staged copies that go back when
+// it has ended (StagedCopies.h).
+int LaunchHostProgram(ChildCommand child, const std::vector<std::string>& words, StagedCopies& staged) {
+  int error = kernel::kOk;
+  auto arguments = HostArguments(SplitGluedSwitches(words), child.workingDir, error);
+  if (!arguments) return Refused(error, kernel::GetCurrentDrive());
+  int drive = kernel::GetCurrentDrive();
+  if (!staged.Stage(*arguments, error, drive)) return Refused(error, drive);
+  const int status = RunHostChild(std::move(child), *arguments);
+  for (const std::string& line : staged.WriteBack()) TeletypeWriteLine(line);
+  return status;
+}
+
+// A program on a drive without host paths runs as a staged copy, in a staged copy of the
+// current directory when that is on such a drive too.
+int LaunchStagedProgram(const FoundCommand& found, const std::vector<std::string>& arguments) {
+  StagedCopies staged;
+  int error = kernel::kOk;
+  ChildCommand child;
+  child.workingDir = CurrentHostDirectory();
+  const std::string current = CurrentDosDirectory();
+  std::string hostPath;
+  bool exists = false;
+  if (kernel::ResolveHostPath(current, hostPath, exists) == kernel::kInvalidFunction &&
+      !staged.StageDirectory(current, kernel::GetCurrentDrive(), child.workingDir, error)) {
+    return Refused(error, kernel::GetCurrentDrive());
+  }
+  child.program = staged.StageFile(found.staged, found.drive, error);
+  if (child.program.empty()) return Refused(error, found.drive);
+  struct stat info {};
+  if (stat(child.program.c_str(), &info) != 0 || chmod(child.program.c_str(), (info.st_mode & 07777) | S_IXUSR) != 0) {
+    return BadCommand();
+  }
+  child.argv = {child.program};
+  return LaunchHostProgram(std::move(child), arguments, staged);
+}
+
+int Launch(const FoundCommand& found, const std::vector<std::string>& arguments) {
+  if (!found.staged.empty()) return LaunchStagedProgram(found, arguments);
+  const ProgramEntry& program = found.program;
   ChildCommand child;
   child.program = program.program;
-  child.programFd = file.get();
+  child.programFd = found.file.get();
   child.argv = program.words;
   child.workingDir = CurrentHostDirectory();
-  if (program.kind == ProgramKind::kHost) return LaunchHostProgram(std::move(child), arguments);
+  if (program.kind == ProgramKind::kHost) {
+    StagedCopies staged;
+    return LaunchHostProgram(std::move(child), arguments, staged);
+  }
   child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
   child.environment = HostEnvironmentAdditions();
   for (std::string& setting : DriveEnvironment()) child.environment.push_back(std::move(setting));
@@ -124,7 +173,7 @@ int Launch(const ProgramEntry& program, const drives::HostFd& file, const std::v
 
 int RunFound(FoundCommand found, const CommandSplit& command, bool called) {
   std::vector<std::string> arguments = SplitTail(command.tail);
-  if (found.kind == FoundCommand::Kind::kProgram) return Launch(found.program, found.file, arguments);
+  if (found.kind == FoundCommand::Kind::kProgram) return Launch(found, arguments);
   arguments.insert(arguments.begin(), command.name);
   const auto status = RunBatchFile(std::move(found.file), arguments, called);
   return status ? *status : BadCommand();
@@ -146,7 +195,7 @@ int RunLine(const std::string& text, bool called) {
   const CommandSplit command = SplitCommand(line);
   if (std::string argument; CallArgument(command, argument)) return RunLine(argument, true);
   if (RunInternalCommand(line, status)) return status;
-  auto found = FindCommand(command.name);
+  auto found = FindCommand(command.name, DosPathDirectories());
   if (!found) return BadCommand();
   return RunFound(std::move(*found), command, called);
 }

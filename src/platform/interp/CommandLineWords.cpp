@@ -60,6 +60,19 @@ std::vector<std::string> SplitTail(std::string_view tail) {
   return words;
 }
 
+std::vector<std::string> SplitGluedSwitches(const std::vector<std::string>& words) {
+  std::vector<std::string> split;
+  for (const std::string& word : words) {
+    std::size_t start = 0;
+    for (std::size_t slash = word.find('/', 1); slash != std::string::npos; slash = word.find('/', slash + 1)) {
+      split.push_back(word.substr(start, slash - start));
+      start = slash;
+    }
+    split.push_back(word.substr(start));
+  }
+  return split;
+}
+
 std::optional<std::vector<std::string>> SplitHostCommand(std::string_view command) {
   std::vector<std::string> words;
   std::string word;

@@ -26,6 +26,11 @@ CommandSplit SplitCommand(std::string_view line);
 // its word and loses its quotes ("A B" is one word). Nothing else is special.
 std::vector<std::string> SplitTail(std::string_view tail);
 
+// The words as a DOS program reads its command tail: a "/" after a drive or a name starts a
+// switch, so "A:/N:9/T:80" is "A:", "/N:9" and "/T:80". For host programs, which take each
+// word as it comes.
+std::vector<std::string> SplitGluedSwitches(const std::vector<std::string>& words);
+
 // The words of a host command: separated by blanks and tabs; 'single quotes' keep their text
 // as it is; "double quotes" keep it too, except that \" and \\ stand for " and \; outside
 // quotes a backslash keeps the next character. Nothing when a quote is not closed or there is

@@ -10,6 +10,10 @@
 //   ".." parts or starts at the root; any other that does not resolve is refused;
 // - any other word stays as typed, unless the host has an entry of that name in the current
 //   folder that the 8.3 view does not show (a link out of the drive): that is refused.
+// A path on a host directory is looked at again as it stands at that moment, beneath the
+// drive's folder: should a link out of the drive have taken the place of a name the 8.3
+// view still shows, the word is refused. A path on a drive without host paths (an image)
+// gets its full DOS path and is marked for staging (StagedCopies.h).
 
 #include <optional>
 #include <string>
@@ -18,9 +22,12 @@
 namespace platform {
 
 struct HostArgument {
-  std::string text;       // what the program gets
-  int drive = -1;         // the drive of a translated path (0 = A), -1 for a word as typed
-  bool existing = false;  // it names an existing entry
+  std::string text;        // what the program gets
+  int drive = -1;          // the drive of a translated path (0 = A), -1 for a word as typed
+  bool existing = false;   // it names an existing entry
+  bool staged = false;     // on a drive without host paths: text is to be a staged copy
+  bool directory = false;  // an existing directory (for staging)
+  std::string dosPath;     // the full DOS path, for staging
 };
 
 // The arguments, or nothing with the DOS error code of the first word that cannot be held to

@@ -68,7 +68,7 @@ ReadOnlyCopies::~ReadOnlyCopies() {
 
 bool ReadOnlyCopies::Make(std::vector<HostArgument>& arguments, int& drive) {
   for (HostArgument& argument : arguments) {
-    if (argument.drive < 0 || !DriveWriteProtected(argument.drive)) continue;
+    if (argument.staged || argument.drive < 0 || !DriveWriteProtected(argument.drive)) continue;
     drive = argument.drive;
     struct stat info {};
     if (!argument.existing) return false;  // a new file on a write-protected drive

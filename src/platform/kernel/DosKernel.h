@@ -220,6 +220,12 @@ int LastError();
 int ToHostPath(const std::string& dosPath, std::string& hostPath);
 // The same, telling whether the last part names an existing entry.
 int ResolveHostPath(const std::string& dosPath, std::string& hostPath, bool& exists);
+// For the command interpreter: the full DOS path of a path ("L:\DIR\NAME", 8.3 names in
+// capitals), taken apart from its drive's current directory (".." at the root stays there);
+// every directory on the way must exist, the last part need not but must be a valid 8.3
+// name. exists and directory tell what the last part is (the root is an existing
+// directory). No critical-error handler; nothing here sets LastError.
+int QualifyPath(const std::string& dosPath, std::string& qualified, bool& exists, bool& directory);
 // For the command interpreter: an existing regular file opened for reading once, beneath
 // its drive (no link out of it; a FIFO, socket or device refused without blocking on it),
 // as a host descriptor of the caller's own (close-on-exec), so that what was looked up is

@@ -62,6 +62,22 @@ int ResolveHostPath(const std::string& dosPath, std::string& hostPath, bool& exi
   });
 }
 
+int QualifyPath(const std::string& dosPath, std::string& qualified, bool& exists, bool& directory) {
+  int drive = 0;
+  std::string rest;
+  exists = directory = false;
+  if (const int error = SplitDrive(dosPath, drive, rest)) return error;
+  return WithMedium(drive, false, [&](DriveMedium& medium) -> int {
+    Located where;
+    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (!where.leafValid) return kPathNotFound;
+    qualified = std::string(1, static_cast<char>('A' + drive)) + ":\\" + where.Dos();
+    exists = where.IsRoot() || where.exists;
+    directory = where.IsRoot() || (where.exists && where.info.directory);
+    return kOk;
+  });
+}
+
 int ToHostPath(const std::string& dosPath, std::string& hostPath) {
   bool exists = false;
   return ResolveHostPath(dosPath, hostPath, exists);

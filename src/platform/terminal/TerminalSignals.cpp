@@ -46,6 +46,8 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t stopping = 0;
 volatile sig_atomic_t childPid = 0;
+constexpr int kMaxCleanups = 4;
+EndCleanup cleanups[kMaxCleanups] = {};
 
 template <std::size_t N>
 bool OneOf(int sig, const std::array<int, N>& set) {
@@ -85,6 +87,9 @@ void OnEndingSignal(int sig, siginfo_t* info, void*) {
     GiveBack();
   } else {
     Leave();
+  }
+  for (EndCleanup cleanup : cleanups) {
+    if (cleanup) cleanup();
   }
   if (installed[sig]) {
     sigaction(sig, &previous[sig], nullptr);
@@ -246,6 +251,16 @@ const char* ReleaseKeyboardSignals(bool typedAreKeys) {
   for (std::size_t i = 0; i < kKeyboardSignals.size(); ++i)
     if (sent[i]) raise(kKeyboardSignals[i]);
   return typed;
+}
+
+void AtEndingSignal(EndCleanup cleanup) {
+  for (EndCleanup& slot : cleanups) {
+    if (slot == cleanup) return;
+    if (!slot) {
+      slot = cleanup;
+      return;
+    }
+  }
 }
 
 void IgnoreWriteSignals() {

@@ -27,6 +27,12 @@ void HoldKeyboardSignals();
 void HoldKeyboardSignalsAtLoad(int, char**, char**);
 const char* ReleaseKeyboardSignals(bool typedAreKeys);
 
+// A clean-up the handler of an ending signal runs once the child is ended and the terminal
+// given back, before the program ends (temporary files of the program's own). It must be
+// async-signal-safe. Each is registered once; at most four.
+using EndCleanup = void (*)();
+void AtEndingSignal(EndCleanup cleanup);
+
 // SIGPIPE and SIGXFSZ ignored: such writes fail with EPIPE / EFBIG. Called once at start;
 // children get both back at their default.
 void IgnoreWriteSignals();

@@ -92,17 +92,22 @@ TEST_F(DiskUtilTest, FormatRunsTheCommandLineOfEachKindAndCapacity) {
   struct Case {
     int kind, drive, capacity;  // menu items, 1-based
     const char* line;
+    std::vector<std::string> words;  // what a host program standing for FORMAT gets
   };
   const Case cases[] = {
-      {1, 1, 1, "A:"},          {1, 2, 2, "B:/4"},          {1, 1, 3, "A:/N:9/T:80"},
-      {2, 2, 1, "B:/S"},        {2, 1, 2, "A:/4/S"},        {2, 2, 3, "B:/N:9/T:80/S"},
+      {1, 1, 1, "A:", {"A:"}},
+      {1, 2, 2, "B:/4", {"B:", "/4"}},
+      {1, 1, 3, "A:/N:9/T:80", {"A:", "/N:9", "/T:80"}},
+      {2, 2, 1, "B:/S", {"B:", "/S"}},
+      {2, 1, 2, "A:/4/S", {"A:", "/4", "/S"}},
+      {2, 2, 3, "B:/N:9/T:80/S", {"B:", "/N:9", "/T:80", "/S"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     auto steps = Join({Downs(c.kind - 1), {PressKey(kEnter)}, Downs(c.drive - 1), {PressKey(kEnter)},
                        Downs(c.capacity - 1), {PressKey(kEnter)}});
     ASSERT_TRUE(Run(diskutil::FormatDiskettes, steps));
-    EXPECT_EQ(Started(), std::vector<std::string>{c.line});
+    EXPECT_EQ(Started(), c.words);
     EXPECT_EQ(diskutil::FormatCommandLine(c.kind, c.line[0] == 'A' ? "A:" : "B:", c.capacity),
               std::string("FORMAT ") + c.line);
   }
@@ -141,7 +146,7 @@ TEST_F(DiskUtilTest, EscInTheCapacityMenuGoesBackToTheKindMenu) {
   auto steps = Join({{PressKey(kEnter), PressKey(kEnter), PressKey(kEsc)}, Downs(1),
                      {PressKey(kEnter), PressKey(kEnter), PressKey(kEnter)}});
   ASSERT_TRUE(Run(diskutil::FormatDiskettes, steps));
-  EXPECT_EQ(Started(), std::vector<std::string>{"A:/S"});
+  EXPECT_EQ(Started(), (std::vector<std::string>{"A:", "/S"}));
 }
 
 TEST_F(DiskUtilTest, EscInTheDriveMenuGoesBackToTheKindMenu) {
