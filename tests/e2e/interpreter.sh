@@ -55,7 +55,8 @@ arg $bindir/argv_recorder
 arg $work/c/docs/long notes; x.txt
 arg \$(touch
 arg PWNED);x
-arg A:/4"
+arg A:
+arg /4"
 [ "$(cat "$work/record")" = "$expected" ] || {
   echo "expected:"; echo "$expected"; echo "got:"; cat "$work/record"; fail "the program got other arguments"
 }
