@@ -9,7 +9,10 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kWriteStep = 65536;
-constexpr int kMostTemporaryNames = 999;
+// The form of the module's temporaries ("~DU00001.$$$"), which a listing removes when a stop
+// leaves one behind.
+constexpr int kMostTemporaryNames = 99999;
+constexpr int kTemporaryDigits = 5;
 constexpr std::uint8_t kKeptBits = kernel::kAttrHidden | kernel::kAttrSystem;
 
 struct Existing {
@@ -30,10 +33,17 @@ Existing Look(const std::string& path) {
 
 std::string DirectoryOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
-// The first ~N.$$$ in the file's directory that names nothing; empty when all are taken.
+std::string TemporaryName(int n) {
+  std::string digits = std::to_string(n);
+  digits.insert(0, static_cast<std::size_t>(kTemporaryDigits) - std::min<std::size_t>(digits.size(), kTemporaryDigits), '0');
+  return "~DU" + digits + ".$$$";
+}
+
+// The first temporary name in the file's directory that names nothing; empty when all are
+// taken.
 std::string FreeNameBeside(const std::string& path) {
   for (int n = 1; n <= kMostTemporaryNames; ++n) {
-    const std::string candidate = DirectoryOf(path) + "~" + std::to_string(n) + ".$$$";
+    const std::string candidate = DirectoryOf(path) + TemporaryName(n);
     std::uint8_t attributes = 0;
     if (kernel::GetAttributes(candidate, attributes) == kernel::kFileNotFound) return candidate;
   }
@@ -79,12 +89,13 @@ WriteBackResult WriteBeside(const std::string& path, const std::string& bytes, s
     return error == kernel::kAccessDenied ? WriteBackResult::kNoRoom : FromError(error);
   }
   const WriteBackResult filled = Fill(handle, bytes, date, time, false);
-  if (filled != WriteBackResult::kWritten || (old.exists && kernel::Delete(path) != kernel::kOk)) {
+  const int named = filled != WriteBackResult::kWritten ? kernel::kOk
+                    : old.exists                        ? kernel::ReplaceFile(temporary, path)
+                                                        : kernel::Rename(temporary, path);
+  if (filled != WriteBackResult::kWritten || named != kernel::kOk) {
     kernel::Delete(temporary);
-    return filled != WriteBackResult::kWritten ? filled : WriteBackResult::kFailed;
+    return filled != WriteBackResult::kWritten ? filled : FromError(named);
   }
-  // Should the rename fail, the complete file stays under the temporary name.
-  if (kernel::Rename(temporary, path) != kernel::kOk) return WriteBackResult::kFailed;
   if ((old.attributes & kKeptBits) != 0) kernel::SetAttributes(path, (old.attributes & kKeptBits) | kernel::kAttrArchive);
   return WriteBackResult::kWritten;
 }

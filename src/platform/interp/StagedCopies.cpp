@@ -14,6 +14,7 @@
 #include "platform/interp/KernelWriteBack.h"
 #include "platform/interp/ReadOnlyCopies.h"
 #include "platform/kernel/DosKernel.h"
+#include "platform/pc/EndHold.h"
 
 namespace platform {
 
@@ -258,6 +259,7 @@ void StagedCopies::WriteBackDirectory(int index, std::vector<std::string>& lines
 }
 
 std::vector<std::string> StagedCopies::WriteBack() {
+  const pc::EndHold hold;
   std::vector<std::string> lines;
   for (const File& file : files_) WriteBackFile(file, lines);
   for (std::size_t index = 0; index < directories_.size(); ++index) WriteBackDirectory(static_cast<int>(index), lines);

@@ -5,9 +5,11 @@
 // a directory is staged with its files, one level; a name that does not exist yet is given
 // as a place in the folder where the program may make it. When the program has ended, what
 // it changed or made goes back through the kernel the way Copy replaces a file: written
-// beside the old one under a temporary name (~N.$$$) and renamed when complete, so a
-// failure leaves the old file as it was; in place only where both would not fit on the
-// disk but the new one fits where the old one was; not at all where it fits in neither.
+// beside the old one under a temporary name (KernelWriteBack.h) and renamed when complete,
+// so a failure or a stop leaves the old file as it was (the signals that end the program
+// wait until the file in flight is complete: pc/EndHold.h); in place only where both would
+// not fit on the disk but the new one fits where the old one was; not at all where it fits
+// in neither.
 // It is dated with the copy's last write, as the disk keeps dates. A file the program
 // deleted stays on the disk, and is said so. On a write-protected drive the copies are
 // read-only and whatever the program changed is dropped, with a message.
