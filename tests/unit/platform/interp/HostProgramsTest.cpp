@@ -12,6 +12,7 @@
 
 #include "platform/drives/DriveMap.h"
 #include "platform/interp/CommandInterpreter.h"
+#include "platform/interp/DosEnvironment.h"
 #include "platform/interp/ProgramSearch.h"
 #include "platform/interp/ProgramTable.h"
 #include "platform/kernel/DosKernel.h"
@@ -40,6 +41,7 @@ class HostPrograms : public ::testing::Test {
     platform::Video().cursor() = {10, 1};
   }
   void TearDown() override {
+    platform::ClearDosEnvironment();
     platform::ClearProgramOverrides();
     platform::SetShippedProgramDir({});
     platform::drives::ConfigureDrives({});
@@ -77,10 +79,9 @@ class HostPrograms : public ::testing::Test {
 // order, then the program table; a name with a directory only there.
 TEST_F(HostPrograms, TheCurrentDirectoryComesFirstThenThePathThenTheTable) {
   platform::SetProgram("FORMAT", ARGV_RECORDER);
-  const std::vector<std::string> path = platform::PathDirectories(" C:\\BIN ;;A:\\");
-  EXPECT_EQ(path, (Words{"C:\\BIN", "A:\\"}));
+  ASSERT_TRUE(platform::SetDosVariable("PATH", " C:\\BIN ;;A:\\"));
   auto ranFrom = [&](const std::string& name) -> std::string {
-    auto found = platform::FindCommand(name, path);
+    auto found = platform::FindCommand(name, platform::DosPathDirectories());
     if (!found) return "nothing";
     if (found->kind == platform::FoundCommand::Kind::kBatchFile) return "a batch file";
     return found->program.program;
@@ -98,9 +99,15 @@ TEST_F(HostPrograms, TheCurrentDirectoryComesFirstThenThePathThenTheTable) {
   EXPECT_EQ(ranFrom("FORMAT.COM"), root / "C/FORMAT.COM");
   EXPECT_EQ(ranFrom("C:\\BIN\\FORMAT"), "a batch file");
   EXPECT_EQ(ranFrom("C:\\DOCS\\FORMAT"), "nothing");  // no table behind a directory
-  // Start on a FORMAT.COM of the listed directory runs that one, not the table's.
+  // Start on a FORMAT.COM of the listed directory runs that one, not the table's; from
+  // another directory, PATH's first one.
   EXPECT_EQ(RunCommandLine("FORMAT A:"), 0);
   EXPECT_EQ(Args(), (Words{root / "C/FORMAT.COM", root / "A"}));
+  unlink((root / "C/BIN/FORMAT.BAT").c_str());
+  PlaceRecorder("C/BIN/FORMAT.COM");
+  ASSERT_EQ(RunCommandLine("CD DOCS"), 0);
+  EXPECT_EQ(RunCommandLine("FORMAT"), 0);
+  EXPECT_EQ(Args(), (Words{root / "C/BIN/FORMAT.COM"}));
 }
 
 // A "/" after a drive or a name starts a switch for a host program; the project's own
