@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t imageSize = image.size();
   fattest::MountedBytes mounted = fattest::MountBytes(std::move(image));
   if (mounted.error) {
-    if (!platform::fat::IsDeviceError(mounted.error)) std::abort();
+    if (!platform::drives::IsDeviceCondition(mounted.error)) std::abort();
     return 0;
   }
   int requests = 0;
