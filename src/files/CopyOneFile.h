@@ -1,8 +1,8 @@
 #pragma once
 // One file of the copy run, copied so that nothing half-written is ever left under a real
-// name: the copy is written beside the destination under a temporary name (dos/
-// Temporaries.h) and takes the destination's name only when complete, in one step over an
-// older file of that name, so that a failure or a stop leaves the destination as it was.
+// name: the copy is written beside the destination under a temporary name
+// (dos/Temporaries.h) and takes the destination's name only when complete, in one step
+// over an older file of that name, so that a failure or a stop leaves the destination as it was.
 // Only on a drive of fixed capacity where both would not fit does the older file go first,
 // as DOS replaces it. A request to end the program waits until the file is complete or
 // its copy removed.

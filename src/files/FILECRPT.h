@@ -38,8 +38,8 @@ std::int64_t BlockLength(std::int64_t length, std::int64_t keyLength);
 // beside the original under a temporary name (dos/Temporaries.h), given the original's
 // date, time, permissions and attributes, and renamed over it when complete, so that a
 // failure or a stop leaves the original as it was. Only on a diskette too full to hold
-// both is the file rewritten in place, with a record of the offset reached (dos/
-// InPlaceRecord.h) that the next run over the file takes up, finishing it from there. A
+// both is the file rewritten in place, with a record of the offset reached
+// (dos/InPlaceRecord.h) that the next run over the file takes up, finishing it from there. A
 // file that cannot be opened for reading and writing is left untouched; an empty file too.
 // A block is written back only when it was read whole; a read or write that fails ends
 // the run there. A request to end the program (rt/EndHold.h) stops it between blocks.

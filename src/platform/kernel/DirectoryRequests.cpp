@@ -27,6 +27,25 @@ void FollowRename(int drive, const std::string& fromDos, const std::string& toDo
   }
 }
 
+// Runs request(medium, drive, from, to) with both paths located on their drive's medium:
+// 17 when they lie on two drives.
+template <typename Request>
+int OnTwoPaths(const std::string& from, const std::string& to, Request request) {
+  int drive = 0, toDrive = 0;
+  std::string rest, toRest;
+  if (const int error = SplitDrive(from, drive, rest)) return Finish(error);
+  if (const int error = SplitDrive(to, toDrive, toRest)) return Finish(error);
+  if (toDrive != drive) return Finish(kNotSameDevice);
+  return Guarded(drive, [&] {
+    return WithMedium(drive, true, [&](DriveMedium& medium) -> int {
+      Located old, dest;
+      if (const int error = Locate(medium, drive, rest, old)) return error;
+      if (const int error = Locate(medium, drive, toRest, dest)) return error;
+      return request(medium, drive, old, dest);
+    });
+  });
+}
+
 }  // namespace
 
 int MakeDirectory(const std::string& path) {
@@ -53,45 +72,25 @@ int RemoveDirectory(const std::string& path) {
 }
 
 int Rename(const std::string& from, const std::string& to) {
-  int drive = 0, toDrive = 0;
-  std::string rest, toRest;
-  if (const int error = SplitDrive(from, drive, rest)) return Finish(error);
-  if (const int error = SplitDrive(to, toDrive, toRest)) return Finish(error);
-  if (toDrive != drive) return Finish(kNotSameDevice);
-  return Guarded(drive, [&] {
-    return WithMedium(drive, true, [&](DriveMedium& medium) -> int {
-      Located old, dest;
-      if (const int error = Locate(medium, drive, rest, old)) return error;
-      if (const int error = Locate(medium, drive, toRest, dest)) return error;
-      if (!old.leafValid || !old.exists) return kFileNotFound;
-      if (old.IsRoot()) return kAccessDenied;
-      if (!dest.leafValid || dest.IsRoot() || dest.exists) return kAccessDenied;  // never replaced
-      if (old.info.directory && dest.dir != old.dir) return kAccessDenied;      // directories do not move
-      if (const int error = medium.Rename(old.Path(), dest.Path())) return error;
-      if (old.info.directory) FollowRename(drive, old.Dos(), dest.Dos());
-      return kOk;
-    });
+  return OnTwoPaths(from, to, [&](DriveMedium& medium, int drive, const Located& old, const Located& dest) -> int {
+    if (!old.leafValid || !old.exists) return kFileNotFound;
+    if (old.IsRoot()) return kAccessDenied;
+    if (!dest.leafValid || dest.IsRoot() || dest.exists) return kAccessDenied;  // never replaced
+    if (old.info.directory && dest.dir != old.dir) return kAccessDenied;      // directories do not move
+    if (const int error = medium.Rename(old.Path(), dest.Path())) return error;
+    if (old.info.directory) FollowRename(drive, old.Dos(), dest.Dos());
+    return kOk;
   });
 }
 
 int ReplaceFile(const std::string& from, const std::string& to) {
-  int drive = 0, toDrive = 0;
-  std::string rest, toRest;
-  if (const int error = SplitDrive(from, drive, rest)) return Finish(error);
-  if (const int error = SplitDrive(to, toDrive, toRest)) return Finish(error);
-  if (toDrive != drive) return Finish(kNotSameDevice);
-  return Guarded(drive, [&] {
-    return WithMedium(drive, true, [&](DriveMedium& medium) -> int {
-      Located old, dest;
-      if (const int error = Locate(medium, drive, rest, old)) return error;
-      if (const int error = Locate(medium, drive, toRest, dest)) return error;
-      if (!old.leafValid || !old.exists) return kFileNotFound;
-      if (old.IsRoot() || old.info.directory) return kAccessDenied;
-      if (!dest.leafValid || !dest.exists || dest.IsRoot() || dest.info.directory) return kAccessDenied;
-      if ((dest.info.attributes & kAttrReadOnly) || dest.dir != old.dir) return kAccessDenied;
-      if (old.Path() == dest.Path()) return kAccessDenied;
-      return medium.Replace(old.Path(), dest.Path());
-    });
+  return OnTwoPaths(from, to, [&](DriveMedium& medium, int, const Located& old, const Located& dest) -> int {
+    if (!old.leafValid || !old.exists) return kFileNotFound;
+    if (old.IsRoot() || old.info.directory) return kAccessDenied;
+    if (!dest.leafValid || !dest.exists || dest.IsRoot() || dest.info.directory) return kAccessDenied;
+    if ((dest.info.attributes & kAttrReadOnly) || dest.dir != old.dir) return kAccessDenied;
+    if (old.Path() == dest.Path()) return kAccessDenied;
+    return medium.Replace(old.Path(), dest.Path());
   });
 }
 

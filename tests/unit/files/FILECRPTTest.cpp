@@ -17,20 +17,13 @@
 #include "FilesFixture.h"
 #include "dos/InPlaceRecord.h"
 #include "files/FILECRPT.h"
+#include "support/ScrambleRule.h"
 
 namespace {
 
 using filestest::FileDrives;
-
-// Pseudo-random bytes, the same for the same seed.
-std::string Bytes(std::size_t n, unsigned seed) {
-  std::string out(n, '\0');
-  for (auto& c : out) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return out;
-}
+using testsupport::Bytes;
+using testsupport::ScrambledByTheRule;
 
 TEST(XorWithKey, RepeatsTheKeyFromItsFirstByteAndLeavesEmptyTextsAlone) {
   std::string text = "ABCDE";
@@ -174,18 +167,6 @@ TEST_F(ScrambleFile, AnEmptyPasswordTouchesNothing) {
   WriteC("DATA.TXT", "plain");
   filecrpt::ScrambleFile("C:\\DATA.TXT", "");
   EXPECT_EQ(ReadC("DATA.TXT"), "plain");
-}
-
-// The scramble by its written rule (the constant above, the block cut, the key restarted
-// at each block), for files too long to spell out as known answers.
-std::string ScrambledByTheRule(std::string data, const std::string& password) {
-  static constexpr unsigned char kMix[6] = {0x5A, 0xC3, 0x1E, 0x97, 0x6B, 0xF4};
-  const std::size_t n = data.size(), l = password.size();
-  std::size_t block = std::min<std::size_t>(4096, n) - n % l;
-  if (block == 0) block = n;
-  for (std::size_t i = 0; i < n; ++i)
-    data[i] = static_cast<char>(data[i] ^ password[(i % block) % l] ^ kMix[((i % block) % l) % 6]);
-  return data;
 }
 
 // The scrambled file is written beside and renamed over the original: another file (inode)

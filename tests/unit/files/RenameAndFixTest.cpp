@@ -7,6 +7,7 @@
 #include "ListFixture.h"
 #include "dos/InPlaceRecord.h"
 #include "files/FILECRPT.h"
+#include "support/ScrambleRule.h"
 
 namespace {
 
@@ -139,17 +140,13 @@ TEST_F(RenameAndFix, APasswordOfTwentyIsTakenTheTwentyFirstCharacterRefused) {
 
 // A Fix stopped part-way in place (a diskette too full for a second copy) is finished by
 // the next one, which says so and waits for a key; the file is then wholly scrambled by the
-// rule (key byte k = password byte k XOR 5A C3 1E 97 6B F4 (k mod 6), blocks of
-// 4096 - N mod L = 4094 bytes, each from key byte 0).
+// rule (blocks of 4096 - N mod L = 4094 bytes).
 TEST_F(RenameAndFix, TheNextFixFinishesAStoppedRunAndSaysSo) {
   const std::string password = "Se cret";
   std::string original(250000, '\0');
   for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<char>(i * 7 % 253);
-  static constexpr unsigned char kMix[6] = {0x5A, 0xC3, 0x1E, 0x97, 0x6B, 0xF4};
   const std::size_t block = 4096 - 250000 % 7;
-  std::string scrambled = original;
-  for (std::size_t i = 0; i < scrambled.size(); ++i)
-    scrambled[i] = static_cast<char>(scrambled[i] ^ password[(i % block) % 7] ^ kMix[((i % block) % 7) % 6]);
+  const std::string scrambled = testsupport::ScrambledByTheRule(original, password);
   const std::size_t offset = 3 * block;
   scratch_.Write("a/BIG.DAT", scrambled.substr(0, offset) + original.substr(offset));
   ASSERT_TRUE(dos::SaveInPlaceRecord(

@@ -25,11 +25,15 @@
 #include "files/FileList.h"
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/image/ImageMedium.h"
+#include "support/ScrambleRule.h"
 #include "support/HostTools.h"
 #include "support/ScratchDrives.h"
 #include "support/TrashHome.h"
 
 namespace {
+
+using testsupport::Bytes;
+using testsupport::ScrambledByTheRule;
 
 namespace fs = std::filesystem;
 namespace drives = platform::drives;
@@ -39,28 +43,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSignals[] = {SIGKILL, SIGTERM, SIGHUP};
 constexpr double kPoints[] = {0.15, 0.5, 0.85};  // of the time the whole work takes
 constexpr auto kLongestWait = std::chrono::seconds(20);
-
-// Pseudo-random bytes, the same for the same seed.
-std::string Bytes(std::size_t n, unsigned seed) {
-  std::string out(n, '\0');
-  for (auto& c : out) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return out;
-}
-
-// The scramble by its written rule: key byte k = password byte k XOR 5A C3 1E 97 6B F4
-// (k mod 6); blocks of min(4096, N) - N mod L bytes, each from key byte 0.
-std::string ScrambledByTheRule(std::string data, const std::string& password) {
-  static constexpr unsigned char kMix[6] = {0x5A, 0xC3, 0x1E, 0x97, 0x6B, 0xF4};
-  const std::size_t n = data.size(), l = password.size();
-  std::size_t block = std::min<std::size_t>(4096, n) - n % l;
-  if (block == 0) block = n;
-  for (std::size_t i = 0; i < n; ++i)
-    data[i] = static_cast<char>(data[i] ^ password[(i % block) % l] ^ kMix[((i % block) % l) % 6]);
-  return data;
-}
 
 struct Scenario {
   std::string name;
