@@ -9,6 +9,7 @@
 #include "platform/drives/image/ImageDriveMedium.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
+#include "platform/pc/EndHold.h"
 
 namespace tools {
 
@@ -178,7 +179,10 @@ int WriteMedium(int drive, const MediumImage& image, const drives::DiskFormat& f
     return error;
   }
   if (const int error = kernel::FormatMedium(drive, format, trash)) return error;
+  // A request to end waits for the file in hand: every file on the target is whole.
+  platform::pc::EndHold hold;
   for (const MediumEntry& entry : image.entries) {
+    if (platform::pc::EndRequested()) return kernel::kGeneralFailure;
     failedPath = Root(drive) + entry.path;
     const int error = entry.directory ? kernel::MakeDirectory(failedPath) : WriteFile(failedPath, entry);
     if (error != kernel::kOk) return error;
