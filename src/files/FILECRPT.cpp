@@ -101,7 +101,9 @@ Beside ScrambleBeside(const std::string& name, std::int64_t length, const std::s
     done = !dos::DosFailed();
   }
   if (!done && dos::FileExists(beside)) rt::DeleteFile(beside);
-  if (copyError == kDiskFull || copyError == kDirectoryFull) return Beside::kNoRoom;
+  // Both did not fit after all (clusters, a full root directory) on a diskette.
+  if ((copyError == kDiskFull || copyError == kDirectoryFull) && dos::DriveHasFixedCapacity(name) != 0)
+    return Beside::kNoRoom;
   return done ? Beside::kDone : Beside::kFailed;
 }
 
