@@ -75,6 +75,15 @@ const CommandSpot kCommandSpots[] = {
     {"\x18\x19", " Move", ""},
 };
 constexpr std::size_t kPathWidth = 54, kSizeWidth = 11;
+const std::string kDetailsHint = "(ENTER) Details";
+constexpr int kDetailsHintColumn = 64;
+
+// The details of a found file, in a box over the list.
+constexpr int kDetailsTop = 7, kDetailsBottom = 17, kDetailsLeft = 6, kDetailsRight = 75;
+constexpr int kDetailsTitleRow = 8, kDetailsFirstRow = 10, kDetailsKeysRow = 16;
+constexpr int kDetailsLabelColumn = 9, kDetailsValueColumn = 22;
+constexpr std::size_t kDetailsValueWidth = kDetailsRight - kDetailsValueColumn - 1;
+const std::string kViewer = "POVILARN ";
 
 void IgnoreError(int) {}
 
@@ -197,6 +206,7 @@ void DrawListFrame(const std::string& spec, const SearchOutcome& outcome) {
     PrintKeyHint(kCommandRow, column, spot.key, spot.words);
     column = rt::CursorCol();
   }
+  if (!outcome.matches.empty()) PrintKeyHint(kNotReadyRow, kDetailsHintColumn, "ENTER", " Details");
 }
 
 void DrawPage(const std::string& spec, const SearchOutcome& outcome, const ResultPages& pages) {
@@ -264,6 +274,64 @@ std::string ClickedKey(const Click& click, ResultPages& pages) {
   return {};
 }
 
+// The attribute letters of a file, as the file list shows them.
+std::string AttributeLetters(std::uint8_t attributes) {
+  struct Bit {
+    std::uint8_t mask;
+    char letter;
+  };
+  constexpr Bit kBits[] = {{0x20, 'A'}, {0x02, 'H'}, {0x01, 'R'}, {0x04, 'S'}};
+  std::string letters;
+  for (const Bit& bit : kBits)
+    if (attributes & bit.mask) letters += bit.letter;
+  return letters.empty() ? "none" : letters;
+}
+
+std::string TimeText(std::uint16_t time) {
+  const int hour = time >> 11, minute = (time >> 5) & 0x3F, second = (time & 0x1F) * 2;
+  auto two = [](int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); };
+  return two(hour) + ":" + two(minute) + ":" + two(second);
+}
+
+// The host's own name of the file (its long name), or a dash where the drive has none.
+std::string HostName(const std::string& dosPath) {
+  std::string host;
+  if (kernel::ToHostPath(dosPath, host) != 0 || host.empty()) return "-";
+  return host.substr(host.find_last_of('/') + 1);
+}
+
+void DrawDetails(const Match& match) {
+  ShadowedBox(kDetailsTop, kDetailsBottom, kDetailsLeft, kDetailsRight);
+  PrintAt(kDetailsTitleRow, kDetailsLabelColumn, ui::TitleColor, "File Details");
+  kernel::FindData found;
+  const bool there = kernel::FindFirst(match.path, 0x27, found) == 0;
+  const std::string lines[][2] = {
+      {"DOS path:", match.path},
+      {"Host name:", HostName(match.path)},
+      {"Size:", tools::Grouped(match.size) + (match.size == 1 ? " byte" : " bytes")},
+      {"Date:", DateText(match.date) + "  " + TimeText(match.time)},
+      {"Attributes:", there ? AttributeLetters(found.attributes) : "-"},
+  };
+  int row = kDetailsFirstRow;
+  for (const auto& line : lines) {
+    PrintAt(row, kDetailsLabelColumn, ui::PromptColor, line[0]);
+    PrintAt(row++, kDetailsValueColumn, ui::ValueColor, Fitted(line[1], kDetailsValueWidth));
+  }
+  PrintKeyHint(kDetailsKeysRow, kDetailsLabelColumn, "V", " View   ");
+  PrintKeyHint(kDetailsKeysRow, rt::CursorCol(), "ESC", " Back to the list");
+}
+
+// The details of a match until Esc; V shows the file with the viewer and comes back.
+void ShowDetails(const Match& match) {
+  for (;;) {
+    DrawDetails(match);
+    std::string key;
+    while (key != kEsc && key != "V" && key != "v") key = rt::Inkey();
+    if (key == kEsc) return;
+    rt::RunCommand(kViewer + match.path);
+  }
+}
+
 AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
   DrawListFrame(spec, outcome);
   ResultPages pages;
@@ -287,7 +355,33 @@ AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
     if (key == kPageDown) pages.PageDown();
     if (key == kHome) pages.Home();
     if (key == kEnd) pages.End();
+    if (key == kEnter && pages.current < outcome.matches.size()) {
+      ShowDetails(outcome.matches[pages.current]);
+      DrawListFrame(spec, outcome);
+    }
   }
+}
+
+// Why a spec is not a file name, in the words the spec box has room for.
+std::string SpecProblem(const std::string& spec) {
+  constexpr std::size_t kNameLength = 8, kExtensionLength = 3;
+  const std::size_t dot = spec.find('.');
+  const std::size_t nameLength = dot == std::string::npos ? spec.size() : dot;
+  if (spec.empty()) return "Type a name to look for, such as *.TXT.";
+  if (nameLength == 0) return "A name comes before the dot.";
+  if (nameLength > kNameLength) return "At most 8 characters before the dot.";
+  if (dot != std::string::npos && spec.find('.', dot + 1) != std::string::npos) return "A name has only one dot.";
+  if (dot != std::string::npos && spec.size() - dot - 1 > kExtensionLength) return "At most 3 characters after the dot.";
+  return "That is not a DOS file name.";
+}
+
+// Said in place of the wildcard hint, until the next spec is typed.
+void ShowSpecProblem(const std::string& problem) {
+  constexpr std::size_t kHintWidth = kSpecRight - kSpecLabelColumn - 1;
+  std::string text = problem;
+  text.resize(kHintWidth, ' ');
+  PrintAt(kSpecWildcardRow, kSpecLabelColumn, ui::KeyColor, text);
+  rt::Locate(kSpecRow, kSpecFieldColumn);
 }
 
 bool Launched() {
@@ -326,19 +420,23 @@ int FinderMain() {
   ui::MouseSetTextPointer(kInvertingPointer, kInvertingPointer);
   ui::ReadConfiguration();
   ui::SelectColorScheme();
-  std::string spec;
+  std::string spec, problem;
   for (;;) {
     ui::DrawBackdrop();
     DrawSpecBox();
+    if (!problem.empty()) ShowSpecProblem(problem);
+    problem.clear();
     if (!SpecField(spec, kSpecFieldColumn, kSpecLength)) break;
     if (!ValidSpec(spec)) {
       rt::Beep();
+      problem = SpecProblem(spec);
       continue;
     }
     std::vector<int> drives;
     if (!ChooseDrives(drives)) continue;
     const SearchOutcome outcome = SearchDrives(spec, drives);
     if (ShowMatches(spec, outcome) == AfterList::kQuit) break;
+    spec.clear();  // a new search starts from an empty field
   }
   rt::Color(ui::kWhite, ui::kBlack);
   rt::Cls();

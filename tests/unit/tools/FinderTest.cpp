@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Finder.h"
 #include "ResultPages.h"
 #include "platform/drives/DriveMap.h"
+#include "platform/interp/CommandInterpreter.h"
+#include "platform/interp/ProgramTable.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/kernel/CommandTail.h"
 #include "platform/pc/Backend.h"
@@ -130,6 +133,115 @@ TEST_F(FinderTest, ABadSpecBeepsAndIsAskedForAgain) {
   Run(Join({Type("a.b.c"), {PressKey(kEnter)}, {uitest::Look([&] { field = uitest::Chars(6, 31, 5); })},
             {PressKey(kEsc)}}));
   EXPECT_EQ(field, "A.B.C");  // still on the spec box, the text kept for mending
+}
+
+// A spec that is not a file name says why on the spec box, in place of the wildcard hint,
+// with the text kept for mending; the box stays as it was around it.
+TEST_F(FinderTest, ABadSpecSaysWhatIsWrongWithIt) {
+  struct Case {
+    const char* typed;
+    const char* why;
+  } cases[] = {
+      {"", "Type a name to look for, such as *.TXT."},
+      {".txt", "A name comes before the dot."},
+      {"abcdefghi", "At most 8 characters before the dot."},
+      {"a.b.c", "A name has only one dot."},
+      {"abc.defg", "At most 3 characters after the dot."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    uitest::ClearScreen();
+    std::string said, field, frame, help;
+    int attr = 0;
+    Run(Join({Type(c.typed), {PressKey(kEnter)}, {uitest::Look([&] {
+                said = uitest::Chars(7, 17, 47);
+                attr = uitest::Attr(7, 19);
+                field = uitest::Chars(6, 31, static_cast<int>(std::string(c.typed).size()));
+                frame = uitest::Chars(7, 16, 1) + uitest::Chars(7, 64, 1);
+                help = uitest::Chars(8, 19, 8);
+              })},
+              {PressKey(kEsc)}}));
+    const std::string why = c.why;
+    EXPECT_EQ(said, "  " + why + std::string(45 - why.size(), ' '));
+    EXPECT_EQ(attr, 12);
+    std::string upper = c.typed;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(field, upper);
+    EXPECT_EQ(frame, "\xBA\xBA");
+    EXPECT_EQ(help, "(ENTER) ");
+  }
+}
+
+// (N)ew search starts from an empty field, not from the last spec.
+TEST_F(FinderTest, ANewSearchStartsWithAnEmptyField) {
+  std::string field, box;
+  bool ranOut = true;
+  Run(Join({Type("*.bat"), {PressKey(kEnter), PressKey(kEnter), PressKey('n')}, {uitest::Look([&] {
+              field = uitest::Chars(6, 31, 12);
+              box = uitest::Chars(6, 19, 12) + uitest::Chars(6, 43, 22);
+            })},
+            {PressKey(kEsc)}}),
+      &ranOut);
+  EXPECT_FALSE(ranOut);
+  EXPECT_EQ(field, "\xB2" + std::string(11, ' ')) << "the blinking block in the first cell, then blanks";
+  EXPECT_EQ(box, "File Spec:  " + std::string(21, ' ') + "\xBA");
+}
+
+// Enter on a found file shows its details over the list: DOS path, the host's own name,
+// size, date and time, attributes; V shows it with the viewer, Esc goes back to the list.
+TEST_F(FinderTest, EnterShowsAFilesDetailsAndVViewsIt) {
+  const std::string record = scratch_ / "viewed.txt";
+  setenv("ARGV_RECORDER_FILE", record.c_str(), 1);
+  platform::SetProgram("POVILARN", ARGV_RECORDER);
+  std::vector<std::string> details, afterView, list;
+  std::string title, keys, below, hint;
+  int highlight = 0;
+  const auto rows = [](int from, int to) {
+    std::vector<std::string> texts;
+    for (int row = from; row <= to; ++row) texts.push_back(uitest::Chars(row, 6, 70));
+    return texts;
+  };
+  bool ranOut = true;
+  Run(Join({Type("*.txt"), {PressKey(kEnter), PressKey(kEnter)},
+            {uitest::Look([&] { list = ListedLines(); })},
+            {PressExtended(kDown), PressExtended(kDown), PressKey(kEnter)},
+            {uitest::Look([&] {
+              details = rows(7, 17);
+              title = uitest::Chars(8, 9, 12);
+              keys = uitest::Chars(16, 9, 30);
+              below = uitest::Chars(18, 3, 3);
+            })},
+            {PressKey('x'), PressKey('v')},
+            {uitest::Look([&] { afterView = rows(7, 17); })},
+            {PressKey(kEsc)},
+            {uitest::Look([&] {
+              list = ListedLines();
+              highlight = uitest::Attr(6, 3);
+              hint = uitest::Chars(23, 64, 15);
+            })},
+            {PressKey(kEsc)}}),
+      &ranOut);
+  platform::ClearProgramOverrides();
+  unsetenv("ARGV_RECORDER_FILE");
+  EXPECT_FALSE(ranOut);
+  ASSERT_EQ(details.size(), 11u);
+  EXPECT_EQ(details[0], "\xC9" + std::string(68, '\xCD') + "\xBB");
+  EXPECT_EQ(title, "File Details");
+  EXPECT_EQ(details[3].substr(0, 38), "\xBA  DOS path:    C:\\DOCS\\OLD\\NOTES.TXT ");
+  EXPECT_EQ(details[4].substr(0, 26), "\xBA  Host name:   notes.txt ");
+  EXPECT_EQ(details[5].substr(0, 23), "\xBA  Size:        1 byte ");
+  EXPECT_EQ(details[6].substr(0, 16), "\xBA  Date:        ");
+  EXPECT_EQ(details[7].substr(0, 20), "\xBA  Attributes:  A   ");
+  EXPECT_EQ(details[10], "\xC8" + std::string(68, '\xCD') + "\xBC");
+  EXPECT_EQ(keys, "(V) View   (ESC) Back to the l");
+  EXPECT_EQ(afterView, details) << "the details are shown again after the viewer";
+  std::ifstream in(record);
+  std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(recorded.find("arg " + scratch_ / "c/DOCS/OLD/notes.txt"), std::string::npos) << recorded;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].substr(0, 21), "C:\\DOCS\\OLD\\NOTES.TXT");
+  EXPECT_EQ(highlight, 0x70) << "back on the list with the same line highlighted";
+  EXPECT_EQ(hint, "(ENTER) Details");
 }
 
 TEST_F(FinderTest, PagesHoldEighteenLinesAndPageDownMovesToTheNext) {
