@@ -25,6 +25,7 @@
 #include "files/FileList.h"
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/image/ImageMedium.h"
+#include "platform/terminal/TerminalSignals.h"
 #include "support/ScrambleRule.h"
 #include "support/HostTools.h"
 #include "support/ScratchDrives.h"
@@ -41,7 +42,9 @@ namespace kernel = platform::kernel;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSignals[] = {SIGKILL, SIGTERM, SIGHUP};
-constexpr double kPoints[] = {0.15, 0.5, 0.85};  // of the time the whole work takes
+// Of the time the whole work takes, child start and end included: the work itself lies
+// mostly within the first quarter of it.
+constexpr double kPoints[] = {0.05, 0.12, 0.25};
 constexpr auto kLongestWait = std::chrono::seconds(20);
 
 struct Scenario {
@@ -112,12 +115,20 @@ class KillMatrix : public testsupport::KernelDrives {
       EXPECT_FALSE(list.FileNames[static_cast<std::size_t>(i)].rfind("~DU", 0) == 0) << "listed";
   }
 
+  void ExpectNoTemporaryLeft() {
+    for (const char* drive : {"C:\\", "E:\\", "A:\\", "B:\\", "F:\\", "H:\\", "G:\\"})
+      for (const std::string& name : Find(std::string(drive) + "*.*", 0x17))
+        EXPECT_NE(name.rfind("~DU", 0), 0u) << drive << name << " left by a caught signal";
+  }
+
   // Runs the work in a child; stops it after delay with sig (0: lets it finish). Whether
   // it finished.
   bool RunChild(const Scenario& scenario, int sig, Clock::duration delay) {
     const pid_t child = fork();
     if (child < 0) ADD_FAILURE() << "no fork";
     if (child == 0) {
+      // As the program runs on a terminal: its handlers give the terminal back and end it.
+      platform::terminal::InstallSignalHandlers();
       scenario.work();
       _exit(0);
     }
@@ -159,6 +170,9 @@ class KillMatrix : public testsupport::KernelDrives {
         const bool finished = RunChild(
             scenario, sig, std::chrono::duration_cast<Clock::duration>(whole * point));
         Remount();
+        // A signal that can be caught waits for the file in hand: no temporary is left even
+        // before the next listing.
+        if (sig != SIGKILL) ExpectNoTemporaryLeft();
         scenario.check(finished);
         if (HasFailure()) return;
       }
