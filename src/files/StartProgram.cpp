@@ -33,6 +33,8 @@ bool IsProgram(const std::string& name) {
   return type == "EXE" || type == "COM" || type == "BAT";
 }
 
+bool IsBatchFile(const std::string& name) { return name.size() >= 3 && name.substr(name.size() - 3) == "BAT"; }
+
 void ShowOnlyProgramsBox() {
   rt::Color(ui::FrameColor, kBlack);
   ui::DrawDoubleFrame(12, 15, 5, 75);
@@ -96,7 +98,7 @@ void Start(const std::vector<std::string>& FileMarks, const std::vector<std::str
   rt::PrintLine();
   rt::RunCommand(ListDir.substr(0, 2));
   rt::RunCommand("CD\\" + (ListDir.size() > 3 ? ListDir.substr(3) : std::string()));
-  rt::RunCommand(base + parameters);
+  rt::RunUserCommand(base + parameters, IsBatchFile(name));
   rt::RunCommand("CD\\");
   rt::RunCommand(ui::HomeDrive);
   rt::RunCommand("CD\\" + ui::HomeDir);

@@ -54,7 +54,7 @@ void View(const std::vector<std::string>& FileMarks, const std::vector<std::stri
     rt::Cls();
     return;
   }
-  rt::RunCommand("POVILARN " + prefix + *name);
+  rt::RunUserCommand("POVILARN " + prefix + *name, false);
   rt::Color(kWhite, kBlack);
   rt::Cls();
 }
@@ -69,7 +69,7 @@ void Edit(const std::vector<std::string>& FileMarks, const std::vector<std::stri
   const std::string* name = FirstMarkedName(FileMarks, FileNames, FileCount);
   const std::string argument = name ? prefix + *name : prefix;
   rt::Cls();
-  rt::RunCommand("KALDUMER " + argument);
+  rt::RunUserCommand("KALDUMER " + argument, false);
   rt::Color(kWhite, kBlack);
   rt::ViewReset();
   rt::Cls();

@@ -82,6 +82,15 @@ std::vector<std::string> WriteProtectedDirectories() {
   return dirs;
 }
 
+// Whether a program's changes to a file were not kept (or its deletion not done) since the
+// user's line began: then the line's messages wait to be read.
+bool filesNotKept = false;
+
+void SayNotKept(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) TeletypeWriteLine(line);
+  filesNotKept = filesNotKept || !lines.empty();
+}
+
 int Started(int status) {
   if (status == kChildNotStarted) return BadCommand();
   if (status >= 0) lastExitStatus = status & 0xFF;
@@ -111,7 +120,7 @@ int RunHostChild(ChildCommand child, std::vector<HostArgument>& arguments) {
   child.argv = base;
   for (const HostArgument& argument : arguments) child.argv.push_back(argument.text);
   const int copiedStatus = Started(RunChild(child));
-  for (const std::string& line : copies.Dropped()) TeletypeWriteLine(line);
+  SayNotKept(copies.Dropped());
   return copiedStatus;
 }
 
@@ -125,7 +134,7 @@ int LaunchHostProgram(ChildCommand child, const std::vector<std::string>& words,
   int drive = kernel::GetCurrentDrive();
   if (!staged.Stage(*arguments, error, drive)) return Refused(error, drive);
   const int status = RunHostChild(std::move(child), *arguments);
-  for (const std::string& line : staged.WriteBack()) TeletypeWriteLine(line);
+  SayNotKept(staged.WriteBack());
   return status;
 }
 
@@ -207,6 +216,14 @@ int LastExitStatus() { return lastExitStatus; }
 int RunCommandLine(const std::string& line) {
   CriticalErrorsFail guard;
   return RunLine(line, false);
+}
+
+int RunCommandLine(const std::string& line, ReturnPause pause) {
+  filesNotKept = false;
+  const int status = RunCommandLine(line);
+  // A line that says a file's changes were not kept is read too, whatever the status.
+  if (PausesAfter(pause, status) || (pause != ReturnPause::kNever && filesNotKept)) PauseForKey();
+  return status;
 }
 
 }  // namespace platform

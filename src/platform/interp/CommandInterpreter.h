@@ -7,11 +7,15 @@
 
 #include <string>
 
+#include "platform/interp/ReturnPause.h"
+
 namespace platform {
 
 // Runs a command line and waits for it; the program's exit status, or -1 when nothing ran
-// ("Bad command or file name" is printed then).
+// ("Bad command or file name" is printed then). With a pause, a line the user started
+// then waits for a key when it should (ReturnPause.h).
 int RunCommandLine(const std::string& line);
+int RunCommandLine(const std::string& line, ReturnPause pause);
 
 // The exit status (0-255) of the last program that ran, as IF ERRORLEVEL tests it; 0 before
 // any. The interpreter's own commands and names that ran nothing leave it as it was.

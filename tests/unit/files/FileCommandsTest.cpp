@@ -83,6 +83,21 @@ TEST_F(FileCommands, StartInTheRootWithBlanksOnly) {
   ExpectBackHome();
 }
 
+// What a batch job printed stays on the screen until a key; a program that ends well
+// comes back at once (the key after it goes to the list).
+TEST_F(FileCommands, StartOfABatchFileWaitsForAKeyBeforeTheListComesBack) {
+  WriteC("UTIL/GO.BAT", "@ECHO OFF\r\nECHO job output\r\n");
+  bool shown = false;
+  RunList("C:\\UTIL", {Key(' '), Key('S'), Key('\r'), Look([&] {
+                          shown = RowText(25) == "Press any key to return to the file list";
+                          EXPECT_EQ(RowText(17), "job output");  // below "Please Wait !!"
+                        }),
+                        Key('x'), Look([&] { EXPECT_EQ(RowText(1), "   Path: C:\\UTIL"); })},
+          false, true);
+  EXPECT_TRUE(shown);
+  ExpectBackHome();
+}
+
 TEST_F(FileCommands, StartOnATextFileShowsItsBoxAndRunsNothing) {
   WriteC("DOCS/README.TXT", "text");
   WriteC("DOCS/ZED.COM", "not run");
@@ -98,7 +113,11 @@ TEST_F(FileCommands, StartOnATextFileShowsItsBoxAndRunsNothing) {
 
 TEST_F(FileCommands, AProgramThatCannotRunGetsTheInterpretersMessageAndTheModuleGoesOn) {
   WriteC("UTIL/BROKEN.COM", "not a program");
-  RunList("C:\\UTIL", {Key(' '), Key('S'), Key('\r'), Look([&] { EXPECT_EQ(RowText(1), "   Path: C:\\UTIL"); })});
+  RunList("C:\\UTIL", {Key(' '), Key('S'), Key('\r'), Look([&] {
+                          EXPECT_EQ(RowText(17), "Bad command or file name");
+                          EXPECT_EQ(RowText(25), "Press any key to return to the file list");
+                        }),
+                        Key('x'), Look([&] { EXPECT_EQ(RowText(1), "   Path: C:\\UTIL"); })});
   ExpectBackHome();
 }
 

@@ -78,8 +78,10 @@ class ListScreen : public FileDrives {
   }
 
   // Runs the file list on a directory through the steps; Esc ends it when they run out.
-  void RunList(const std::string& listDir, std::deque<Step> steps, bool mouse = false) {
-    auto input = std::make_unique<uitest::ScriptedInput>(std::move(steps));
+  // waitingPollsOnly: the steps go only to polls that would wait (not to a batch job's
+  // break check between its lines).
+  void RunList(const std::string& listDir, std::deque<Step> steps, bool mouse = false, bool waitingPollsOnly = false) {
+    auto input = std::make_unique<uitest::ScriptedInput>(std::move(steps), waitingPollsOnly);
     ranOut_ = input->ranOut();
     platform::InstallBackend(std::move(input));
     if (mouse) ui::MouseReset(ui::MousePresent);

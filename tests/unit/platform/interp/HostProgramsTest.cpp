@@ -15,7 +15,10 @@
 #include "platform/interp/DosEnvironment.h"
 #include "platform/interp/ProgramSearch.h"
 #include "platform/interp/ProgramTable.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel/DosKernel.h"
+#include "platform/pc/Backend.h"
+#include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/VideoMemory.h"
 #include "support/TestSupport.h"
 
@@ -159,6 +162,45 @@ TEST_F(HostPrograms, ALinkPutInAFilesPlaceAfterTheListWasReadIsRefused) {
     unlink((root / "C/DOCS/ONE.real").c_str());
   }
   EXPECT_EQ(outside.Read("victim.txt"), "outside\n");
+}
+
+// A line the user started stops before the module's screen comes back when its program
+// could not be started or ended with a status other than 0, or always for a batch job:
+// the prompt on the last row, and the key it waits for is taken. Status 0 returns at once.
+TEST_F(HostPrograms, AFailedOrBatchLineWaitsForAKeyBeforeTheScreenComesBack) {
+  platform::SetProgram("LISTER", ARGV_RECORDER);
+  root.Write("C/JOB.BAT", "ECHO from the job\r\n");
+  struct Case {
+    const char* line;
+    const char* status;  // what the program ends with
+    platform::ReturnPause pause;
+    bool waits;
+    const char* above;  // what the line printed stays above the prompt
+  };
+  const Case cases[] = {
+      {"LISTER", "0", platform::ReturnPause::kOnFailure, false, ""},
+      {"LISTER", "3", platform::ReturnPause::kOnFailure, true, ""},
+      {"NOSUCH", "0", platform::ReturnPause::kOnFailure, true, "Bad command or file name"},
+      {"JOB", "0", platform::ReturnPause::kAlways, true, "from the job"},
+      {"LISTER", "3", platform::ReturnPause::kNever, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + std::string(" ending with ") + c.status);
+    setenv("ARGV_RECORDER_STATUS", c.status, 1);
+    std::string error;
+    ASSERT_TRUE(platform::InstallHeadlessScript("key x\nkey y\n", error)) << error;
+    platform::Video().Fill({' ', 0x07});
+    platform::Video().cursor().row = 24;
+    platform::Video().cursor().col = 1;
+    RunCommandLine(c.line, c.pause);
+    EXPECT_EQ(ScreenRow(25), c.waits ? platform::kReturnPrompt : "");
+    EXPECT_EQ(ScreenRow(24), c.above);
+    platform::PcKey next;
+    ASSERT_TRUE(platform::keyboard::Poll(next));
+    EXPECT_EQ(next.ascii, c.waits ? 'y' : 'x');  // the pause took one key
+    platform::ShutdownBackend();
+    platform::keyboard::Clear();
+  }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <filesystem>
 
 #include "platform/drives/image/ImageMedium.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/interp/CommandInterpreter.h"
 #include "platform/interp/ProgramTable.h"
+#include "platform/pc/Backend.h"
 #include "platform/pc/VideoMemory.h"
 #include "platform/terminal/TerminalSignals.h"
 #include "platform/drives/Trash.h"
@@ -260,7 +262,12 @@ TEST_F(StagedCopies, AWriteProtectedImageKeepsEverything) {
   platform::SetProgram("KALDUMER",
                        "/bin/sh -c 'stat -c %a \"$1\" >\"$STAGED_REPORT\"; chmod u+w \"$1\"; echo changed >\"$1\"' sh");
   const auto before = fs::last_write_time(image_);
-  EXPECT_EQ(RunCommandLine("KALDUMER A:\\NOTE.TXT"), 0);
+  std::string error;
+  ASSERT_TRUE(platform::InstallHeadlessScript("key x\n", error)) << error;
+  // The editor ended well, but the line saying its change was dropped waits to be read.
+  EXPECT_EQ(RunCommandLine("KALDUMER A:\\NOTE.TXT", platform::ReturnPause::kOnFailure), 0);
+  platform::ShutdownBackend();
+  EXPECT_EQ(ScreenRow(25), platform::kReturnPrompt);
   EXPECT_EQ(Report(), "400\n");
   EXPECT_EQ(ScreenRow(10), "NOTE.TXT: changes not kept (drive A: is write-protected)");
   EXPECT_EQ(Type("NOTE.TXT"), "original\r\n");
