@@ -152,7 +152,8 @@ std::string Candidate(const std::string& name, int attempt) {
 
 // Claims a name in info/ by creating its record there first (as the specification asks),
 // then moves the entry into files/ under the same name.
-int TrashOne(int dirFd, const std::string& name, const std::string& original, TrashDirs& dirs, std::string& given) {
+int TrashOne(int dirFd, const std::string& name, const std::string& original, TrashDirs& dirs, std::string& given,
+             bool keepingIt = false) {
   const std::string record = TrashInfoText(original, std::time(nullptr));
   const std::string trashName = TrashName(name);
   for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
@@ -167,7 +168,9 @@ int TrashOne(int dirFd, const std::string& name, const std::string& original, Tr
     const bool closed = close(fd) == 0;
     int error = written && closed ? 0 : EIO;
     if (error == 0 && faccessat(dirs.files.get(), candidate.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) error = EEXIST;
-    if (error == 0 && renameat(dirFd, name.c_str(), dirs.files.get(), candidate.c_str()) != 0) error = errno;
+    const bool moved = keepingIt ? linkat(dirFd, name.c_str(), dirs.files.get(), candidate.c_str(), 0) == 0
+                                 : renameat(dirFd, name.c_str(), dirs.files.get(), candidate.c_str()) == 0;
+    if (error == 0 && !moved) error = errno;
     if (error == 0) {
       given = candidate;
       return 0;
@@ -287,7 +290,7 @@ std::string TrashInfoText(const std::string& originalPath, std::time_t when) {
   return "[Trash Info]\nPath=" + EncodeTrashPath(originalPath) + "\nDeletionDate=" + FormatDeletionDate(when) + "\n";
 }
 
-TrashReport TrashFile(const std::string& path) {
+TrashReport TrashFile(const std::string& path, bool keepingIt) {
   TrashReport report;
   const std::string canonical = Canonical(path);
   const std::size_t slash = canonical.rfind('/');
@@ -305,7 +308,7 @@ TrashReport TrashFile(const std::string& path) {
   std::string given;
   if ((report.error = TrashFor(dirPath, dirs)) == 0) {
     report.trashDir = dirs.path;
-    report.error = TrashOne(dirFd, name, canonical, dirs, given);
+    report.error = TrashOne(dirFd, name, canonical, dirs, given, keepingIt);
   }
   close(dirFd);
   if (report.error) {

@@ -38,8 +38,10 @@ struct TrashReport {
 // under a shortened one of its own; the record keeps the full original path.
 TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const std::vector<std::string>& keep);
 
-// Moves one file (an image being formatted over) into the trash.
-TrashReport TrashFile(const std::string& path);
+// Moves one file (an image being formatted over) into the trash. keepingIt puts it there
+// under a second name (a hard link) and leaves it in its place, for a caller that then
+// renames a new file over it: the path never goes missing.
+TrashReport TrashFile(const std::string& path, bool keepingIt = false);
 
 // The home trash directory; empty when neither XDG_DATA_HOME (absolute) nor HOME is set.
 std::string HomeTrashDir();

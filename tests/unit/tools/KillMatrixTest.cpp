@@ -81,14 +81,17 @@ class KillMatrix : public testsupport::KernelDrives {
   }
   void EmptyTrash() { fs::remove_all(trash_.Dir()); }
 
-  // Where the host makes files without a name, a new image is one until it takes its
-  // place: nothing of it is left beside the images.
-  void ExpectNothingBesideTheImages() {
+  // Where the host makes files without a name, a new image is one until it is whole: what
+  // is left beside the images (only by a stop in the moment between naming it and renaming
+  // it into place) is a whole image.
+  void ExpectNothingHalfBesideTheImages() {
     const int probe = open(scratch.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (probe < 0) return;
     close(probe);
     for (const auto& entry : fs::directory_iterator(scratch.path()))
-      EXPECT_EQ(entry.path().filename().string().find("dosutil-new"), std::string::npos) << entry.path();
+      if (entry.path().filename().string().find("dosutil-new") != std::string::npos) {
+        EXPECT_TRUE(testsupport::FsckClean(entry.path().string()));
+      }
   }
 
   // A whole file through the kernel; "<none>" when it is not there.
@@ -273,7 +276,7 @@ TEST_F(KillMatrix, FixLeavesTheFileAsBeforeOrScrambledAndAStoppedInPlaceRunIsFin
                EXPECT_FALSE(filecrpt::InterruptedInPlace("B:\\TWO.BIN", offset, length));
                ExpectNoTemporaryAfterListing("B:\\");
                EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
-               ExpectNothingBesideTheImages();
+               ExpectNothingHalfBesideTheImages();
              }});
 }
 
@@ -318,10 +321,12 @@ TEST_F(KillMatrix, FormatAndDiskCopyLeaveEveryFileWholeWhereverItIs) {
              [&](bool) {
                const std::string now = scratch.Read("g.img");
                const bool trashed = fs::exists(trash_.Files("g.img"));
-               EXPECT_TRUE(now == oldImage ? !trashed : trashed && scratch.Read("data/Trash/files/g.img") == oldImage);
+               // The old image is at its place or in the trash (or, for a moment, both), whole.
+               EXPECT_TRUE(now == oldImage || trashed);
+               if (trashed) { EXPECT_TRUE(scratch.Read("data/Trash/files/g.img") == oldImage); }
                EXPECT_TRUE(testsupport::FsckClean(scratch / "g.img"));
                if (now != oldImage) { EXPECT_EQ(Find("G:\\*.*"), std::vector<std::string>{}); }
-               ExpectNothingBesideTheImages();
+               ExpectNothingHalfBesideTheImages();
              }});
   RunMatrix({"DISKCOPY of a folder",
              [&] {
@@ -357,7 +362,7 @@ TEST_F(KillMatrix, FormatAndDiskCopyLeaveEveryFileWholeWhereverItIs) {
                if (finished) { EXPECT_TRUE(now == scratch.Read("a.img")); }
                EXPECT_TRUE(now == oldImage || now == scratch.Read("a.img")) << "a target image half written";
                EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
-               ExpectNothingBesideTheImages();
+               ExpectNothingHalfBesideTheImages();
              }});
 }
 

@@ -81,9 +81,11 @@ bool IsBlockDevice(const std::string& path) {
 // A new image of size bytes for path, written whole before it takes the old one's place.
 // It is made as a file without a name in the image's folder (where the host allows that;
 // else beside it as ".NAME.dosutil-new", one a stop left there replaced), so that a stop
-// while it is written leaves nothing behind. Commit puts the old one into the trash and
-// gives the new one its name at once: a stop leaves the old image at path, or in the
-// trash with the new one at path, each whole. A block device is written in place.
+// while it is written leaves nothing behind. Commit gives the old one a name in the trash,
+// names the new one beside it and renames it over the old one: path names the old image
+// or the new one at every moment, each whole; only a stop between the last two steps
+// leaves the new one beside, whole, which the next new image of that path replaces. A
+// block device is written in place.
 class NewImage {
  public:
   int Begin(const std::string& path, bool readOnly, std::uint64_t size) {
@@ -104,20 +106,22 @@ class NewImage {
     if (ftruncate(unnamed_, static_cast<off_t>(size)) != 0) return fat::kWriteFault;
     return fat::ImageFile::Open(FdPath(), false, device);
   }
-  // After the image was written: the old one to the trash, the new one in its place.
+  // After the image was written: the old one to the trash (a second name there, so that
+  // path always names an image), the new one named beside and renamed over it.
   int Commit(trash::TrashReport& report) {
     report = {};
     if (const int error = device->Sync()) return error;
     if (beside_.empty()) return fat::kOk;
     if (access(path_.c_str(), F_OK) == 0) {
-      report = trash::TrashFile(path_);
+      report = trash::TrashFile(path_, true);
       if (report.error) return fat::kGeneralFailure;
     }
-    // The unnamed image takes the name the old one had a moment ago; the named one beside
-    // is renamed to it.
-    const bool done = named_ ? rename(beside_.c_str(), path_.c_str()) == 0
-                             : linkat(AT_FDCWD, FdPath().c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    if (!done) return fat::kWriteFault;
+    if (!named_) {
+      unlink(beside_.c_str());
+      if (linkat(AT_FDCWD, FdPath().c_str(), AT_FDCWD, beside_.c_str(), AT_SYMLINK_FOLLOW) != 0) return fat::kWriteFault;
+      named_ = true;
+    }
+    if (rename(beside_.c_str(), path_.c_str()) != 0) return fat::kWriteFault;
     beside_.clear();
     return fat::kOk;
   }

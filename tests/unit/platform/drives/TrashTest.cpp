@@ -159,7 +159,9 @@ TEST_F(TrashContentsTest, ANameTooLongForItsRecordGoesUnderAShortenedUniqueName)
       EXPECT_EQ(name.substr(name.size() - 4), ".DAT");
       EXPECT_EQ(scratch_.Read("data/Trash/files/" + name), "one");
     }
-    if (entry.original == disk + "/" + two) EXPECT_EQ(scratch_.Read("data/Trash/files/" + name), "two");
+    if (entry.original == disk + "/" + two) {
+      EXPECT_EQ(scratch_.Read("data/Trash/files/" + name), "two");
+    }
   }
   EXPECT_FALSE(fs::exists(scratch_ / ("disk/" + one)));
 }
@@ -196,6 +198,15 @@ TEST_F(TrashContentsTest, NothingMovesWhenOneEntryCannotGo) {
   EXPECT_EQ(scratch_.Read("disk/.keep-me"), "kept");
   EXPECT_EQ(scratch_.Read("disk/SUB/INNER.TXT"), "inner");
   EXPECT_FALSE(fs::exists(trash_.Files("A.TXT")));
+}
+
+TEST_F(TrashContentsTest, AFileKeptInItsPlaceGetsASecondNameInTheTrash) {
+  const auto report = platform::trash::TrashFile(scratch_ / "disk/A.TXT", true);
+  ASSERT_EQ(report.error, 0);
+  EXPECT_EQ(scratch_.Read("disk/A.TXT"), "first");
+  EXPECT_EQ(scratch_.Read("data/Trash/files/A.TXT"), "first");
+  EXPECT_EQ(fs::hard_link_count(scratch_ / "disk/A.TXT"), 2u);
+  EXPECT_NE(scratch_.Read("data/Trash/info/A.TXT.trashinfo").find("/disk/A.TXT\n"), std::string::npos);
 }
 
 }  // namespace
