@@ -278,6 +278,20 @@ TEST_F(StagedCopies, AWriteProtectedImageKeepsEverything) {
   EXPECT_TRUE(StagingFolderGone());
 }
 
+// A read-only file keeps its content too: its copy is read-only, and a change is dropped.
+TEST_F(StagedCopies, AReadOnlyFileKeepsItsContent) {
+  Put("FIXED.TXT", "fixed\r\n");
+  ASSERT_EQ(testsupport::RunHostTool("mattrib", {"-i", image_, "+r", "::FIXED.TXT"}).status, 0);
+  Mount();
+  platform::SetProgram("KALDUMER",
+                       "/bin/sh -c 'stat -c %a \"$1\" >\"$STAGED_REPORT\"; chmod u+w \"$1\"; echo changed >\"$1\"' sh");
+  EXPECT_EQ(RunCommandLine("KALDUMER A:\\FIXED.TXT"), 0);
+  EXPECT_EQ(Report(), "400\n");
+  EXPECT_EQ(ScreenRow(10), "FIXED.TXT: changes not kept (read-only file)");
+  EXPECT_EQ(Type("FIXED.TXT"), "fixed\r\n");
+  EXPECT_TRUE(StagingFolderGone());
+}
+
 // Told to end while the program runs, the module ends the program and removes the folder
 // before it goes.
 TEST_F(StagedCopies, TheFolderIsRemovedWhenASignalEndsTheProgram) {
