@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# The module in real terminal emulators, not tmux: xterm (and rxvt-unicode where it is
-# installed) at 80 x 25 on a virtual X server of the test's own, keys and clicks sent by
-# xdotool, the screen read back through the terminal's own screen dump. It checks the
-# main menu and its highlight, that Down moves it, that a click on "Update Directory Tree"
-# runs it (its files appear) and that moving the mouse afterwards leaves the menu taking
-# keys, that a larger window is black beyond the 80 x 25 screen, that Esc ends the module
-# with the terminal's settings as they were, and (xterm) that the user's modifyOtherKeys
-# is back after the module and that keys it would change arrive in the PC's form.
+# The module in real terminal emulators, not tmux, each at 80 x 25 on a virtual X server of
+# its own, keys and clicks sent by xdotool.
+#
+# In xterm (and rxvt-unicode), read through the terminal's own screen dump: the main menu
+# and its highlight, that Down moves it, that a click on "Update Directory Tree" runs it
+# (its files appear) and that moving the mouse afterwards leaves the menu taking keys, that
+# a larger window is black beyond the 80 x 25 screen, that Esc ends the module with the
+# terminal's settings as they were, and (xterm) that the user's modifyOtherKeys is back
+# after the module and that keys it would change arrive in the PC's form.
+#
+# In every emulator Debian has that is installed here (xterm, rxvt-unicode, kitty,
+# alacritty, st, sakura, lxterminal, mlterm, konsole, and tmux and GNU screen inside
+# xterm), several at once, read from screenshots: the backdrop's bright blue against the
+# emulator's own rendering of SGR 94 (not 34, not bold), the area beyond 80 x 25 in a
+# larger window against its own black, one Esc ending the module, the window's title and
+# (where the terminal reports it) the cursor's style as they were before, and the bytes it
+# sends for Insert, Delete, Home and End arriving as those keys. One that is not installed
+# or does not start under the virtual display is named and skipped.
 # Usage: bash realterm.sh <path-to-dosutil> <bin-dir>
 set -u
 source "$(dirname "$0")/lib/x11.sh"
@@ -179,6 +189,252 @@ KEYS
   echo "xterm, keys: PASS"
 }
 
+# --- The screenshot checks, one emulator each on an X server of its own.
+
+# How each emulator is started at 80 x 25 running a script (its own options for the size;
+# tmux and GNU screen inside xterm).
+launch() {
+  local name=$1 script=$2
+  case $name in
+    xterm) xterm -u8 -geometry 80x25 -b 0 +sb -e bash "$script" ;;
+    urxvt) urxvt -geometry 80x25 -b 0 +sb -e bash "$script" ;;
+    kitty) kitty -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no \
+             -o window_padding_width=0 bash "$script" ;;
+    alacritty) alacritty -o window.dimensions.columns=80 -o window.dimensions.lines=25 -e bash "$script" ;;
+    st) st -g 80x25 -e bash "$script" ;;
+    sakura) sakura -c 80 -r 25 -e "bash $script" ;;
+    lxterminal) lxterminal --geometry=80x25 -e "bash $script" ;;
+    mlterm) mlterm -g 80x25 -e bash "$script" ;;
+    konsole) konsole --hide-menubar --hide-tabbar -p TerminalColumns=80 -p TerminalRows=25 -e bash "$script" ;;
+    tmux) xterm -u8 -geometry 80x25 -b 0 +sb -e tmux -L "realterm-$$" -f /dev/null new-session "bash $script" \; \
+            set -s escape-time 10 \; set -g status off ;;
+    screen) xterm -u8 -geometry 80x25 -b 0 +sb -e screen -q bash "$script" ;;
+  esac
+}
+# The program each needs.
+program_of() {
+  case $1 in
+    tmux) echo tmux ;;
+    screen) echo screen ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# A screenshot of the window; pixel X Y answers the pixel's value from the last one.
+shot() { xwd -silent -id "$window" >"$1" || fail "no screenshot"; }
+# The header of a screenshot: where its pixels begin and how long a line is, in bytes (the
+# header holds the window's name, so each screenshot has its own).
+shot_layout() {
+  local h
+  read -r -a h <<<"$(od -An -v -tu4 --endian=big -N100 "$1" | tr -s ' \n' ' ')"
+  ((h[11] == 32)) || fail "screenshot has ${h[11]} bits a pixel"
+  data_offset=$((h[0] + h[19] * 12))
+  line_bytes=${h[12]}
+}
+# The pixels of the cell (row, column, 1-based) in a screenshot, as one word of numbers.
+cell_pixels() {
+  local file=$1 row=$2 col=$3 y
+  shot_layout "$file"
+  local x0=$((grid_x + (col - 1) * cell_w)) y0=$((grid_y + (row - 1) * cell_h))
+  for ((y = y0; y < y0 + cell_h; y++)); do
+    od -An -v -tx4 -j $((data_offset + y * line_bytes + x0 * 4)) -N $((cell_w * 4)) "$file"
+  done | tr -s ' \n' '  '
+}
+# The middle pixel of the cell.
+cell_middle() {
+  local file=$1 row=$2 col=$3
+  shot_layout "$file"
+  od -An -v -tx4 -j $((data_offset + (grid_y + (row - 1) * cell_h + cell_h / 2) * line_bytes + \
+    (grid_x + (col - 1) * cell_w + cell_w / 2) * 4)) -N 4 "$file" | tr -d ' '
+}
+
+# Where the grid of cells lies in the window: the bounding box of what changed between a
+# blank screen and one with cells (1, 1) and (3, 5) painted.
+calibrate() {
+  local blank=$1 marked=$2 box
+  shot_layout "$blank"
+  box=$(paste <(od -An -v -tu4 -w4 -j "$data_offset" "$blank") <(od -An -v -tu4 -w4 -j "$data_offset" "$marked") |
+    awk -v per=$((line_bytes / 4)) '$1 != $2 { i = NR - 1; x = i % per; y = int(i / per)
+      if (n++ == 0 || x < x0) x0 = x; if (n == 1 || y < y0) y0 = y; if (x > x1) x1 = x; if (y > y1) y1 = y }
+      END { if (n) print x0, y0, x1, y1 }')
+  [ -n "$box" ] || fail "$name: the calibration marks did not show"
+  read -r grid_x grid_y x1 y1 <<<"$box"
+  cell_w=$(((x1 - grid_x + 1) / 5))
+  cell_h=$(((y1 - grid_y + 1) / 3))
+  ((cell_w > 2 && cell_h > 4)) || fail "$name: cells of $cell_w x $cell_h pixels"
+}
+
+# Waits until the file is there (bounded).
+await() { x11_until test -e "$work/$1" || fail "$name: $2"; }
+
+check_emulator() {
+  name=$1
+  x11_pids=()
+  x11_last_screen=
+  x11_start "realterm-$name"
+  export LC_ALL=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  mkdir -p "$HOME"
+  cat >"$work/inside.sh" <<SCRIPT
+w=$(printf %q "$work")
+step() { touch "\$w/\$1"; local i; for ((i = 0; i < 200; i++)); do [ -e "\$w/\$2" ] && return; sleep 0.05; done; exit 1; }
+cursor_style() {  # the terminal's answer to DECRQSS of the cursor style, if any
+  stty raw -echo min 0 time 3; printf '\033P\$q q\033\\\\\\033[c'
+  timeout --foreground 3 cat | od -An -c | tr -s ' \\n' ' ' >"\$w/\$1.tmp"; stty sane
+  mv "\$w/\$1.tmp" "\$w/\$1"
+}
+cd $(printf %q "$home") || exit 1
+printf '\033]2;realterm before\033\\\\\\033[?25l\033[H\033[2J'
+echo "\$TERM" >"\$w/term"
+step blank blank.taken
+printf '\033[41m\033[1;1H \033[3;5H \033[0m'
+step marks marks.taken
+printf '\033[0m\033[H\033[2J\033[2;1H\033[94;40m░\033[3;1H\033[34;40m░\033[4;1H\033[40m \033[0m'
+step samples samples.taken
+printf '\033[0m\033[H\033[2J\033[?25h'
+stty raw -echo; : >"\$w/keys.tmp"; touch "\$w/keys.ready"
+until [ "\$(tail -c1 "\$w/keys.tmp" | od -An -tx1 | tr -d ' ')" = 0d ]; do
+  dd bs=1 count=1 >>"\$w/keys.tmp" 2>/dev/null || break
+done
+stty sane; head -c -1 "\$w/keys.tmp" >"\$w/keys"
+cursor_style cursor.before
+$(printf '%q ' "$dosutil" "${options[@]}") -- $tag
+echo "\$?" >"\$w/status"
+cursor_style cursor.after
+step after closing
+SCRIPT
+  launch "$name" "$work/inside.sh" >"$work/terminal.log" 2>&1 &
+  local pid=$!
+  x11_own "$pid"
+  x11_until test -e "$work/blank" ||
+    fail "$name: did not start under the virtual display: $(tail -2 "$work/terminal.log" | tr '\n' ' ')"
+  x11_until eval 'window=$(xdotool search --onlyvisible --name . 2>/dev/null | head -1); [ -n "$window" ]' ||
+    fail "$name: no window"
+  # Keys go to the window under the pointer as well as to the focused one.
+  xdotool mousemove --window "$window" 5 5
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.2
+  shot "$work/blank.xwd"
+  touch "$work/blank.taken"
+  await marks "the marks were not drawn"
+  sleep 0.2
+  shot "$work/marks.xwd"
+  calibrate "$work/blank.xwd" "$work/marks.xwd"
+  touch "$work/marks.taken"
+  await samples "the samples were not drawn"
+  sleep 0.2
+  shot "$work/samples.xwd"
+  local bright dark black
+  bright=$(cell_pixels "$work/samples.xwd" 2 1)
+  dark=$(cell_pixels "$work/samples.xwd" 3 1)
+  black=$(cell_middle "$work/samples.xwd" 4 1)
+  [ "$bright" != "$dark" ] || fail "$name: SGR 94 and 34 look the same, the colour check could not fail"
+  local before_title
+  before_title=$(xdotool getwindowname "$window")
+  touch "$work/samples.taken"
+
+  # Insert, Delete, Home and End as the terminal sends them, for the key check below.
+  await keys.ready "did not read the keys"
+  sleep 0.1
+  xdotool key --delay 40 Insert x Delete x Home x End Return
+  await keys "sent no keys"
+
+  # The module: the backdrop in the bright blue sample's pixels, the larger window black.
+  x11_until eval 'shot "$work/screen.xwd"; [ "$(cell_pixels "$work/screen.xwd" 2 1)" = "$bright" ]' ||
+    fail "$name: the backdrop is not in the terminal's bright blue (SGR 94): $(cell_pixels "$work/screen.xwd" 2 1 | tr ' ' '\n' | sort | uniq -c | tr -s ' \n' ' ') against $(tr ' ' '\n' <<<"$bright" | sort | uniq -c | tr -s ' \n' ' ')"
+  [ "$(cell_pixels "$work/screen.xwd" 3 1)" != "$dark" ] || fail "$name: the backdrop is in dark blue"
+  local width height
+  width=$(xwininfo -id "$window" | sed -n 's/^ *Width: //p')
+  height=$(xwininfo -id "$window" | sed -n 's/^ *Height: //p')
+  xdotool windowsize "$window" $((width + 20 * cell_w)) $((height + 5 * cell_h))
+  x11_until eval 'shot "$work/large.xwd"; [ "$(cell_middle "$work/large.xwd" 27 90)" = "$black" ] &&
+      [ "$(cell_middle "$work/large.xwd" 3 92)" = "$black" ] && [ "$(cell_middle "$work/large.xwd" 29 1)" = "$black" ]' ||
+    fail "$name: beyond 80 x 25 is $(cell_middle "$work/large.xwd" 27 90) $(cell_middle "$work/large.xwd" 3 92) $(cell_middle "$work/large.xwd" 29 1), not the terminal's black $black"
+  xdotool windowsize "$window" "$width" "$height"
+  x11_until eval 'shot "$work/screen.xwd"; [ "$(cell_pixels "$work/screen.xwd" 2 1)" = "$bright" ]' ||
+    fail "$name: the screen did not come back at 80 x 25"
+
+  # One Esc ends it; the title and the cursor's style are as before.
+  xdotool key Escape
+  x11_until test -s "$work/status" || fail "$name: one Esc did not end the module"
+  [ "$(cat "$work/status")" = 0 ] || fail "$name: the module ended with status $(cat "$work/status")"
+  await cursor.after "no cursor style read after the module"
+  local cursor_note="cursor style not reported"
+  if grep -q '\$ r' "$work/cursor.before"; then
+    [ "$(cat "$work/cursor.after")" = "$(cat "$work/cursor.before")" ] ||
+      fail "$name: the cursor style was$(cat "$work/cursor.before"), after the module$(cat "$work/cursor.after")"
+    cursor_note="cursor style as before"
+  fi
+  local after_title
+  x11_until eval 'after_title=$(xdotool getwindowname "$window"); [ "$after_title" = "$before_title" ]' ||
+    fail "$name: the title was '$before_title', after the module '$after_title'"
+  touch "$work/closing"
+
+  check_keys "$(cat "$work/term")" "$work/keys"
+  echo "$name: PASS ($cursor_note)"
+}
+
+# The bytes the terminal sent for Insert, Delete, Home and End, typed into the key check
+# in tmux with the terminal's TERM: each arrives as its key.
+check_keys() {
+  local term=$1 keys socket="realterm-keys-$$-$name"
+  keys=$(cat "$2")
+  tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+  tmx new-session -d -s keys -x 80 -y 25 "TERM=$term $(printf %q "$dosutil") --keys" \; set -s escape-time 10 ||
+    fail "$name: tmux did not start"
+  x11_until eval 'tmx capture-pane -p -t keys | grep -q "Press Esc twice"' || { tmx kill-server; fail "$name: no key check"; }
+  local i=0 expected=(Ins Del Home End) scans=(82 83 71 79) seq hex
+  local IFS=x
+  for seq in $keys; do
+    hex=$(printf '%s' "$seq" | od -An -v -tx1 | tr -s ' \n' '  ')
+    IFS=' ' read -r -a hex <<<"$hex"
+    tmx send-keys -t keys -H "${hex[@]}"
+    if ! x11_until eval 'tmx capture-pane -p -t keys | sed -n 6p | grep -q "Name: *${expected[i]} "'; then
+      local got
+      got=$(tmx capture-pane -p -t keys | sed -n 5,6p | tr -s ' ')
+      tmx kill-server
+      fail "$name: ${expected[i]} (sent as $(printf '%s' "$seq" | od -An -c | tr -s ' ')) arrived as: $got"
+    fi
+    tmx capture-pane -p -t keys | sed -n 5p | grep -q "0, scan ${scans[i]}" || { tmx kill-server; fail "$name: ${expected[i]} has the wrong scan code"; }
+    i=$((i + 1))
+    IFS=x
+  done
+  tmx kill-server
+  ((i == 4)) || fail "$name: the terminal sent $i of the 4 keys"
+}
+
+run_emulators() {
+  local list=(xterm urxvt kitty alacritty st sakura lxterminal mlterm konsole tmux screen) running=() name status failed=0
+  for name in "${list[@]}"; do
+    if ! command -v "$(program_of "$name")" >/dev/null; then
+      echo "SKIP $name: not installed" >"$results/$name"
+      continue
+    fi
+    (check_emulator "$name") >"$results/$name" 2>&1 &
+    running+=($!)
+    if ((${#running[@]} >= parallel_checks)); then
+      wait "${running[0]}"
+      running=("${running[@]:1}")
+    fi
+  done
+  for pid in "${running[@]}"; do wait "$pid"; done
+  for name in "${list[@]}"; do
+    status=$(tail -1 "$results/$name")
+    case $status in
+      "$name: PASS"*|"SKIP $name"*) echo "$status" ;;
+      "SKIP: "*) echo "SKIP $name: ${status#SKIP: }" ;;
+      *) echo "$name: FAILED"; sed 's/^/    /' "$results/$name"; failed=1 ;;
+    esac
+  done
+  return $failed
+}
+
+# The emulators of the screenshot checks run at the same time, this many at once.
+parallel_checks=${REALTERM_PARALLEL:-4}
+results="$work/results"
+mkdir -p "$results"
+run_emulators &
+emulators=$!
+
 run_in xterm
 keys_in_xterm
 if command -v urxvt >/dev/null; then
@@ -186,4 +442,5 @@ if command -v urxvt >/dev/null; then
 else
   echo "rxvt-unicode is not installed: only xterm was tried"
 fi
+wait "$emulators" || fail "the emulator checks failed (above)"
 echo "PASS"
