@@ -192,23 +192,23 @@ KEYS
 # --- The screenshot checks, one emulator each on an X server of its own.
 
 # How each emulator is started at 80 x 25 running a script (its own options for the size;
-# tmux and GNU screen inside xterm).
+# tmux and GNU screen inside xterm), in place of the shell that calls it.
 launch() {
   local name=$1 script=$2
   case $name in
-    xterm) xterm -u8 -geometry 80x25 -b 0 +sb -e bash "$script" ;;
-    urxvt) urxvt -geometry 80x25 -b 0 +sb -e bash "$script" ;;
-    kitty) kitty -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no \
+    xterm) exec xterm -u8 -geometry 80x25 -b 0 +sb -e bash "$script" ;;
+    urxvt) exec urxvt -geometry 80x25 -b 0 +sb -e bash "$script" ;;
+    kitty) exec kitty -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no \
              -o window_padding_width=0 bash "$script" ;;
-    alacritty) alacritty -o window.dimensions.columns=80 -o window.dimensions.lines=25 -e bash "$script" ;;
-    st) st -g 80x25 -e bash "$script" ;;
-    sakura) sakura -c 80 -r 25 -e "bash $script" ;;
-    lxterminal) lxterminal --geometry=80x25 -e "bash $script" ;;
-    mlterm) mlterm -g 80x25 -e bash "$script" ;;
-    konsole) konsole --hide-menubar --hide-tabbar -p TerminalColumns=80 -p TerminalRows=25 -e bash "$script" ;;
-    tmux) xterm -u8 -geometry 80x25 -b 0 +sb -e tmux -L "realterm-$$" -f /dev/null new-session "bash $script" \; \
+    alacritty) exec alacritty -o window.dimensions.columns=80 -o window.dimensions.lines=25 -e bash "$script" ;;
+    st) exec st -g 80x25 -e bash "$script" ;;
+    sakura) exec sakura -c 80 -r 25 -e "bash $script" ;;
+    lxterminal) exec lxterminal --geometry=80x25 -e "bash $script" ;;
+    mlterm) exec mlterm -g 80x25 -e bash "$script" ;;
+    konsole) exec konsole --hide-menubar --hide-tabbar -p TerminalColumns=80 -p TerminalRows=25 -e bash "$script" ;;
+    tmux) exec xterm -u8 -geometry 80x25 -b 0 +sb -e tmux -L "realterm-$$" -f /dev/null new-session "bash $script" \; \
             set -s escape-time 10 \; set -g status off ;;
-    screen) xterm -u8 -geometry 80x25 -b 0 +sb -e screen -q bash "$script" ;;
+    screen) exec xterm -u8 -geometry 80x25 -b 0 +sb -e screen -q bash "$script" ;;
   esac
 }
 # The program each needs.
@@ -222,6 +222,14 @@ program_of() {
 
 # A screenshot of the window; pixel X Y answers the pixel's value from the last one.
 shot() { xwd -silent -id "$window" >"$1" || fail "no screenshot"; }
+# A screenshot once the window has stopped changing (GPU terminals draw a moment late):
+# two in a row the same.
+settled_shot() {
+  local file=$1 previous
+  shot "$file"
+  x11_until eval 'previous=$(cksum <"$file"); sleep 0.1; shot "$file"; [ "$(cksum <"$file")" = "$previous" ]' ||
+    fail "$name: the window never settled"
+}
 # The header of a screenshot: where its pixels begin and how long a line is, in bytes (the
 # header holds the window's name, so each screenshot has its own).
 shot_layout() {
@@ -249,12 +257,16 @@ cell_middle() {
 }
 
 # Where the grid of cells lies in the window: the bounding box of what changed between a
-# blank screen and one with cells (1, 1) and (3, 5) painted.
+# screen with cells (1, 1) and (3, 5) painted and the samples, all within those cells, in
+# the left half of the window (a scroll bar on the right may change too).
 calibrate() {
-  local blank=$1 marked=$2 box
-  shot_layout "$blank"
-  box=$(paste <(od -An -v -tu4 -w4 -j "$data_offset" "$blank") <(od -An -v -tu4 -w4 -j "$data_offset" "$marked") |
-    awk -v per=$((line_bytes / 4)) '$1 != $2 { i = NR - 1; x = i % per; y = int(i / per)
+  local marked=$1 samples=$2 box offset
+  shot_layout "$marked"
+  offset=$data_offset
+  shot_layout "$samples"
+  box=$(paste <(od -An -v -tu4 -w4 -j "$offset" "$marked") <(od -An -v -tu4 -w4 -j "$data_offset" "$samples") |
+    awk -v per=$((line_bytes / 4)) -v half=$((line_bytes / 8)) '$1 != $2 { i = NR - 1; x = i % per; y = int(i / per)
+      if (x >= half) next
       if (n++ == 0 || x < x0) x0 = x; if (n == 1 || y < y0) y0 = y; if (x > x1) x1 = x; if (y > y1) y1 = y }
       END { if (n) print x0, y0, x1, y1 }')
   [ -n "$box" ] || fail "$name: the calibration marks did not show"
@@ -272,7 +284,9 @@ check_emulator() {
   x11_pids=()
   x11_last_screen=
   x11_start "realterm-$name"
-  export LC_ALL=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  # (LP_NUM_THREADS: the software renderer of kitty and alacritty on one thread each, as
+  # several emulators run at once.)
+  export LC_ALL=C.UTF-8 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LP_NUM_THREADS=1
   mkdir -p "$HOME"
   cat >"$work/inside.sh" <<SCRIPT
 w=$(printf %q "$work")
@@ -288,7 +302,7 @@ echo "\$TERM" >"\$w/term"
 step blank blank.taken
 printf '\033[41m\033[1;1H \033[3;5H \033[0m'
 step marks marks.taken
-printf '\033[0m\033[H\033[2J\033[2;1H\033[94;40m░\033[3;1H\033[34;40m░\033[4;1H\033[40m \033[0m'
+printf '\033[0m\033[1;1H \033[3;5H \033[2;1H\033[94;40m░\033[3;1H\033[34;40m░\033[2;3H\033[40m \033[0m'
 step samples samples.taken
 printf '\033[0m\033[H\033[2J\033[?25h'
 stty raw -echo; : >"\$w/keys.tmp"; touch "\$w/keys.ready"
@@ -302,31 +316,33 @@ echo "\$?" >"\$w/status"
 cursor_style cursor.after
 step after closing
 SCRIPT
-  launch "$name" "$work/inside.sh" >"$work/terminal.log" 2>&1 &
+  # Started in C:\ZOLT, where the module runs: konsole names its window after the folder.
+  (cd "$home" && launch "$name" "$work/inside.sh") >"$work/terminal.log" 2>&1 &
   local pid=$!
   x11_own "$pid"
   x11_until test -e "$work/blank" ||
-    fail "$name: did not start under the virtual display: $(tail -2 "$work/terminal.log" | tr '\n' ' ')"
+    skip "did not start under the virtual display: $(tail -2 "$work/terminal.log" | tr '\n' ' ')"
   x11_until eval 'window=$(xdotool search --onlyvisible --name . 2>/dev/null | head -1); [ -n "$window" ]' ||
     fail "$name: no window"
   # Keys go to the window under the pointer as well as to the focused one.
   xdotool mousemove --window "$window" 5 5
   xdotool windowfocus --sync "$window" 2>/dev/null
-  sleep 0.2
-  shot "$work/blank.xwd"
+  # Each picture is taken once the window shows it: it differs from the one before. (The
+# marks are taken away by writing over them: a clear would scroll, and move scroll bars.)
+  settled_shot "$work/blank.xwd"
   touch "$work/blank.taken"
   await marks "the marks were not drawn"
-  sleep 0.2
-  shot "$work/marks.xwd"
-  calibrate "$work/blank.xwd" "$work/marks.xwd"
+  x11_until eval 'settled_shot "$work/marks.xwd"; ! cmp -s "$work/blank.xwd" "$work/marks.xwd"' ||
+    fail "$name: the marks never showed"
   touch "$work/marks.taken"
   await samples "the samples were not drawn"
-  sleep 0.2
-  shot "$work/samples.xwd"
+  x11_until eval 'settled_shot "$work/samples.xwd"; ! cmp -s "$work/marks.xwd" "$work/samples.xwd"' ||
+    fail "$name: the samples never showed"
+  calibrate "$work/marks.xwd" "$work/samples.xwd"
   local bright dark black
   bright=$(cell_pixels "$work/samples.xwd" 2 1)
   dark=$(cell_pixels "$work/samples.xwd" 3 1)
-  black=$(cell_middle "$work/samples.xwd" 4 1)
+  black=$(cell_middle "$work/samples.xwd" 2 3)
   [ "$bright" != "$dark" ] || fail "$name: SGR 94 and 34 look the same, the colour check could not fail"
   local before_title
   before_title=$(xdotool getwindowname "$window")
@@ -429,7 +445,7 @@ run_emulators() {
 }
 
 # The emulators of the screenshot checks run at the same time, this many at once.
-parallel_checks=${REALTERM_PARALLEL:-4}
+parallel_checks=3
 results="$work/results"
 mkdir -p "$results"
 run_emulators &
