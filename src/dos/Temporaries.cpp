@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "dos/InPlaceRecord.h"
 #include "dos/PathArea.h"
 #include "dos/ServiceErrorState.h"
 #include "dos/ServiceGuard.h"
 #include "platform/kernel/DosKernel.h"
+#include "platform/kernel/StateRecords.h"
 
 namespace dos {
 
@@ -24,6 +26,45 @@ std::string TemporaryName(int number) {
   std::string digits = std::to_string(number);
   digits.insert(0, static_cast<std::size_t>(kDigits) - digits.size(), '0');
   return kPrefix + digits + kExtension;
+}
+
+std::string Capitals(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// The record of a replace under way, named after the temporary it renames.
+std::string PendingName(const std::string& temporary) {
+  const std::string path = Capitals(temporary);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "replace-";
+  for (std::uint64_t hash = BlockHash(path.data(), path.size()), i = 0; i < 16; ++i, hash >>= 4) name += kHex[hash & 0xF];
+  return name + ".record";
+}
+
+std::string Identity(const std::string& path) {
+  std::string identity;
+  return kernel::FileIdentityText(path, identity) == kernel::kOk ? identity : std::string();
+}
+
+std::string RecordText(const std::string& from, const std::string& to, const std::string& identity) {
+  return "from=" + Capitals(from) + "\nto=" + Capitals(to) + "\nidentity=" + identity + "\n";
+}
+
+// The name a temporary left behind was to take: the target of a replace that stopped
+// between deleting the older file and renaming the complete one (a drive that cannot do
+// both in one step), when the record is the temporary's own and the target is gone.
+std::string PendingTarget(ServiceGuard& guard, const std::string& temporary) {
+  std::string text;
+  if (!kernel::ReadStateRecord(PendingName(temporary), text)) return {};
+  const std::size_t to = text.find("\nto="), identity = text.find("\nidentity=");
+  if (to == std::string::npos || identity == std::string::npos) return {};
+  const std::string target = text.substr(to + 4, identity - to - 4);
+  if (text != RecordText(temporary, target, Identity(temporary))) return {};
+  std::uint8_t attributes = 0;
+  if (guard.Call([&] { return kernel::GetAttributes(target, attributes); }) != kernel::kFileNotFound) return {};
+  return target;
 }
 
 }  // namespace
@@ -64,16 +105,30 @@ void RemoveModuleTemporaries(const std::string& directory) {
       if ((entry.attributes & (kernel::kAttrReadOnly | kernel::kAttrDirectory)) == 0 && IsModuleTemporary(entry.name))
         found.push_back(entry.name);
     }
-    for (const std::string& name : found) guard.Call([&] { return kernel::Delete(directory + name); });
+    for (const std::string& name : found) {
+      const std::string path = directory + name, target = PendingTarget(guard, path);
+      if (target.empty()) {
+        guard.Call([&] { return kernel::Delete(path); });
+      } else {
+        guard.Call([&] { return kernel::Rename(path, target); });  // complete: it takes its name
+      }
+      kernel::RemoveStateRecord(PendingName(path));
+    }
   });
   DosErrorNumber = error;  // a clean-up changes nothing of what the caller reports
 }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
+  // Where the drive deletes the older file before the rename (an image), a stop between the
+  // two would leave the complete file under its temporary name alone: the record lets the
+  // next listing give it its name.
+  const std::string pending = PendingName(from);
+  kernel::WriteStateRecord(pending, RecordText(from, to, Identity(from)));
   RunService([&](ServiceGuard& guard) {
     const int code = guard.Call([&] { return kernel::ReplaceFile(from, to); });
     if (code != kernel::kOk) RecordDosError(code);
   });
+  kernel::RemoveStateRecord(pending);
 }
 
 }  // namespace dos

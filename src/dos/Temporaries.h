@@ -18,12 +18,16 @@ bool IsModuleTemporary(const std::string& name);
 std::string FreeTemporaryName(const std::string& directory);
 
 // Removes the temporaries left in directory (ending in "\"): files of the form alone,
-// hidden and system ones too; read-only ones and directories stay. Nothing is reported:
-// a directory that cannot be read or changed keeps them.
+// hidden and system ones too; read-only ones and directories stay. One that a replace left
+// complete after the older file had gone (see ReplaceFile) takes its name instead. Nothing
+// is reported: a directory that cannot be read or changed keeps them.
 void RemoveModuleTemporaries(const std::string& directory);
 
 // from (a complete file) takes the name of the existing file to in the same directory,
-// which goes, in one step where the drive can. Afterwards DosFailed tells whether it worked.
+// which goes, in one step where the drive can. Where it cannot (an image: a delete, then
+// the rename), a record in the state folder names the pending rename while it runs, so
+// that a stop between the two is finished by the next listing. Afterwards DosFailed tells
+// whether it worked.
 void ReplaceFile(const std::string& from, const std::string& to);
 
 }  // namespace dos

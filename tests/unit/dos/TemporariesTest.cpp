@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dos/ServiceErrorState.h"
 #include "dos/Temporaries.h"
@@ -94,6 +97,42 @@ TEST_F(Temporaries, AReplaceGivesTheCompleteFileTheNameAndTheOlderOneGoes) {
   EXPECT_EQ(info.st_size, 11);
   EXPECT_TRUE(testsupport::FsckClean(image_));
   EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::OLD.TXT"}).out, "new content");
+}
+
+// A replace on an image deletes the older file, then renames the complete one; a stop
+// between leaves the record of the pending rename (in the state folder, named after the
+// temporary: "replace-" and its path's 64-bit FNV-1a hash, low nibble first), and the next
+// listing gives the temporary its name instead of removing it. A record that is not the
+// temporary's own (another file since) does not.
+TEST_F(Temporaries, AReplaceStoppedAfterTheDeleteIsFinishedByTheNextListing) {
+  const auto recordPath = [](const std::string& temporary) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : temporary) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    std::string name = "replace-";
+    for (int i = 0; i < 16; ++i, hash >>= 4) name += "0123456789abcdef"[hash & 0xF];
+    return std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil/" + name + ".record";
+  };
+  ASSERT_NE(std::getenv("XDG_STATE_HOME"), nullptr);
+  std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil");
+  ASSERT_EQ(WriteFile("A:\\~DU00001.$$$", "complete copy"), 0);
+  ASSERT_EQ(WriteFile("A:\\~DU00002.$$$", "a later temporary"), 0);
+  std::string identity;
+  ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", identity), 0);
+  scratch.Write("record-one", "from=A:\\~DU00001.$$$\nto=A:\\ONE.TXT\nidentity=" + identity + "\n");
+  std::filesystem::copy_file(scratch / "record-one", recordPath("A:\\~DU00001.$$$"));
+  scratch.Write("record-two", "from=A:\\~DU00002.$$$\nto=A:\\TWO.TXT\nidentity=image:elsewhere:1:0\n");
+  std::filesystem::copy_file(scratch / "record-two", recordPath("A:\\~DU00002.$$$"));
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*"), (std::vector<std::string>{"ONE.TXT"}));
+  EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "complete copy");
+  EXPECT_FALSE(std::filesystem::exists(recordPath("A:\\~DU00001.$$$")));
+  EXPECT_FALSE(std::filesystem::exists(recordPath("A:\\~DU00002.$$$")));
+  EXPECT_TRUE(testsupport::FsckClean(image_));
+  // A replace that ran to its end leaves no record.
+  ASSERT_EQ(WriteFile("A:\\~DU00003.$$$", "newer"), 0);
+  dos::ReplaceFile("A:\\~DU00003.$$$", "A:\\ONE.TXT");
+  EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "newer");
+  EXPECT_FALSE(std::filesystem::exists(recordPath("A:\\~DU00003.$$$")));
 }
 
 }  // namespace

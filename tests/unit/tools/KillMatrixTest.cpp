@@ -1,7 +1,7 @@
 // Stopped at any moment: kill -9, SIGTERM and SIGHUP at several points of a copy (new and
 // replacing), a Fix, a FORMAT and a DISKCOPY, on directory drives and images. Every file is
 // then as before or complete, the next listing leaves no temporary, and every image passes
-// fsck.fat -n.
+// fsck.fat -n (after kill -9 within a write, but for clusters no entry reaches yet).
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,22 @@ class KillMatrix : public testsupport::KernelDrives {
         EXPECT_NE(name.rfind("~DU", 0), 0u) << drive << name << " left by a caught signal";
   }
 
+  // fsck.fat -n finds the image clean. After kill -9 in the middle of a write it may find
+  // clusters the FAT holds that no entry reaches yet (what CHKDSK calls lost allocation
+  // units: free space, no file's data); nothing else.
+  void ExpectSound(const std::string& image) {
+    const testsupport::RunResult result = testsupport::RunHostTool("fsck.fat", {"-n", image});
+    if (result.status == 0) return;
+    std::istringstream lines(result.out + result.err);
+    bool onlyLost = signal_ == SIGKILL && result.status == 1;
+    for (std::string line; std::getline(lines, line);) {
+      const bool expected = line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
+                            line == "Leaving filesystem unchanged." || line.rfind(image + ": ", 0) == 0;
+      onlyLost = onlyLost && expected;
+    }
+    EXPECT_TRUE(onlyLost) << "fsck.fat -n " << image << " (status " << result.status << "):\n" << result.out << result.err;
+  }
+
   // Runs the work in a child; stops it after delay with sig (0: lets it finish). Whether
   // it finished.
   bool RunChild(const Scenario& scenario, int sig, Clock::duration delay) {
@@ -164,9 +181,11 @@ class KillMatrix : public testsupport::KernelDrives {
     const auto start = Clock::now();
     ASSERT_TRUE(RunChild(scenario, 0, {}));
     const auto whole = Clock::now() - start;
+    signal_ = 0;
     Remount();
     scenario.check(true);
     for (const int sig : kSignals) {
+      signal_ = sig;
       for (const double point : kPoints) {
         SCOPED_TRACE("signal " + std::to_string(sig) + " at " + std::to_string(point));
         scenario.prepare();
@@ -183,6 +202,7 @@ class KillMatrix : public testsupport::KernelDrives {
   }
 
   testsupport::TrashHome trash_{scratch};
+  int signal_ = 0;  // the signal the last run was stopped with
 };
 
 TEST_F(KillMatrix, ACopyLeavesTheDestinationAsBeforeOrComplete) {
@@ -222,12 +242,12 @@ TEST_F(KillMatrix, ACopyLeavesTheDestinationAsBeforeOrComplete) {
                },
                copy("C:\\MID.DAT", "A:\\MID.DAT", replacing, static_cast<std::int64_t>(mid.size())),
                [&](bool finished) {
+                 ExpectNoTemporaryAfterListing("A:\\");  // what it finishes counts
                  const std::string now = ReadWhole("A:\\MID.DAT");
                  if (finished) { EXPECT_TRUE(now == mid); }
                  EXPECT_TRUE(now == mid || now == (replacing ? old : "<none>")) << now.size() << " bytes";
                  EXPECT_EQ(ReadFile("A:\\BESIDE.TXT"), "beside");
-                 ExpectNoTemporaryAfterListing("A:\\");
-                 EXPECT_TRUE(testsupport::FsckClean(scratch / "a.img"));
+                 ExpectSound(scratch / "a.img");
                }});
   }
 }
@@ -254,11 +274,11 @@ TEST_F(KillMatrix, FixLeavesTheFileAsBeforeOrScrambledAndAStoppedInPlaceRunIsFin
              },
              [&] { filecrpt::ScrambleFile("A:\\ONE.BIN", password); },
              [&](bool finished) {
+               ExpectNoTemporaryAfterListing("A:\\");  // what it finishes counts
                const std::string now = ReadWhole("A:\\ONE.BIN");
                if (finished) { EXPECT_TRUE(now == onImageScrambled); }
                EXPECT_TRUE(now == onImage || now == onImageScrambled) << "a file partly scrambled";
-               ExpectNoTemporaryAfterListing("A:\\");
-               EXPECT_TRUE(testsupport::FsckClean(scratch / "a.img"));
+               ExpectSound(scratch / "a.img");
              }});
   // A 720K diskette holds this file once, not twice: in place, finished by the next Fix.
   RunMatrix({"Fix in place on a full image",
@@ -275,7 +295,7 @@ TEST_F(KillMatrix, FixLeavesTheFileAsBeforeOrScrambledAndAStoppedInPlaceRunIsFin
                std::int64_t offset = 0, length = 0;
                EXPECT_FALSE(filecrpt::InterruptedInPlace("B:\\TWO.BIN", offset, length));
                ExpectNoTemporaryAfterListing("B:\\");
-               EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
+               ExpectSound(scratch / "b.img");
                ExpectNothingHalfBesideTheImages();
              }});
 }
@@ -324,7 +344,7 @@ TEST_F(KillMatrix, FormatAndDiskCopyLeaveEveryFileWholeWhereverItIs) {
                // The old image is at its place or in the trash (or, for a moment, both), whole.
                EXPECT_TRUE(now == oldImage || trashed);
                if (trashed) { EXPECT_TRUE(scratch.Read("data/Trash/files/g.img") == oldImage); }
-               EXPECT_TRUE(testsupport::FsckClean(scratch / "g.img"));
+               ExpectSound(scratch / "g.img");
                if (now != oldImage) { EXPECT_EQ(Find("G:\\*.*"), std::vector<std::string>{}); }
                ExpectNothingHalfBesideTheImages();
              }});
@@ -361,7 +381,7 @@ TEST_F(KillMatrix, FormatAndDiskCopyLeaveEveryFileWholeWhereverItIs) {
                const std::string now = scratch.Read("b.img");
                if (finished) { EXPECT_TRUE(now == scratch.Read("a.img")); }
                EXPECT_TRUE(now == oldImage || now == scratch.Read("a.img")) << "a target image half written";
-               EXPECT_TRUE(testsupport::FsckClean(scratch / "b.img"));
+               ExpectSound(scratch / "b.img");
                ExpectNothingHalfBesideTheImages();
              }});
 }
