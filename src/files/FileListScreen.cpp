@@ -17,6 +17,7 @@
 #include "rt/Keyboard.h"
 #include "rt/PollBound.h"
 #include "rt/TextFiles.h"
+#include "rt/WindowTitle.h"
 #include "rt/UCase.h"
 #include "ui/ColorScheme.h"
 #include "ui/DriveChecks.h"
@@ -154,6 +155,12 @@ class FileListScreen {
   explicit FileListScreen(std::string& listDir) : listDir_(listDir) {}
 
   void Run() {
+    Show();
+    rt::TitleEntry({});
+  }
+
+ private:
+  void Show() {
     rt::ViewReset();
     rt::Cls();
     list_.FileSpec = kAllFiles;
@@ -172,7 +179,6 @@ class FileListScreen {
     }
   }
 
- private:
   // Step 2: the directory read into the list; false when it cannot be listed.
   bool Read() {
     const std::string spec = DirectoryPrefix(listDir_) + list_.FileSpec;
@@ -303,6 +309,7 @@ class FileListScreen {
     rt::Color(kReverseFore, kReverseBack);
     rt::Locate(list_.CursorRow + kFirstListRow - 1, kNameCol);
     rt::Print(BaseName(list_.FileNames[static_cast<std::size_t>(list_.CurrentIndex())]));
+    rt::TitleEntry(DirectoryPrefix(listDir_) + list_.FileNames[static_cast<std::size_t>(list_.CurrentIndex())]);
     if (ui::MousePresent) ui::MouseShow();
   }
 

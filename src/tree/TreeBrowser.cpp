@@ -5,6 +5,7 @@
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
 #include "rt/PollBound.h"
+#include "rt/WindowTitle.h"
 #include "tree/DirectoryDialogs.h"
 #include "tree/RenameDirectoryDialog.h"
 #include "tree/ShortenedPath.h"
@@ -148,6 +149,7 @@ class Browser {
     rt::Print("Your Choice: ");
     rt::Color(ui::TitleColor, ui::kBlack);
     rt::Print(PathTail(path, kLastPathColumn - kPathColumn + 1));
+    rt::TitleEntry(path);
     rt::View(kListTop, kWindowBottom);
     rt::Color(ui::TreeColor, ui::kBlack);
     rt::Cls();
@@ -177,6 +179,7 @@ class Browser {
   }
 
   void Leave(std::string path) {
+    rt::TitleEntry({});
     ui::MouseHide();
     rt::ViewReset();
     rt::Color(ui::kWhite, ui::kBlack);

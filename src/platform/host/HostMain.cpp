@@ -141,6 +141,7 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   for (const auto& [name, command] : ConfiguredPrograms()) SetProgram(name, command);
   for (const auto& [name, command] : options.programs) SetProgram(name, command);
   mouse::SetEnabled(!options.noMouse);
+  SetTitlesEnabled(!options.noTitle);
   kernel::SetModuleCommandLine(JoinWords(options.moduleWords));
   InstallBackend(std::move(backend));
   std::atexit(ShutdownBackend);

@@ -13,6 +13,7 @@ std::string HostUsage() {
          "  --help        show this text and exit\n"
          "  --version     show the version and exit\n"
          "  --no-mouse    run without the mouse\n"
+         "  --no-title    leave the window title alone\n"
          "  --colors=bold|bright\n"
          "                bright colours as bold ones (SGR 1) or as bright ones (SGR\n"
          "                90-97); by default bright, but bold on the Linux console and\n"
@@ -108,6 +109,8 @@ std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& opt
       options.version = true;
     } else if (arg == "--no-mouse") {
       options.noMouse = true;
+    } else if (arg == "--no-title") {
+      options.noTitle = true;
     } else if (arg == "--keys") {
       options.keys = true;
     } else if (std::string value; TakeValue(arg, "--drive", argc, argv, i, value)) {

@@ -12,6 +12,7 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   bool noMouse = false;
+  bool noTitle = false;
   bool keys = false;
   // --colors=bold|bright: how bright foregrounds are sent (empty: as the terminal takes them).
   std::string colors;

@@ -57,6 +57,39 @@ void TakeBackTerminal() {
   PresentScreen();
 }
 void Beep() { CurrentBackend().Beep(); }
-void SetTerminalTitle(const std::string& title) { CurrentBackend().SetTitle(title); }
+namespace {
+
+struct WindowTitle {
+  bool enabled = true;
+  std::string program = "dosutil";
+  std::string entry;
+};
+
+WindowTitle& Title() {
+  static WindowTitle title;
+  return title;
+}
+
+void SendTitle() {
+  const WindowTitle& title = Title();
+  if (!title.enabled) return;
+  CurrentBackend().SetTitle(title.entry.empty() ? title.program : title.program + " - " + title.entry);
+}
+
+}  // namespace
+
+void SetTerminalTitle(const std::string& title) {
+  Title().program = title;
+  SendTitle();
+}
+
+void SetEntryTitle(const std::string& entry) {
+  // Taking away an entry that was never shown leaves the terminal's title alone.
+  if (entry.empty() && Title().entry.empty()) return;
+  Title().entry = entry;
+  SendTitle();
+}
+
+void SetTitlesEnabled(bool enabled) { Title().enabled = enabled; }
 
 }  // namespace platform

@@ -46,5 +46,9 @@ void HandOverTerminal();
 void TakeBackTerminal();
 void Beep();
 void SetTerminalTitle(const std::string& title);
+// An entry named after the program's title ("TITLE - ENTRY"), "" for none; the title is
+// sent again with it. With titles off (--no-title) neither call sends anything.
+void SetEntryTitle(const std::string& entry);
+void SetTitlesEnabled(bool enabled);
 
 }  // namespace platform
