@@ -70,8 +70,9 @@ TEST_F(SpanningCopyScreen, TheChangeKeyAtDiskFullPutsTheNextImageIn) {
       "key Esc\nwait Your Choice\nkey Esc\nwait Drive Menu\nkey Esc\nwait DOS/Disk Utility\nkey Esc\n",
       "ZU", {"--drive", "A=" + scratch_ / "one.img" + "|" + scratch_ / "two.img"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Snap("full").Info("title"), "dosutil - A: one.img (1/2)");
-  EXPECT_EQ(Snap("after").Info("title"), "dosutil - A: two.img (2/2)");
+  // The media first, then the file list's entry under the cursor.
+  EXPECT_EQ(Snap("full").Info("title"), "dosutil - A: one.img (1/2) - C:\\DOCS\\B.TXT");
+  EXPECT_EQ(Snap("after").Info("title"), "dosutil - A: two.img (2/2) - C:\\DOCS\\B.TXT");
   const auto mtype = [&](const std::string& image, const std::string& name) {
     return testsupport::RunHostTool("mtype", {"-i", scratch_ / image, "::" + name}).out;
   };
