@@ -11,7 +11,7 @@ const std::string kFive(5, ' ');
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-TEST(DrawTreeLine, Table) {
+TEST(DrawTreeLine, IndentsEachLevelUpToTheNinthAndJoinsDeeperNames) {
   const struct {
     const char* what;
     std::string path;
