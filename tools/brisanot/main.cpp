@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   brisanot::KernelDirectories directories;
   brisanot::ListFile file(argument.listFile);
   CreateOnRootRead start(file);
+  const platform::kernel::DrivesHeldOpen held;  // one request after another: the drive's root opened once
   switch (brisanot::ScanTree(directories, argument.drive, start, file)) {
     case brisanot::ScanOutcome::kDone:
       if (file.Finish()) return kListed;

@@ -70,6 +70,7 @@ DriveSearch SearchDrive(int drive, const std::string& spec, std::vector<Match>& 
   if (!progress.Entering(std::string{letter, ':', '\\'}, matches.size())) return DriveSearch::kStopped;
   MatchingDirectories directories(spec, matches);
   Reporter reporter(progress, matches);
+  const kernel::DrivesHeldOpen held;  // one request after another: the drive's root opened once
   switch (brisanot::ScanTree(directories, letter, reporter, reporter)) {
     case brisanot::ScanOutcome::kDone:
       return DriveSearch::kSearched;

@@ -132,6 +132,10 @@ class DriveMedium {
   // Lets go of what the medium keeps of directories it has read (a host directory's 8.3
   // tables), to be read again when next needed; outside a request.
   virtual void ForgetDirectories() {}
+  // While held, what a request opens of the disk itself (a host directory's root) stays
+  // open for the next request, for a walk that makes one request after another; let go
+  // when released. Outside a request.
+  virtual void HoldBetweenRequests(bool /*hold*/) {}
 
   // The entry a path names (the root answers the directory bit). kFileNotFound when the
   // directories on the way exist but the last name does not, kPathNotFound when one on

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "platform/drives/DosAttribXattr.h"
 #include "platform/drives/DosTime.h"
@@ -50,6 +51,7 @@ HostDirectoryMedium::HostDirectoryMedium(std::string directory, bool readOnly, c
 
 HostDirectoryMedium::~HostDirectoryMedium() {
   if (rootFd_ >= 0) close(rootFd_);
+  if (heldRootFd_ >= 0) close(heldRootFd_);
 }
 
 int HostDirectoryMedium::OpenRoot(int& fd) const {
@@ -61,7 +63,11 @@ int HostDirectoryMedium::OpenRoot(int& fd) const {
 
 int HostDirectoryMedium::BeginRequest() {
   if (depth_ == 0) {
-    if (const int error = OpenRoot(rootFd_)) return error;
+    if (heldRootFd_ >= 0) {
+      rootFd_ = std::exchange(heldRootFd_, -1);
+    } else if (const int error = OpenRoot(rootFd_)) {
+      return error;
+    }
     memoValid_ = false;
     formatKnown_ = false;
   }
@@ -71,9 +77,17 @@ int HostDirectoryMedium::BeginRequest() {
 
 void HostDirectoryMedium::EndRequest() {
   if (depth_ == 0 || --depth_ > 0) return;
-  close(rootFd_);
+  if (holding_)
+    heldRootFd_ = rootFd_;
+  else
+    close(rootFd_);
   rootFd_ = -1;
   memoValid_ = false;
+}
+
+void HostDirectoryMedium::HoldBetweenRequests(bool hold) {
+  holding_ = hold;
+  if (!hold && heldRootFd_ >= 0) close(std::exchange(heldRootFd_, -1));
 }
 
 void HostDirectoryMedium::ForgetDirectories() {

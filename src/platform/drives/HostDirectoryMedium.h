@@ -39,6 +39,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   void EndRequest() override;
   bool WriteProtected() const override { return readOnly_; }
   void ForgetDirectories() override;
+  void HoldBetweenRequests(bool hold) override;
 
   int Look(const DosPath& path, EntryInfo& info) override;
   int List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) override;
@@ -114,6 +115,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   ViewCache views_;
   int rootFd_ = -1;
   int depth_ = 0;
+  // The root kept open between requests while a walk holds it (HoldBetweenRequests).
+  bool holding_ = false;
+  int heldRootFd_ = -1;
   // The last path resolved in the running request: the kernel looks a path up, then acts
   // on it, and the second walk through the tables is spared.
   bool memoValid_ = false;

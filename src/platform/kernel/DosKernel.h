@@ -205,6 +205,18 @@ bool GetDiskFigures(int drive, DiskFigures& figures);  // 0 = current, 1 = A
 // again when next needed), for a program that walks a whole tree once.
 void ForgetAllViews();
 
+// For a program that walks a drive with one request after another: while an object of
+// this class lives, each drive keeps what it opens of its disk between requests (a host
+// directory's root) instead of opening it again for every request; let go at the end, so
+// that nothing stays open on a disk the walk has finished with.
+class DrivesHeldOpen {
+ public:
+  DrivesHeldOpen();
+  ~DrivesHeldOpen();
+  DrivesHeldOpen(const DrivesHeldOpen&) = delete;
+  DrivesHeldOpen& operator=(const DrivesHeldOpen&) = delete;
+};
+
 bool GetBreakChecking();
 void SetBreakChecking(bool on);
 

@@ -78,4 +78,16 @@ void ForgetAllViews() {
     if (const auto& medium = drives::DriveAt(d).medium) medium->ForgetDirectories();
 }
 
+namespace {
+
+void HoldAll(bool hold) {
+  for (int d = 0; d < drives::kDriveLetters; ++d)
+    if (const auto& medium = drives::DriveAt(d).medium) medium->HoldBetweenRequests(hold);
+}
+
+}  // namespace
+
+DrivesHeldOpen::DrivesHeldOpen() { HoldAll(true); }
+DrivesHeldOpen::~DrivesHeldOpen() { HoldAll(false); }
+
 }  // namespace platform::kernel

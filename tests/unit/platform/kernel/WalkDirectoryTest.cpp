@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,6 +98,39 @@ TEST_F(WalkDirectoryTest, ADirectoryChangedOutsideAfterItsParentWasReadIsWalkedA
 TEST_F(WalkDirectoryTest, ADriveThatIsNotReadyFailsAsNotReady) {
   Map({{0, scratch / "missing", false, "360K"}});
   EXPECT_EQ(kernel::WalkDirectory("A:\\", "*.*", subdirs, matches), kernel::kNotReady);
+}
+
+// Descriptors of this process open on the drive's own directory.
+int OpenOnDrive(const std::string& drive) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == fs::path(drive)) ++count;
+  }
+  return count;
+}
+
+// A walk keeps the drive's root open from one request to the next, sees outside changes as
+// any walk does, and leaves nothing open on the disk once it is done.
+TEST_F(WalkDirectoryTest, AWalkHoldingTheDriveOpenSeesChangesAndLetsGoAtTheEnd) {
+  const std::string drive = fs::canonical(C()).string();
+  ASSERT_EQ(OpenOnDrive(drive), 0);
+  {
+    const kernel::DrivesHeldOpen held;
+    ASSERT_EQ(kernel::WalkDirectory("C:\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+    EXPECT_EQ(OpenOnDrive(drive), 1);  // the root, between requests
+    scratch.Write("c/DOCS/LATER.TXT", "later");
+    matches.clear();
+    subdirs.clear();
+    ASSERT_EQ(kernel::WalkDirectory("C:\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+    std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "LATER.TXT"), names.end());
+    EXPECT_EQ(OpenOnDrive(drive), 1);
+  }
+  EXPECT_EQ(OpenOnDrive(drive), 0);
+  // Without a holder every request lets go of the root again.
+  ASSERT_EQ(kernel::WalkDirectory("C:\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+  EXPECT_EQ(OpenOnDrive(drive), 0);
 }
 
 }  // namespace
