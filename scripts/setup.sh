@@ -3,7 +3,7 @@
 
 DOSUTIL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DOSUTIL_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libncurses-dev tmux attr man-db groff-base mandoc)
-DOSUTIL_PACKAGES+=(mtools dosfstools)  # the FAT driver tests check its images with these
+DOSUTIL_PACKAGES+=(mtools dosfstools fdisk)  # the FAT driver tests build and check images with these
 DOSUTIL_PACKAGES+=(xvfb xfonts-base xterm xdotool x11-apps x11-utils)  # the end-to-end test in a real xterm
 # Tried too, but a test run goes on without them (their part of a test is skipped).
 DOSUTIL_OPTIONAL_PACKAGES=(clang libclang-rt-14-dev)

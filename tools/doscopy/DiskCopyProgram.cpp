@@ -42,6 +42,8 @@ std::string ParseDrives(const std::vector<std::string>& words, std::vector<int>&
 
 std::string RefusedDrive(int drive) {
   if (!kernel::DriveMapped(drive)) return "Invalid drive specification - " + kernel::DriveName(drive);
+  if (drives::DriveAt(drive).fixedDisk)
+    return "Drive " + kernel::DriveName(drive) + " is a hard disk.\nDISKCOPY copies diskettes only.";
   if (!drives::DriveAt(drive).format)
     return "Drive " + kernel::DriveName(drive) +
            " is not a diskette drive (its mapping has no size=).\nDISKCOPY copies diskettes only.";

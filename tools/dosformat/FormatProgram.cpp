@@ -60,6 +60,8 @@ std::string ApplySwitch(const std::string& item, FormatRequest& request) {
 std::string RefusedDrive(int drive) {
   if (drive == kHardDisk)
     return "Drive C: is the hard disk. FORMAT formats diskette drives only;\nnothing was changed.";
+  if (drives::DriveAt(drive).fixedDisk)
+    return "Drive " + kernel::DriveName(drive) + " is a hard disk. FORMAT formats diskette drives only;\nnothing was changed.";
   if (!drives::DriveAt(drive).format)
     return "Drive " + kernel::DriveName(drive) +
            " is not a diskette drive (its mapping has no size=).\n"

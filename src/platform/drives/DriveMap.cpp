@@ -1,5 +1,7 @@
 #include "platform/drives/DriveMap.h"
 
+#include <algorithm>
+
 #include "platform/drives/HostDirectoryMedium.h"
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/image/ImageDriveMedium.h"
@@ -34,14 +36,18 @@ std::uint64_t NextChangeKey() {
 const Drive kNoDrive{};
 
 // The medium at a host path: an image (or no diskette for ""), else a host directory.
-void Insert(Drive& drive, const std::string& path, const DiskFormat* mappedFormat) {
+void Insert(Drive& drive, const std::string& path, const DiskFormat* mappedFormat, int partition = 0) {
   drive.directory = path;
+  drive.fixedDisk = false;
   while (drive.directory.size() > 1 && drive.directory.back() == '/') drive.directory.pop_back();
   if (drive.directory.empty() || NamesImage(drive.directory)) {
     drive.kind = DriveKind::kImage;
-    auto medium = std::make_shared<ImageDriveMedium>(drive.directory, drive.readOnly);
-    // An image drive takes any diskette: by default the one its image holds, else 1.44M.
-    drive.format = mappedFormat ? mappedFormat : medium->Capacity() ? medium->Capacity() : FindDiskFormat("1.44M");
+    auto medium = std::make_shared<ImageDriveMedium>(drive.directory, drive.readOnly, partition);
+    // An image drive takes any diskette: by default the one its image holds, else 1.44M. A
+    // hard disk's partition has the size it has.
+    const DiskFormat* held = medium->Capacity();
+    drive.fixedDisk = medium->FixedDisk();
+    drive.format = drive.fixedDisk ? nullptr : mappedFormat ? mappedFormat : held ? held : FindDiskFormat("1.44M");
     drive.medium = std::move(medium);
   } else {
     drive.kind = DriveKind::kHostDirectory;
@@ -54,7 +60,7 @@ void Insert(Drive& drive, const std::string& path, const DiskFormat* mappedForma
 void Fill(Drive& drive, const DriveMapping& mapping) {
   drive.mapped = true;
   drive.readOnly = mapping.readOnly;
-  Insert(drive, mapping.directory, mapping.size.empty() ? nullptr : FindDiskFormat(mapping.size));
+  Insert(drive, mapping.directory, mapping.size.empty() ? nullptr : FindDiskFormat(mapping.size), mapping.partition);
 }
 
 }  // namespace
@@ -109,6 +115,21 @@ bool InsertMedium(int drive, const std::string& path) {
   Insert(d, path, mapping && !mapping->size.empty() ? FindDiskFormat(mapping->size) : nullptr);
   State().currentDirs[drive].clear();
   return true;
+}
+
+std::vector<std::string> DriveProblems() {
+  std::vector<std::string> lines;
+  auto add = [&](std::string line) {
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+  };
+  for (int d = 0; d < kDriveLetters; ++d) {
+    const Drive& drive = State().drives[d];
+    const auto* image = dynamic_cast<const ImageDriveMedium*>(drive.medium.get());
+    if (!drive.mapped || !image || !image->FixedDisk()) continue;
+    if (!image->Problem().empty()) add(std::string(1, static_cast<char>('A' + d)) + ": " + image->Problem());
+    for (const std::string& fault : image->TableFaults()) add(image->ImagePath() + ": " + fault);
+  }
+  return lines;
 }
 
 int CurrentDriveIndex() { return State().current; }

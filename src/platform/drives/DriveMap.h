@@ -35,6 +35,9 @@ struct DriveMapping {
   // slot, and which of them is in the drive (directory is that one). Empty for one medium.
   std::vector<std::string> media;
   int slot = 0;
+  // A hard-disk image's partition (image/ImageMedium.h): 1-4 primary, 5... logical; 0 for
+  // the first primary FAT partition, or the whole image when it has no partition table.
+  int partition = 0;
   bool operator==(const DriveMapping&) const = default;
 };
 
@@ -53,6 +56,7 @@ struct Drive {
   const DiskFormat* format = nullptr;  // fixed capacity, or null
   std::shared_ptr<DriveMedium> medium; // what the drive holds now
   std::uint64_t changeKey = 0;         // new whenever the medium is changed
+  bool fixedDisk = false;              // a partition of a hard-disk image: no capacity
 };
 
 // Replaces the whole map (a new generation): the current drive becomes the first mapped
@@ -68,6 +72,11 @@ bool ChangeMedium(int drive, std::shared_ptr<DriveMedium> medium);
 // Puts the medium at a host path into a mapped drive, of the kind the path names: an image
 // file (or no diskette for ""), else a host directory; the mapping's options stay.
 bool InsertMedium(int drive, const std::string& path);
+
+// What is wrong with the hard-disk images of the map, one line each, for the start: "L: "
+// and why a drive's partition cannot be used, or the image and where its chain of logical
+// drives went wrong (once for each image).
+std::vector<std::string> DriveProblems();
 
 int CurrentDriveIndex();
 void SetCurrentDriveIndex(int drive);

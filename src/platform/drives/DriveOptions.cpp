@@ -12,6 +12,7 @@
 
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/MediaSlots.h"
+#include "platform/drives/image/DiskLetters.h"
 #include "platform/pc/AsciiCase.h"
 
 namespace platform {
@@ -184,15 +185,24 @@ std::string ParseDriveMapping(std::string_view text, const std::string& base, dr
         return quoted + "slot " + option.substr(5) + " is not one of the " + std::to_string(media.size()) + " media";
     } else if (option == "ro") {
       mapping.readOnly = true;
+    } else if (option.rfind("partition=", 0) == 0) {
+      const std::string number = option.substr(10);
+      mapping.partition = std::atoi(number.c_str());
+      if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || mapping.partition < 1 ||
+          mapping.partition > 255)
+        return quoted + "partition '" + number + "' is not a partition number (1-4 primary, 5 on logical)";
     } else if (option.rfind("size=", 0) == 0) {
       mapping.size = option.substr(5);
       if (!drives::FindDiskFormat(mapping.size))
         return quoted + "unknown size '" + mapping.size + "' (sizes: " + std::string(drives::DiskFormatNames()) + ")";
       mapping.size = std::string(drives::FindDiskFormat(mapping.size)->name);
     } else {
-      return quoted + "unknown option '" + option + "' (options: ro, size=SIZE, slot=N)";
+      return quoted + "unknown option '" + option + "' (options: ro, size=SIZE, slot=N, partition=N)";
     }
   }
+  if (mapping.partition && media.size() > 1) return quoted + "partition= names a partition of one disk image";
+  if (mapping.partition && !mapping.size.empty())
+    return quoted + "size= does not go with partition= (a partition has the size it has)";
   for (const std::string& medium : media) {
     struct stat info;
     if (!medium.empty() && stat(medium.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) &&
@@ -283,6 +293,7 @@ std::string FormatDriveMapping(const drives::DriveMapping& mapping) {
   }
   if (mapping.readOnly) text += ",ro";
   if (!mapping.size.empty()) text += ",size=" + mapping.size;
+  if (mapping.partition) text += ",partition=" + std::to_string(mapping.partition);
   return text;
 }
 
@@ -311,13 +322,17 @@ std::string CollectDriveOptions(const DriveSetupRequest& request, std::vector<dr
     if (std::string error = ParseDriveList(drives, {}, environment); !error.empty())
       return std::string(kDrivesVariable) + ": " + error;
   }
+  std::vector<std::string> diskPaths;
+  for (const std::string& disk : request.disks) diskPaths.push_back(Absolute(disk, {}));
+  std::vector<drives::DriveMapping> disks;
+  if (std::string error = drives::DiskDriveMappings(diskPaths, false, disks); !error.empty()) return error;
   std::vector<drives::DriveMapping> options;
   for (const std::string& value : request.drives) {
     drives::DriveMapping mapping;
     if (std::string error = ParseDriveMapping(value, {}, mapping); !error.empty()) return error;
     options.push_back(std::move(mapping));
   }
-  mappings = MergeMappings({file.drives, environment, options});
+  mappings = MergeMappings({file.drives, environment, disks, options});
   if (mappings.empty()) mappings.push_back(drives::DriveMapping{2, HomeDirectory(), false, {}});
   ConfiguredFile().programs = file.programs;
   ConfiguredFile().programPlaces = file.programPlaces;

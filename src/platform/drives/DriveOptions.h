@@ -3,7 +3,7 @@
 // the --drive options, in that order of strength (an option wins over the environment,
 // which wins over the file, letter by letter).
 //
-// A mapping is L=MEDIUM[,ro][,size=SIZE]: letter L holds MEDIUM, a host directory or a
+// A mapping is L=MEDIUM[,ro][,size=SIZE][,partition=N]: letter L holds MEDIUM, a host directory or a
 // diskette image file (a regular file or block device, or a name ending in .img, .ima,
 // .vfd, .flp or .dsk that is not there yet: a drive without a diskette until it is
 // formatted); "ro" makes it a write-protected disk; SIZE (160K 180K 320K 360K 720K 1.2M
@@ -16,7 +16,10 @@
 // "\-" for a medium named "-". The writer below escapes all of these, so that a list read
 // back gives the same mappings. A leading "~/" is
 // the home directory; a relative MEDIUM is taken from the current directory (from the
-// config file's folder in the file).
+// config file's folder in the file). A hard-disk image (one with a partition table) is its
+// first primary FAT partition, or partition N (1-4 primary, 5... logical, as Linux numbers
+// them); it takes no size=. --disk IMAGE gives every FAT partition of the image a letter
+// from C: on, as DOS did (image/DiskLetters.h); a --drive option wins over it for a letter.
 //
 // The config file ($XDG_CONFIG_HOME/dosutil/dosutil.conf, else ~/.config/dosutil/dosutil.conf,
 // or --config FILE) has one setting a line, "#" starting a comment line:
@@ -39,6 +42,7 @@ inline constexpr std::string_view kNoConfigFile = "/dev/null";
 
 struct DriveSetupRequest {
   std::vector<std::string> drives;  // --drive values
+  std::vector<std::string> disks;   // --disk values, in order
   std::string configFile;           // --config value
   bool configGiven = false;
   std::string cwd;                  // --cwd value

@@ -119,10 +119,12 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
 
   DriveSetupRequest drives;
   drives.drives = options.drives;
+  drives.disks = options.disks;
   drives.configFile = options.config;
   drives.configGiven = options.configGiven;
   drives.cwd = options.cwd;
   if (std::string error = SetUpDrives(drives); !error.empty()) return Fail(error);
+  for (const std::string& problem : drives::DriveProblems()) std::fprintf(stderr, "dosutil: %s\n", problem.c_str());
   if (std::string error = CheckConfiguredPrograms(); !error.empty()) return Fail(error);
 
   std::unique_ptr<Backend> backend;

@@ -26,7 +26,11 @@ std::string HostUsage() {
          "                2.88M) gives it a diskette's capacity. DIR may be a diskette\n"
          "                image file instead, and a diskette drive may hold several\n"
          "                media, A=one.img|two.img|- (- an empty slot); Ctrl-F4 or\n"
-         "                Ctrl-\\ puts the next one in\n"
+         "                Ctrl-\\ puts the next one in. A hard-disk image (with a\n"
+         "                partition table) is its first primary FAT partition, or\n"
+         "                ,partition=N (1-4 primary, 5... logical)\n"
+         "  --disk IMAGE  every FAT partition of a hard-disk image gets a drive letter\n"
+         "                from C: on, as DOS gave them (repeatable; --drive wins)\n"
          "  --config FILE the drive and program map (default\n"
          "                $XDG_CONFIG_HOME/dosutil/dosutil.conf or\n"
          "                ~/.config/dosutil/dosutil.conf, when it exists)\n"
@@ -119,6 +123,9 @@ std::string ParseHostOptions(int argc, const char* const* argv, HostOptions& opt
     } else if (TakeValue(arg, "--colors", argc, argv, i, value)) {
       if (value != "bold" && value != "bright") return "--colors needs bold or bright, got '" + value + "'";
       options.colors = std::move(value);
+    } else if (TakeValue(arg, "--disk", argc, argv, i, value)) {
+      if (value.empty()) return "--disk needs a disk image";
+      options.disks.push_back(std::move(value));
     } else if (TakeValue(arg, "--config", argc, argv, i, value)) {
       if (value.empty()) return "--config needs a file";
       options.config = std::move(value);

@@ -16,7 +16,8 @@ struct HostOptions {
   bool keys = false;
   // --colors=bold|bright: how bright foregrounds are sent (empty: as the terminal takes them).
   std::string colors;
-  std::vector<std::string> drives;  // --drive L=DIR[,ro][,size=SIZE], in order
+  std::vector<std::string> drives;  // --drive L=DIR[,ro][,size=SIZE][,partition=N], in order
+  std::vector<std::string> disks;   // --disk IMAGE, in order
   std::string config;               // --config FILE
   bool configGiven = false;
   std::string cwd;                  // --cwd L:\PATH

@@ -93,6 +93,7 @@ int Directory::FreeSlot(std::size_t& index) {
       bytes_[(i + 1) * kEntryBytes] = kEntryEnd;
       if (const int error = WriteRawSlot(i + 1)) return error;
     }
+    if (const int error = DeleteOrphanedLongNames(i)) return error;
     index = i;
     return kOk;
   }
@@ -110,6 +111,16 @@ int Directory::FreeSlot(std::size_t& index) {
   index = SlotCount();
   clusters_.push_back(cluster);
   bytes_.resize(bytes_.size() + clusterBytes, 0);
+  return DeleteOrphanedLongNames(index);
+}
+
+// Long-name entries right in front of a free slot belong to no entry (theirs was deleted
+// without them): a new entry there would seem to carry that long name. They go first.
+int Directory::DeleteOrphanedLongNames(std::size_t index) {
+  for (std::size_t i = index; i-- > 0 && IsLiveLongName(Slot(i));) {
+    bytes_[i * kEntryBytes] = kEntryDeleted;
+    if (const int error = WriteRawSlot(i)) return error;
+  }
   return kOk;
 }
 

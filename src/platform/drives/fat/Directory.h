@@ -38,7 +38,8 @@ class Directory {
   bool HoldsEntries() const;
 
   int WriteSlot(std::size_t index, const DirEntry& entry);
-  // A slot for a new entry: the first deleted or never-used one, after growing a
+  // A slot for a new entry: the first deleted or never-used one (long-name entries left in
+  // front of it without their short entry marked deleted first), after growing a
   // subdirectory by a zeroed cluster when there is none (its FAT written before this
   // returns). kAccessDenied when the root is full or the disk has no cluster left.
   int FreeSlot(std::size_t& index);
@@ -52,6 +53,7 @@ class Directory {
  private:
   int WriteRawSlot(std::size_t index);
   int DeleteLongNamesBefore(std::size_t index, std::uint8_t checksum);
+  int DeleteOrphanedLongNames(std::size_t index);
   ImageDevice* device_;
   const Layout* layout_;
   FatTable* fat_;

@@ -15,7 +15,9 @@ constexpr std::uint32_t kBad12 = 0xFF7, kBad16 = 0xFFF7;
 int FatTable::Load(ImageDevice& device, const Layout& layout) {
   Clear(layout);
   const std::uint32_t sectorBytes = layout.bpb.bytesPerSector;
-  for (std::uint32_t sector = 0; sector < layout.bpb.sectorsPerFat; ++sector) {
+  // The first copy in one read; sector by sector, from any copy, only where that fails.
+  const bool whole = !device.Read(layout.SectorOffset(layout.fatStart), bytes_.data(), bytes_.size());
+  for (std::uint32_t sector = 0; !whole && sector < layout.bpb.sectorsPerFat; ++sector) {
     int error = kOk;
     for (std::uint32_t copy = 0; copy < layout.bpb.fatCount; ++copy) {
       const std::uint32_t at = layout.fatStart + copy * layout.bpb.sectorsPerFat + sector;

@@ -1,11 +1,14 @@
 #include "platform/drives/fat/ImageDevice.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "platform/drives/fat/FatErrors.h"
 
@@ -28,19 +31,59 @@ off_t ImageSize(int fd) {
 
 }  // namespace
 
+struct ImageFile::Descriptor {
+  explicit Descriptor(int descriptor) : fd(descriptor) {}
+  ~Descriptor() { close(fd); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
+namespace {
+
+int OpenError(int error) { return error == ENOENT || error == ENOTDIR ? kNotReady : kGeneralFailure; }
+
+}  // namespace
+
 int ImageFile::Open(const std::string& path, bool readOnly, std::unique_ptr<ImageDevice>& device) {
-  int fd = readOnly ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return OpenError(errno);
+  const bool block = S_ISBLK(info.st_mode);
+  // The block devices this program holds, by device number: read-only or not, and the
+  // descriptor while anything still uses it.
+  struct Claim {
+    std::weak_ptr<Descriptor> descriptor;
+    bool readOnly = false;
+  };
+  static std::map<dev_t, Claim> claims;
+  if (block) {
+    Claim& claim = claims[info.st_rdev];
+    if (std::shared_ptr<Descriptor> held = claim.descriptor.lock()) {
+      const off_t size = ImageSize(held->fd);
+      if (size < 0) return kGeneralFailure;
+      device.reset(new ImageFile(std::move(held), path, static_cast<std::uint64_t>(size), readOnly || claim.readOnly));
+      return kOk;
+    }
+  }
+  const int exclusive = block ? O_EXCL : 0;
+  int fd = readOnly ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC | exclusive);
   if (fd < 0 && (readOnly || CannotWrite(errno))) {
     readOnly = true;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | exclusive);
   }
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNotReady : kGeneralFailure;
+  if (fd < 0) return OpenError(errno);
+  auto descriptor = std::make_shared<Descriptor>(fd);
   const off_t size = ImageSize(fd);
-  if (size < 0) {
-    close(fd);
-    return kGeneralFailure;
+  if (size < 0) return kGeneralFailure;
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || S_ISBLK(opened.st_mode) != block || (block && opened.st_rdev != info.st_rdev))
+    return kGeneralFailure;  // something else took the path's place meanwhile
+  if (block) {
+    int deviceReadOnly = 0;
+    if (ioctl(fd, BLKROGET, &deviceReadOnly) == 0 && deviceReadOnly) readOnly = true;
+    claims[info.st_rdev] = Claim{descriptor, readOnly};
   }
-  device.reset(new ImageFile(fd, path, static_cast<std::uint64_t>(size), readOnly));
+  device.reset(new ImageFile(std::move(descriptor), path, static_cast<std::uint64_t>(size), readOnly));
   return kOk;
 }
 
@@ -53,16 +96,16 @@ int ImageFile::Create(const std::string& path, std::uint64_t size, std::unique_p
     close(fd);
     return kWriteFault;
   }
-  device.reset(new ImageFile(fd, path, size, false));
+  device.reset(new ImageFile(std::make_shared<Descriptor>(fd), path, size, false));
   return kOk;
 }
 
-ImageFile::ImageFile(int fd, std::string path, std::uint64_t size, bool readOnly)
-    : fd_(fd), path_(std::move(path)), size_(size), readOnly_(readOnly) {
+ImageFile::ImageFile(std::shared_ptr<Descriptor> descriptor, std::string path, std::uint64_t size, bool readOnly)
+    : descriptor_(std::move(descriptor)), fd_(descriptor_->fd), path_(std::move(path)), size_(size), readOnly_(readOnly) {
   IdentityOf(false, known_);
 }
 
-ImageFile::~ImageFile() { close(fd_); }
+ImageFile::~ImageFile() = default;
 
 bool ImageFile::IdentityOf(bool ofPath, Identity& identity) const {
   struct stat info;
@@ -120,6 +163,24 @@ int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count
 int ImageFile::Sync() {
   if (readOnly_) return kOk;
   return fdatasync(fd_) == 0 || errno == EINVAL ? kOk : kWriteFault;
+}
+
+int WindowDevice::Read(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (!InRange(offset, count, size_)) return kSectorNotFound;
+  return disk_->device().Read(offset_ + offset, buffer, count);
+}
+
+int WindowDevice::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
+  if (ReadOnly()) return kWriteProtected;
+  if (!InRange(offset, count, size_)) return kSectorNotFound;
+  return disk_->device().Write(offset_ + offset, buffer, count);
+}
+
+bool WindowDevice::ChangedOutside() {
+  const std::uint64_t changes = disk_->Look();
+  const bool changed = changes != seen_;
+  seen_ = changes;
+  return changed;
 }
 
 int MemoryImage::Read(std::uint64_t offset, void* buffer, std::size_t count) {

@@ -29,7 +29,10 @@ class ImageDevice {
 };
 
 // An image file or a block device. Open answers kNotReady for a missing file and opens a
-// file without write permission (or when asked) read-only.
+// file without write permission (or when asked) read-only. A block device is opened with
+// O_EXCL, so that the host's kernel refuses one that is mounted (kGeneralFailure) and nobody
+// mounts it while we hold it; one the device itself write-protects (BLKROGET) is read-only.
+// Within this program a device is claimed once: later opens share the first one's claim.
 class ImageFile final : public ImageDevice {
  public:
   static int Open(const std::string& path, bool readOnly, std::unique_ptr<ImageDevice>& device);
@@ -52,14 +55,52 @@ class ImageFile final : public ImageDevice {
     std::int64_t modified = 0, changed = 0;  // nanoseconds
     bool operator==(const Identity&) const = default;
   };
-  ImageFile(int fd, std::string path, std::uint64_t size, bool readOnly);
+  struct Descriptor;
+  ImageFile(std::shared_ptr<Descriptor> descriptor, std::string path, std::uint64_t size, bool readOnly);
   bool IdentityOf(bool ofPath, Identity& identity) const;
+  std::shared_ptr<Descriptor> descriptor_;
   int fd_;
   std::string path_;
   std::uint64_t size_;
   bool readOnly_;
   Identity known_;
   bool wrote_ = false;  // written since the last look
+};
+
+// A run of bytes of a larger device (a partition of a hard-disk image), from offset for size
+// bytes. Several windows may share one disk: the disk's outside changes are counted, so that
+// each window sees every one of them once, whichever window looked first.
+class SharedDisk {
+ public:
+  explicit SharedDisk(std::unique_ptr<ImageDevice> device) : device_(std::move(device)) {}
+  ImageDevice& device() { return *device_; }
+  // Looks at the disk and answers how many looks so far found it changed outside.
+  std::uint64_t Look() {
+    if (device_->ChangedOutside()) ++changes_;
+    return changes_;
+  }
+  std::uint64_t Changes() const { return changes_; }
+
+ private:
+  std::unique_ptr<ImageDevice> device_;
+  std::uint64_t changes_ = 0;
+};
+
+class WindowDevice final : public ImageDevice {
+ public:
+  WindowDevice(std::shared_ptr<SharedDisk> disk, std::uint64_t offset, std::uint64_t size)
+      : disk_(std::move(disk)), offset_(offset), size_(size), seen_(disk_->Changes()) {}
+  std::uint64_t Size() const override { return size_; }
+  bool ReadOnly() const override { return disk_->device().ReadOnly(); }
+  int Read(std::uint64_t offset, void* buffer, std::size_t count) override;
+  int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
+  int Sync() override { return disk_->device().Sync(); }
+  bool ChangedOutside() override;
+  std::uint64_t Offset() const { return offset_; }
+
+ private:
+  std::shared_ptr<SharedDisk> disk_;
+  std::uint64_t offset_, size_, seen_;
 };
 
 // An image held in memory (tests, fuzzing).

@@ -179,12 +179,14 @@ const DiskFormat* ImageDriveMedium::Capacity() { return image_.Format(); }
 
 int ImageDriveMedium::Format(const DiskFormat& format, trash::TrashReport& report) {
   if (image_.path().empty()) return kNotReady;  // an empty slot: no diskette to format
+  if (image_.FixedDisk()) return kGeneralFailure;
   image_.Eject();
   return FormatImage(image_.path(), image_.ReadOnly(), format, report);
 }
 
 int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, trash::TrashReport& report) {
   if (image_.path().empty()) return kNotReady;
+  if (image_.FixedDisk()) return kGeneralFailure;
   image_.Eject();
   return WriteImageBytes(image_.path(), image_.ReadOnly(), bytes, report);
 }
@@ -192,7 +194,7 @@ int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, tr
 int ImageDriveMedium::Identify(const DosPath& path, FileIdentity& identity) {
   std::uint64_t offset = 0;
   if (const int error = volume_->Locate(path, offset)) return error;
-  identity = FileIdentity{"image:" + image_.path(), offset, 0};
+  identity = FileIdentity{"image:" + image_.path(), image_.VolumeOffset() + offset, 0};
   return kOk;
 }
 

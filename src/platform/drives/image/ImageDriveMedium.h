@@ -8,7 +8,8 @@
 // opened before such a change answer an invalid disk change (34) from then on (their
 // FAT is no longer the disk's). Entries take the host's local time as their date. Format writes a fresh FAT12
 // file system of the asked diskette format into a new image file, the old image going to
-// the user's trash; a missing file is made.
+// the user's trash; a missing file is made. A hard-disk image's partition is never formatted
+// or written whole here (a general failure).
 
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ namespace platform::drives {
 
 class ImageDriveMedium : public DriveMedium {
  public:
-  ImageDriveMedium(std::string path, bool readOnly) : image_(std::move(path), readOnly) {}
+  ImageDriveMedium(std::string path, bool readOnly, int partition = 0) : image_(std::move(path), readOnly, partition) {}
 
   int BeginRequest() override;
   void EndRequest() override { volume_.reset(); }
@@ -46,6 +47,10 @@ class ImageDriveMedium : public DriveMedium {
   int Identify(const DosPath& path, FileIdentity& identity) override;
 
   const std::string& ImagePath() const { return image_.path(); }
+  // A hard-disk image's partition (ImageMedium.h): no diskette to format or copy whole.
+  bool FixedDisk() const { return image_.FixedDisk(); }
+  const std::string& Problem() const { return image_.Problem(); }
+  const std::vector<std::string>& TableFaults() const { return image_.TableFaults(); }
   // Puts a byte-for-byte copy of another image in this one's place (DISKCOPY between
   // images): the old image to the trash, as for a format.
   int WriteWholeImage(const std::vector<std::uint8_t>& bytes, trash::TrashReport& report);

@@ -7,29 +7,93 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/Format.h"
 #include "platform/drives/fat/ImageDevice.h"
+#include "platform/drives/fat/PartitionTable.h"
 
 namespace platform::drives {
 
 namespace {
 
-// The volumes mounted in this run, by image path and access: two drives (or one drive's
-// slots) naming one image share its volume, so that one FAT in memory stands for it.
-std::map<std::pair<std::string, bool>, std::weak_ptr<fat::Volume>>& Volumes() {
-  static std::map<std::pair<std::string, bool>, std::weak_ptr<fat::Volume>> volumes;
+// The volumes mounted in this run, by image path, access and where the volume starts in
+// the image: two drives (or one drive's slots) naming one image, or one partition, share
+// its volume, so that one FAT in memory stands for it.
+using VolumeKey = std::tuple<std::string, bool, std::uint64_t>;
+std::map<VolumeKey, std::weak_ptr<fat::Volume>>& Volumes() {
+  static std::map<VolumeKey, std::weak_ptr<fat::Volume>> volumes;
   return volumes;
 }
 
+// The images open in this run, by path and access: the partitions of one hard-disk image
+// share it, so that what one drive writes is no outside change for another. An image seen
+// changed from outside is opened afresh by the next mount (it may be another file now).
+int DiskAt(const std::string& path, bool readOnly, std::shared_ptr<fat::SharedDisk>& disk) {
+  static std::map<std::pair<std::string, bool>, std::weak_ptr<fat::SharedDisk>> disks;
+  std::weak_ptr<fat::SharedDisk>& known = disks[{path, readOnly}];
+  disk = known.lock();
+  if (disk && disk->Look() == 0) return fat::kOk;
+  std::unique_ptr<fat::ImageDevice> device;
+  if (const int error = fat::ImageFile::Open(path, readOnly, device)) return error;
+  disk = std::make_shared<fat::SharedDisk>(std::move(device));
+  known = disk;
+  return fat::kOk;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
+
+// Where the drive's volume lies in the image: the partition asked for, the first primary
+// FAT one, or the whole image when it has no table.
+int ImageMedium::Place(fat::SharedDisk& disk, std::uint64_t& offset, std::uint64_t& size) {
+  fat::PartitionTable table;
+  if (const int error = fat::ReadPartitionTable(disk.device(), table)) return error;
+  fixedDisk_ = table.present || partition_ > 0;
+  tableFaults_ = table.faults;
+  const std::string name = FileName(path_);
+  std::string chainNote;
+  for (const std::string& fault : table.faults) chainNote += "; " + fault;
+  offset = 0;
+  size = disk.device().Size();
+  if (!table.present) {
+    if (partition_ == 0) return fat::kOk;
+    problem_ = name + " holds no partition table, so no partition " + std::to_string(partition_);
+    return fat::kGeneralFailure;
+  }
+  const fat::Partition* partition = partition_ ? table.Find(partition_) : table.FirstPrimaryFat();
+  if (!partition) {
+    problem_ = partition_ ? name + " has no partition " + std::to_string(partition_) + chainNote
+                          : name + " has no primary FAT partition (types 01h, 04h, 06h, 0Eh)" + chainNote;
+    return fat::kGeneralFailure;
+  }
+  const std::string which = "partition " + std::to_string(partition->number) + " of " + name;
+  if (!partition->Fat()) {
+    problem_ = which + " is of type " + fat::TypeText(partition->type) + ", not a FAT partition";
+    return fat::kGeneralFailure;
+  }
+  if (!partition->fault.empty()) {
+    problem_ = which + " cannot be used: " + partition->fault;
+    return fat::kGeneralFailure;
+  }
+  placed_ = partition->number;
+  offset = partition->Offset();
+  size = partition->Bytes();
+  return fat::kOk;
+}
 
 int ImageMedium::Mount(std::shared_ptr<fat::Volume>& volume) {
   if (volume_ && (volume_->Retired() || volume_->ChangedOutside())) Eject();
   if (!volume_) {
-    std::weak_ptr<fat::Volume>& known = Volumes()[{path_, readOnly_}];
+    problem_.clear();
+    std::shared_ptr<fat::SharedDisk> disk;
+    if (const int error = DiskAt(path_, readOnly_, disk)) return error;
+    std::uint64_t offset = 0, size = 0;
+    if (const int error = Place(*disk, offset, size)) return error;
+    std::weak_ptr<fat::Volume>& known = Volumes()[{path_, readOnly_, offset}];
     if (std::shared_ptr<fat::Volume> shared = known.lock(); shared && !shared->Retired()) {
       if (shared->ChangedOutside()) {
         shared->Retire();
@@ -37,14 +101,19 @@ int ImageMedium::Mount(std::shared_ptr<fat::Volume>& volume) {
         volume_ = std::move(shared);
       }
     }
-  }
-  if (!volume_) {
-    std::unique_ptr<fat::ImageDevice> device;
-    if (const int error = fat::ImageFile::Open(path_, readOnly_, device)) return error;
-    std::unique_ptr<fat::Volume> mounted;
-    if (const int error = fat::Volume::Mount(std::move(device), mounted)) return error;
-    volume_ = std::move(mounted);
-    Volumes()[{path_, readOnly_}] = volume_;
+    if (!volume_) {
+      std::unique_ptr<fat::Volume> mounted;
+      const int error = fat::Volume::Mount(std::make_unique<fat::WindowDevice>(disk, offset, size), mounted);
+      if (error) {
+        if (fixedDisk_)
+          problem_ = "partition " + std::to_string(placed_) + " of " + FileName(path_) +
+                     " holds no FAT file system this program can read";
+        return error;
+      }
+      volume_ = std::move(mounted);
+      known = volume_;
+    }
+    offset_ = offset;
   }
   volume = volume_;
   return fat::kOk;
@@ -58,7 +127,7 @@ void ImageMedium::Eject() {
 
 const DiskFormat* ImageMedium::Format() {
   std::shared_ptr<fat::Volume> volume;
-  if (Mount(volume)) return nullptr;
+  if (Mount(volume) || fixedDisk_) return nullptr;
   const fat::Bpb& bpb = volume->layout().bpb;
   for (const fat::DisketteFormat& format : fat::DisketteFormats())
     if (format.bpb.totalSectors == bpb.totalSectors && format.bpb.sectorsPerCluster == bpb.sectorsPerCluster &&

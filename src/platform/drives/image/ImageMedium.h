@@ -1,8 +1,14 @@
 #pragma once
-// A diskette image as the medium of a drive: the image file named by the mapping, mounted
-// through the FAT driver when a request first needs it (one volume for each image in the
-// run, whichever drives name it), read afresh when another program changed the file (or
-// put another in its place), dropped when the medium is formatted.
+// A diskette or hard-disk image as the medium of a drive: the image file named by the
+// mapping, mounted through the FAT driver when a request first needs it (one volume for
+// each image, or each partition of a hard-disk image, in the run, whichever drives name
+// it), read afresh when another program changed the file (or put another in its place),
+// dropped when the medium is formatted.
+//
+// A hard-disk image holds a partition table (fat/PartitionTable.h): the drive is partition
+// N of it, or with no partition asked for the first primary FAT partition, as DOS made it
+// C:. An image without a table is one volume, as a diskette is. A partition that is not
+// there, not FAT or damaged in the table makes the drive answer a general failure (31).
 // Volumes are shared: a handle keeps the volume it was opened on, and that volume refuses
 // further requests once the medium under it has changed (34, as DOS answers for a diskette
 // taken out under an open file).
@@ -24,10 +30,21 @@ using drives::FindDiskFormat;
 
 class ImageMedium {
  public:
-  ImageMedium(std::string path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
+  ImageMedium(std::string path, bool readOnly, int partition = 0)
+      : path_(std::move(path)), readOnly_(readOnly), partition_(partition), fixedDisk_(partition > 0) {}
 
   const std::string& path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
+  int Partition() const { return partition_; }
+  // Whether the image is a hard disk's (it holds a partition table), as far as the last
+  // mount found.
+  bool FixedDisk() const { return fixedDisk_; }
+  // Why the last mount of a hard-disk image's partition failed, in a line ("" for none, and
+  // for diskette images); and where the image's chain of logical drives went wrong.
+  const std::string& Problem() const { return problem_; }
+  const std::vector<std::string>& TableFaults() const { return tableFaults_; }
+  // Where the mounted volume starts in the image (0 but for a partition).
+  std::uint64_t VolumeOffset() const { return offset_; }
   // The mounted volume: 21 (not ready) when the image file is missing, the driver's error
   // for one it cannot read (31 for no FAT file system, 27 for one cut short).
   int Mount(std::shared_ptr<fat::Volume>& volume);
@@ -39,8 +56,16 @@ class ImageMedium {
   const fat::Volume* Mounted() const { return volume_.get(); }
 
  private:
+  int Place(fat::SharedDisk& disk, std::uint64_t& offset, std::uint64_t& size);
+
   std::string path_;
   bool readOnly_;
+  int partition_;  // 0: the first primary FAT partition, or the whole image without a table
+  bool fixedDisk_;
+  int placed_ = 0;  // the partition the last mount found
+  std::uint64_t offset_ = 0;
+  std::string problem_;
+  std::vector<std::string> tableFaults_;
   std::shared_ptr<fat::Volume> volume_;
 };
 
