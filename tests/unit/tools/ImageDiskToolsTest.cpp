@@ -96,4 +96,29 @@ TEST_F(ImageDiskTools, OneDriveWithTwoImagesIsSwappedByTheChangeKey) {
   EXPECT_EQ(ReadFile("A:\\SOURCE.TXT"), "from one");  // now on the second image too
 }
 
+// A hard-disk image's partition has no capacity to format and is no diskette to copy: both
+// programs refuse it with their fixed-disk message and change nothing.
+TEST_F(ImageDiskTools, FormatAndDiskCopyRefuseAHardDiskImagesDrive) {
+  const std::string disk = scratch / "hd.img";
+  ASSERT_EQ(testsupport::Run({"/bin/sh", "-c",
+                              "truncate -s 8M '" + disk + "' && echo 'start=2048, type=1' | sfdisk -q '" + disk + "'"})
+                .status,
+            0);
+  ASSERT_EQ(RunTool("mkfs.fat", {"-F", "12", "--offset", "2048", disk, "3072"}).status, 0);
+  Map({{2, scratch / "c", false, {}}, {0, scratch / "one.img", false, {}}, {3, disk, false, {}}});
+  ASSERT_EQ(WriteFile("D:\\KEEP.TXT", "kept"), 0);
+  const std::string hardDisk = scratch.Read("hd.img"), diskette = scratch.Read("one.img");
+  EXPECT_NE(Run(tools::RunFormat, {"D:"}, "\nN"), 0);
+  EXPECT_NE(output.find("Drive D: is a hard disk. FORMAT formats diskette drives only;\nnothing was changed."),
+            std::string::npos)
+      << output;
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"D:", "A:"}, {"A:", "D:"}}) {
+    EXPECT_NE(Run(tools::RunDiskCopy, words, " N"), 0);
+    EXPECT_NE(output.find("Drive D: is a hard disk.\nDISKCOPY copies diskettes only."), std::string::npos) << output;
+  }
+  EXPECT_EQ(scratch.Read("hd.img"), hardDisk);
+  EXPECT_EQ(scratch.Read("one.img"), diskette);
+  EXPECT_EQ(ReadFile("D:\\KEEP.TXT"), "kept");
+}
+
 }  // namespace

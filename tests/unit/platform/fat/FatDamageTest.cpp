@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "FatExercise.h"
 #include "FatFixture.h"
@@ -160,6 +162,147 @@ TEST(FatDamageTest, MutatedImagesNeverCrashHangOrWriteOutsideTheImage) {
   }
   EXPECT_GT(mounted, kCases / 2);  // most mutations leave a mountable image to exercise
   EXPECT_GT(requests, kCases * 5);
+}
+
+
+// Partition tables changed at random (mostly the master and the extended boot record):
+// reading them ends, and whatever partitions they give mount or fail as a drive would.
+TEST(FatDamageTest, MutatedPartitionTablesNeverCrashHangOrWriteOutsideTheDisk) {
+  const std::vector<std::uint8_t> seed = SeedDisk();
+  ASSERT_FALSE(seed.empty());
+  int mounted = 0, requests = 0;
+  ASSERT_TRUE(ExerciseDisk(seed, mounted, requests));
+  EXPECT_EQ(mounted, 2);  // the primary partition and the logical drive
+  std::mt19937 random(19870401);
+  mounted = 0;
+  constexpr int kCases = 300;
+  for (int round = 0; round < kCases; ++round) {
+    std::vector<std::uint8_t> disk = seed;
+    const int changes = 1 + static_cast<int>(random() % 6);
+    for (int i = 0; i < changes; ++i) {
+      const std::size_t record = random() % 2 ? std::size_t{kSeedRecord} * 512 : 0;
+      disk[record + 0x1BE + random() % 66] = static_cast<std::uint8_t>(random() % 3 ? random() : random() % 8);
+    }
+    ASSERT_TRUE(ExerciseDisk(std::move(disk), mounted, requests)) << "round " << round;
+  }
+  EXPECT_GT(mounted, kCases / 4);
+}
+
+// What fsck.fat -n reports of an image, line by line, without its banner, its closing
+// "Leaving filesystem unchanged." and the summary of files and clusters.
+std::set<std::string> FsckReport(const std::string& image) {
+  const auto result = RunTool("fsck.fat", {"-n", image});
+  std::set<std::string> lines;
+  std::istringstream text(result.out + result.err);
+  for (std::string line; std::getline(text, line);) {
+    if (line.empty() || line.rfind("fsck.fat ", 0) == 0 || line == "Leaving filesystem unchanged." ||
+        line.find(" files, ") != std::string::npos)
+      continue;
+    lines.insert(line);
+  }
+  return lines;
+}
+
+// Every write request over an image that already holds damage fsck.fat finds: afterwards
+// fsck finds nothing it did not find before.
+class FatDamageWriteTest : public FatImageTest {
+ protected:
+  // A 1.44M image by mkfs.fat with files by mcopy, two of them with long names.
+  std::string Crafted() {
+    const std::string image = scratch_ / "crafted.img";
+    EXPECT_EQ(RunTool("mkfs.fat", {"-C", image, "1440"}).status, 0);
+    scratch_.Write("a long name.txt", std::string(700, 'a'));
+    scratch_.Write("another long one.dat", std::string(1500, 'b'));
+    scratch_.Write("SHORT.TXT", std::string(1200, 's'));
+    EXPECT_EQ(RunTool("mcopy", {"-i", image, scratch_ / "a long name.txt", scratch_ / "another long one.dat",
+                                scratch_ / "SHORT.TXT", "::"})
+                  .status,
+              0);
+    EXPECT_EQ(RunTool("mmd", {"-i", image, "::Sub Dir"}).status, 0);
+    EXPECT_EQ(RunTool("mcopy", {"-i", image, scratch_ / "SHORT.TXT", "::Sub Dir/IN.TXT"}).status, 0);
+    return image;
+  }
+};
+
+// The slot of the short entry with that packed name in the root of a 1.44M image.
+std::size_t RootEntry(const std::string& image, const std::string& packed) {
+  for (std::size_t at = kRoot; at < kData; at += 32)
+    if (image.compare(at, 11, packed) == 0) return at;
+  ADD_FAILURE() << packed << " is not in the root";
+  return kRoot;
+}
+
+TEST_F(FatDamageWriteTest, WritesOverDamagedImagesFindNothingNewForFsck) {
+  Crafted();
+  const std::string pristine = scratch_.Read("crafted.img");
+  auto set16 = [](std::string& d, std::size_t at, std::uint16_t v) {
+    d[at] = static_cast<char>(v);
+    d[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto fat12 = [](std::string& d, std::size_t fat, std::uint32_t cluster, std::uint32_t value) {
+    const std::size_t at = fat + cluster * 3 / 2;
+    auto byte = [&](std::size_t i) -> std::uint8_t& { return reinterpret_cast<std::uint8_t&>(d[i]); };
+    if (cluster & 1) {
+      byte(at) = static_cast<std::uint8_t>((byte(at) & 0x0F) | (value << 4));
+      byte(at + 1) = static_cast<std::uint8_t>(value >> 4);
+    } else {
+      byte(at) = static_cast<std::uint8_t>(value);
+      byte(at + 1) = static_cast<std::uint8_t>((byte(at + 1) & 0xF0) | (value >> 8 & 0x0F));
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"a short entry deleted without its long name",
+       [&](std::string& d) { d[RootEntry(d, "ALONGN~1TXT")] = static_cast<char>(0xE5); }},
+      {"a long name whose checksum is wrong", [&](std::string& d) { d[RootEntry(d, "ANOTHE~1DAT") - 32 + 13] ^= 0x5A; }},
+      {"lost clusters",
+       [&](std::string& d) {
+         for (std::uint32_t c = 300; c < 303; ++c) {
+           fat12(d, kFat1, c, 0xFFF);
+           fat12(d, kFat2, c, 0xFFF);
+         }
+       }},
+      {"the two FATs differ", [&](std::string& d) { fat12(d, kFat2, 400, 0xFFF); }},
+      {"a size shorter than the chain", [&](std::string& d) { set16(d, RootEntry(d, "SHORT   TXT") + 28, 100); }},
+      {"a size longer than the chain", [&](std::string& d) { set16(d, RootEntry(d, "SHORT   TXT") + 28, 9000); }},
+      {"a cross-linked file",
+       [&](std::string& d) {
+         const std::size_t other = RootEntry(d, "ALONGN~1TXT");
+         set16(d, RootEntry(d, "SHORT   TXT") + 26,
+               static_cast<std::uint16_t>(static_cast<std::uint8_t>(d[other + 26]) | static_cast<std::uint8_t>(d[other + 27]) << 8));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = pristine;
+    c.damage(bytes);
+    scratch_.Write("damaged.img", bytes);
+    const std::string image = scratch_ / "damaged.img";
+    const std::set<std::string> before = FsckReport(image);
+    ASSERT_FALSE(before.empty()) << "the damage is one fsck.fat finds";
+    {
+      std::unique_ptr<Volume> volume = Mounted(image);
+      ASSERT_TRUE(volume);
+      // Each request may be refused on account of the damage; none may add to it.
+      PutFile(*volume, {"NEW1.TXT"}, std::string(3000, 'n'));
+      volume->MakeDirectory({"NEWDIR"}, kStamp);
+      PutFile(*volume, {"NEWDIR", "IN.TXT"}, "in");
+      volume->Rename({"SUBDIR~1", "IN.TXT"}, {"SUBDIR~1", "RENAMED.TXT"});
+      volume->Delete({"ANOTHE~1.DAT"});
+      PutFile(*volume, {"NEW2.TXT"}, std::string(600, 'm'));
+      PutFile(*volume, {"SUBDIR~1", "MORE.TXT"}, "more");
+    }
+    std::set<std::string> added;
+    for (const std::string& line : FsckReport(image))
+      if (!before.count(line)) added.insert(line);
+    EXPECT_TRUE(added.empty()) << [&] {
+      std::string text;
+      for (const std::string& line : added) text += line + "\n";
+      return text;
+    }();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/Format.h"
 #include "platform/drives/fat/ImageDevice.h"
+#include "platform/drives/fat/PartitionTable.h"
 #include "platform/drives/fat/Volume.h"
 
 namespace fattest {
@@ -120,6 +121,56 @@ inline bool Exercise(Volume& volume, const Path& directory, int depth, int& requ
     break;
   }
   return true;
+}
+
+// A small hard disk in memory: the seed image as primary partition 1 (type 06h, from sector
+// 2) and again as logical drive 5 (type 01h) in an extended partition whose boot record is
+// sector kSeedRecord.
+inline constexpr std::uint32_t kSeedPartition = 2, kSeedSectors = 2880, kSeedRecord = kSeedPartition + kSeedSectors;
+inline std::vector<std::uint8_t> SeedDisk() {
+  const std::vector<std::uint8_t> image = SeedImage();
+  if (image.size() != std::size_t{kSeedSectors} * 512) return {};
+  std::vector<std::uint8_t> disk(std::size_t{kSeedRecord + 2 + kSeedSectors} * 512, 0);
+  auto entry = [&](std::size_t sector, int index, std::uint8_t type, std::uint32_t start, std::uint32_t sectors) {
+    std::uint8_t* at = &disk[sector * 512 + 0x1BE + static_cast<std::size_t>(index) * 16];
+    at[4] = type;
+    for (int i = 0; i < 4; ++i) {
+      at[8 + i] = static_cast<std::uint8_t>(start >> (8 * i));
+      at[12 + i] = static_cast<std::uint8_t>(sectors >> (8 * i));
+    }
+    disk[sector * 512 + 510] = 0x55;
+    disk[sector * 512 + 511] = 0xAA;
+  };
+  entry(0, 0, 0x06, kSeedPartition, kSeedSectors);
+  entry(0, 1, 0x05, kSeedRecord, 2 + kSeedSectors);
+  entry(kSeedRecord, 0, 0x01, 2, kSeedSectors);
+  std::copy(image.begin(), image.end(), disk.begin() + std::size_t{kSeedPartition} * 512);
+  std::copy(image.begin(), image.end(), disk.begin() + std::size_t{kSeedRecord + 2} * 512);
+  return disk;
+}
+
+// Reads the table of a disk and runs every request over each FAT partition it finds
+// usable. False as soon as something answers what no drive would, or the disk's size
+// changed; mounted counts the partitions that mounted.
+inline bool ExerciseDisk(std::vector<std::uint8_t> bytes, int& mounted, int& requests) {
+  const std::size_t size = bytes.size();
+  auto memory = std::make_unique<MemoryImage>(std::move(bytes));
+  const MemoryImage* image = memory.get();
+  auto disk = std::make_shared<SharedDisk>(std::move(memory));
+  PartitionTable table;
+  if (const int error = ReadPartitionTable(disk->device(), table)) return IsDeviceError(error);
+  for (const Partition& partition : table.partitions) {
+    if (!partition.Fat() || !partition.fault.empty()) continue;
+    std::unique_ptr<Volume> volume;
+    const int error = Volume::Mount(std::make_unique<WindowDevice>(disk, partition.Offset(), partition.Bytes()), volume);
+    if (error) {
+      if (!IsDeviceError(error)) return false;
+      continue;
+    }
+    ++mounted;
+    if (!Exercise(*volume, {}, 0, requests)) return false;
+  }
+  return image->bytes().size() == size;
 }
 
 }  // namespace fattest
