@@ -158,13 +158,13 @@ inline bool ExerciseDisk(std::vector<std::uint8_t> bytes, int& mounted, int& req
   const MemoryImage* image = memory.get();
   auto disk = std::make_shared<SharedDisk>(std::move(memory));
   PartitionTable table;
-  if (const int error = ReadPartitionTable(disk->device(), table)) return IsDeviceError(error);
+  if (const int error = ReadPartitionTable(disk->device(), table)) return platform::drives::IsDeviceCondition(error);
   for (const Partition& partition : table.partitions) {
     if (!partition.Fat() || !partition.fault.empty()) continue;
     std::unique_ptr<Volume> volume;
     const int error = Volume::Mount(std::make_unique<WindowDevice>(disk, partition.Offset(), partition.Bytes()), volume);
     if (error) {
-      if (!IsDeviceError(error)) return false;
+      if (!platform::drives::IsDeviceCondition(error)) return false;
       continue;
     }
     ++mounted;
