@@ -4,6 +4,7 @@
 
 #include "platform/drives/HostDirectoryMedium.h"
 #include "platform/drives/MediaSlots.h"
+#include "platform/drives/image/DiskLetters.h"
 #include "platform/drives/image/ImageDriveMedium.h"
 
 namespace platform::drives {
@@ -115,6 +116,21 @@ bool InsertMedium(int drive, const std::string& path) {
   Insert(d, path, mapping && !mapping->size.empty() ? FindDiskFormat(mapping->size) : nullptr);
   State().currentDirs[drive].clear();
   return true;
+}
+
+std::string DiskDriveMappings(const std::vector<std::string>& disks, bool readOnly, std::vector<DriveMapping>& mappings) {
+  constexpr int kFirstHardDisk = 2;  // C:
+  std::vector<DiskVolume> volumes;
+  if (std::string error = DiskVolumesInDosOrder(disks, volumes); !error.empty()) return error;
+  if (kFirstHardDisk + volumes.size() > static_cast<std::size_t>(kDriveLetters))
+    return "--disk: more partitions than drive letters from C: to Z:";
+  int letter = kFirstHardDisk;
+  for (DiskVolume& volume : volumes) {
+    DriveMapping mapping(letter++, std::move(volume.path), readOnly, {});
+    mapping.partition = volume.partition;
+    mappings.push_back(std::move(mapping));
+  }
+  return {};
 }
 
 std::vector<std::string> DriveProblems() {

@@ -73,6 +73,11 @@ bool ChangeMedium(int drive, std::shared_ptr<DriveMedium> medium);
 // file (or no diskette for ""), else a host directory; the mapping's options stay.
 bool InsertMedium(int drive, const std::string& path);
 
+// A mapping for every FAT partition of the hard-disk images (--disk), lettered from C: on
+// as DOS gave them (image/DiskLetters.h), appended; an error line for an image that cannot
+// be read or holds no FAT partition, or more partitions than letters.
+std::string DiskDriveMappings(const std::vector<std::string>& disks, bool readOnly, std::vector<DriveMapping>& mappings);
+
 // What is wrong with the hard-disk images of the map, one line each, for the start: "L: "
 // and why a drive's partition cannot be used, or the image and where its chain of logical
 // drives went wrong (once for each image).

@@ -12,7 +12,6 @@
 
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/MediaSlots.h"
-#include "platform/drives/image/DiskLetters.h"
 #include "platform/pc/AsciiCase.h"
 
 namespace platform {

@@ -19,7 +19,7 @@
 // config file's folder in the file). A hard-disk image (one with a partition table) is its
 // first primary FAT partition, or partition N (1-4 primary, 5... logical, as Linux numbers
 // them); it takes no size=. --disk IMAGE gives every FAT partition of the image a letter
-// from C: on, as DOS did (image/DiskLetters.h); a --drive option wins over it for a letter.
+// from C: on, as DOS did (DriveMap.h: DiskDriveMappings); a --drive option wins over it for a letter.
 //
 // The config file ($XDG_CONFIG_HOME/dosutil/dosutil.conf, else ~/.config/dosutil/dosutil.conf,
 // or --config FILE) has one setting a line, "#" starting a comment line:

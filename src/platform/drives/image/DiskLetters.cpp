@@ -10,8 +10,6 @@ namespace platform::drives {
 
 namespace {
 
-constexpr int kFirstHardDisk = 2;  // C:
-
 struct DiskPartitions {
   std::string path;
   std::vector<int> primary, logical;  // FAT partitions by number
@@ -40,25 +38,16 @@ std::string ReadDisk(const std::string& path, DiskPartitions& disk) {
 
 }  // namespace
 
-std::string DiskDriveMappings(const std::vector<std::string>& disks, bool readOnly, std::vector<DriveMapping>& mappings) {
+std::string DiskVolumesInDosOrder(const std::vector<std::string>& disks, std::vector<DiskVolume>& volumes) {
   std::vector<DiskPartitions> read(disks.size());
   for (std::size_t i = 0; i < disks.size(); ++i)
     if (std::string error = ReadDisk(disks[i], read[i]); !error.empty()) return error;
-  std::vector<std::pair<const std::string*, int>> order;
   for (const DiskPartitions& disk : read)
-    if (!disk.primary.empty()) order.emplace_back(&disk.path, disk.primary.front());
+    if (!disk.primary.empty()) volumes.push_back({disk.path, disk.primary.front()});
   for (const DiskPartitions& disk : read)
-    for (int number : disk.logical) order.emplace_back(&disk.path, number);
+    for (int number : disk.logical) volumes.push_back({disk.path, number});
   for (const DiskPartitions& disk : read)
-    for (std::size_t i = 1; i < disk.primary.size(); ++i) order.emplace_back(&disk.path, disk.primary[i]);
-  if (kFirstHardDisk + order.size() > static_cast<std::size_t>(kDriveLetters))
-    return "--disk: more partitions than drive letters from C: to Z:";
-  int letter = kFirstHardDisk;
-  for (const auto& [path, number] : order) {
-    DriveMapping mapping(letter++, *path, readOnly, {});
-    mapping.partition = number;
-    mappings.push_back(std::move(mapping));
-  }
+    for (std::size_t i = 1; i < disk.primary.size(); ++i) volumes.push_back({disk.path, disk.primary[i]});
   return {};
 }
 

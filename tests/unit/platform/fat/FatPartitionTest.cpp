@@ -10,7 +10,6 @@
 #include "DiskImages.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/drives/DriveOptions.h"
-#include "platform/drives/image/DiskLetters.h"
 #include "platform/drives/image/ImageDriveMedium.h"
 
 namespace fattest {
