@@ -122,11 +122,10 @@ bool ImageFile::ChangedOutside() {
   Identity atPath, open;
   if (!IdentityOf(true, atPath) || !IdentityOf(false, open)) return true;
   if (atPath.device != open.device || atPath.inode != open.inode) return true;  // another file in its place
-  const bool ours = wrote_;
-  wrote_ = false;
-  if (open == known_) return false;
+  const bool changed = outside_ || open != known_;
+  outside_ = false;
   known_ = open;
-  return !ours;
+  return changed;
 }
 
 int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -147,17 +146,25 @@ int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
 int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (readOnly_) return kWriteProtected;
   if (!InRange(offset, count, size_)) return kSectorNotFound;
+  // What another program wrote since our last look or write stays an outside change; our
+  // own write is known from the file's identity just after it.
+  Identity before;
+  if (!IdentityOf(false, before) || before != known_) outside_ = true;
   const auto* in = static_cast<const char*>(buffer);
+  int error = kOk;
   while (count > 0) {
     const ssize_t put = pwrite(fd_, in, count, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return put < 0 && CannotWrite(errno) ? kWriteProtected : kWriteFault;
-    wrote_ = true;
+    if (put <= 0) {
+      error = put < 0 && CannotWrite(errno) ? kWriteProtected : kWriteFault;
+      break;
+    }
     in += put;
     offset += static_cast<std::uint64_t>(put);
     count -= static_cast<std::size_t>(put);
   }
-  return kOk;
+  IdentityOf(false, known_);
+  return error;
 }
 
 int ImageFile::Sync() {

@@ -46,7 +46,8 @@ class ImageFile final : public ImageDevice {
   int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
   int Sync() override;
   // A look at the file's identity, size and modification time: one stat of the path and
-  // one of the open file. Changes made through this device since the last look are ours.
+  // one of the open file. Each write notes the identity its change gave the file, so that
+  // a change by another program after it (or before it) is seen, but our own is not.
   bool ChangedOutside() override;
 
  private:
@@ -64,7 +65,7 @@ class ImageFile final : public ImageDevice {
   std::uint64_t size_;
   bool readOnly_;
   Identity known_;
-  bool wrote_ = false;  // written since the last look
+  bool outside_ = false;  // changed by another program before one of our writes
 };
 
 // A run of bytes of a larger device (a partition of a hard-disk image), from offset for size

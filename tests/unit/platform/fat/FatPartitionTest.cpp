@@ -2,7 +2,9 @@
 // written and read back by mtools at the partition's offset, checked by fsck.fat; the drive
 // letters DOS gave them; superfloppies; damaged tables.
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -299,6 +301,25 @@ TEST_F(FatPartitionTest, DamagedTablesAreToldAndTheirDrivesFailGenerally) {
     EXPECT_EQ(drives::DriveProblems(), told);
     drives::ConfigureDrives({});
   }
+}
+
+// Another program writes the image right after our last write, with no look of ours between:
+// the next request reads the volume afresh instead of taking that change for its own.
+TEST_F(FatPartitionTest, AnOutsideWriteRightAfterOursIsSeen) {
+  const std::string image = Formatted("shared.img");
+  drives::ImageMedium medium(image, false);
+  std::shared_ptr<Volume> volume = Mount(medium);
+  ASSERT_TRUE(volume);
+  ASSERT_EQ(PutFile(*volume, {"OURS.TXT"}, Pattern(5000, 4)), kOk);
+  volume.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));  // past the clock tick of our write
+  scratch_.Write("THEIRS.TXT", Pattern(20000, 5));
+  ASSERT_EQ(RunTool("mcopy", {"-i", image, scratch_ / "THEIRS.TXT", "::THEIRS.TXT"}).status, 0);
+  volume = Mount(medium);
+  ASSERT_TRUE(volume);
+  ASSERT_EQ(PutFile(*volume, {"MORE.TXT"}, Pattern(30000, 6)), kOk);
+  EXPECT_EQ(RunTool("mtype", {"-i", image, "::THEIRS.TXT"}).out, Pattern(20000, 5));
+  EXPECT_TRUE(FsckClean(image));
 }
 
 TEST_F(FatPartitionTest, PartitionOptionsAreReadAndWrittenBack) {
