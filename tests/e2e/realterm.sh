@@ -258,22 +258,36 @@ cell_middle() {
 
 # Where the grid of cells lies in the window: the bounding box of what changed between a
 # screen with cells (1, 1) and (3, 5) painted and the samples, all within those cells, in
-# the left half of the window (a scroll bar on the right may change too).
+# the top left quarter of the window (a scroll bar on the right may change too, and
+# konsole shows its size in the middle for a while).
 calibrate() {
   local marked=$1 samples=$2 box offset
   shot_layout "$marked"
   offset=$data_offset
   shot_layout "$samples"
   box=$(paste <(od -An -v -tu4 -w4 -j "$offset" "$marked") <(od -An -v -tu4 -w4 -j "$data_offset" "$samples") |
-    awk -v per=$((line_bytes / 4)) -v half=$((line_bytes / 8)) '$1 != $2 { i = NR - 1; x = i % per; y = int(i / per)
-      if (x >= half) next
+    awk -v per=$((line_bytes / 4)) -v quarter=$((line_bytes / 16)) -v height=$((($(stat -c %s "$samples") - data_offset) / line_bytes)) \
+      '$1 != $2 { i = NR - 1; x = i % per; y = int(i / per)
+      if (x >= quarter || y >= height / 4) next
       if (n++ == 0 || x < x0) x0 = x; if (n == 1 || y < y0) y0 = y; if (x > x1) x1 = x; if (y > y1) y1 = y }
       END { if (n) print x0, y0, x1, y1 }')
-  [ -n "$box" ] || fail "$name: the calibration marks did not show"
+  [ -n "$box" ] || return 1
   read -r grid_x grid_y x1 y1 <<<"$box"
   cell_w=$(((x1 - grid_x + 1) / 5))
   cell_h=$(((y1 - grid_y + 1) / 3))
-  ((cell_w > 2 && cell_h > 4)) || fail "$name: cells of $cell_w x $cell_h pixels"
+  ((cell_w > 2 && cell_h > 4))
+}
+
+# The samples are all there (the terminal may draw a change in more than one go): the
+# grid found from them, and each sample cell unlike what it was with the marks.
+samples_shown() {
+  settled_shot "$work/samples.xwd"
+  calibrate "$work/marks.xwd" "$work/samples.xwd" || return 1
+  bright=$(cell_pixels "$work/samples.xwd" 2 1)
+  dark=$(cell_pixels "$work/samples.xwd" 3 1)
+  black=$(cell_middle "$work/samples.xwd" 2 3)
+  [ "$bright" != "$(cell_pixels "$work/marks.xwd" 2 1)" ] && [ "$dark" != "$(cell_pixels "$work/marks.xwd" 3 1)" ] &&
+    [ "$bright" != "$dark" ]
 }
 
 # Waits until the file is there (bounded).
@@ -336,14 +350,9 @@ SCRIPT
     fail "$name: the marks never showed"
   touch "$work/marks.taken"
   await samples "the samples were not drawn"
-  x11_until eval 'settled_shot "$work/samples.xwd"; ! cmp -s "$work/marks.xwd" "$work/samples.xwd"' ||
-    fail "$name: the samples never showed"
-  calibrate "$work/marks.xwd" "$work/samples.xwd"
   local bright dark black
-  bright=$(cell_pixels "$work/samples.xwd" 2 1)
-  dark=$(cell_pixels "$work/samples.xwd" 3 1)
-  black=$(cell_middle "$work/samples.xwd" 2 3)
-  [ "$bright" != "$dark" ] || fail "$name: SGR 94 and 34 look the same, the colour check could not fail"
+  x11_until samples_shown ||
+    fail "$name: the samples never showed apart (cells of ${cell_w:-?} x ${cell_h:-?}; SGR 94 and 34 the same?)"
   local before_title
   before_title=$(xdotool getwindowname "$window")
   touch "$work/samples.taken"
