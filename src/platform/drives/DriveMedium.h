@@ -156,6 +156,13 @@ class DriveMedium {
     label.clear();
     return kOk;
   }
+  // The volume serial number of the boot sector's extended fields; has is false where the
+  // disk keeps none (a host directory, a DOS 3 diskette).
+  virtual int VolumeSerial(std::uint32_t& serial, bool& has) {
+    serial = 0;
+    has = false;
+    return kOk;
+  }
 
   // The requests that change the disk, each asked only where DOS allows it (the kernel
   // has checked the drive is not write-protected and the entry's state, as said). A full

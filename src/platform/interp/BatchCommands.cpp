@@ -23,6 +23,18 @@ constexpr std::string_view kEchoIsOn = "ECHO is on";
 constexpr std::string_view kEchoIsOff = "ECHO is off";
 constexpr std::string_view kForCannotBeNested = "FOR cannot be nested";
 constexpr std::string_view kNullDevice = "NUL";
+// A DOS command line holds 127 characters, so no more than a few dozen IFs in a row; a line
+// of more (only a batch file's long line can hold them) is refused, not followed down.
+constexpr int kMaxNestedConditions = 32;
+int nestedConditions = 0;
+
+class NestedCondition {
+ public:
+  NestedCondition() { ++nestedConditions; }
+  ~NestedCondition() { --nestedConditions; }
+  NestedCondition(const NestedCondition&) = delete;
+  NestedCondition& operator=(const NestedCondition&) = delete;
+};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -179,7 +191,8 @@ int RunIf(std::string_view tail) {
   bool holds = false;
   if (!TakeCondition(tail, holds)) return FailWith(kSyntaxError);
   const std::string_view command = TrimBlanks(tail);
-  if (command.empty()) return FailWith(kSyntaxError);
+  if (command.empty() || nestedConditions >= kMaxNestedConditions) return FailWith(kSyntaxError);
+  const NestedCondition nested;
   return holds != negated ? RunCommandLine(std::string(command)) : 0;
 }
 

@@ -188,21 +188,26 @@ int RunFound(FoundCommand found, const CommandSplit& command, bool called) {
   return status ? *status : BadCommand();
 }
 
-// The command after CALL: a batch file named there runs nested, not in the caller's place.
-bool CallArgument(const CommandSplit& command, std::string& argument) {
-  if (UpperCase(command.name) != kCall) return false;
-  argument = command.tail;
+// Takes a leading CALL from the line: a batch file named after it runs nested, not in the
+// caller's place.
+bool TakeCall(std::string_view& line) {
+  if (line.size() < kCall.size() || UpperCase(line.substr(0, kCall.size())) != kCall) return false;
+  const std::string_view rest = line.substr(kCall.size());
+  if (!rest.empty() && SplitCommand(rest.substr(0, 1)).name.size() == 1) return false;  // CALLX is no CALL
+  line = TrimBlanks(rest);
   return true;
 }
 
-int RunLine(const std::string& text, bool called) {
+int RunLine(const std::string& text) {
   int status = 0;
-  std::string_view line = TrimBlanks(text);
-  if (!line.empty() && line.front() == kQuietMark) line = TrimBlanks(line.substr(1));
+  std::string_view rest = TrimBlanks(text);
+  if (!rest.empty() && rest.front() == kQuietMark) rest = TrimBlanks(rest.substr(1));
+  bool called = false;
+  while (TakeCall(rest)) called = true;  // "CALL CALL X" is "CALL X"
+  const std::string line(rest);
+  const CommandSplit command = SplitCommand(line);
   if (line.empty()) return 0;
   if (RunDriveChange(line, status)) return status;
-  const CommandSplit command = SplitCommand(line);
-  if (std::string argument; CallArgument(command, argument)) return RunLine(argument, true);
   if (RunInternalCommand(line, status)) return status;
   auto found = FindCommand(command.name, DosPathDirectories());
   if (!found) return BadCommand();
@@ -215,7 +220,7 @@ int LastExitStatus() { return lastExitStatus; }
 
 int RunCommandLine(const std::string& line) {
   CriticalErrorsFail guard;
-  return RunLine(line, false);
+  return RunLine(line);
 }
 
 int RunCommandLine(const std::string& line, ReturnPause pause) {

@@ -8,9 +8,10 @@
 // - an existing destination file is replaced after "Overwrite NAME (Yes/No/All)?" at the
 //   command line; in a batch file, with /Y or with /Y in COPYCMD, without the question;
 //   /-Y asks also in a batch file.
-// Each file is written under a temporary name in its directory (~COPYn.$$$) and takes its
-// real name only when it is complete, so that an interrupted or failed copy leaves the
-// destination as it was. A copy keeps the source's date and time (a joined file is new).
+// Each file is written under a temporary name in its directory (the module's form,
+// ~DU00000.$$$) and takes its real name only when it is complete (over the file it
+// replaces in one step where the drive can), so that an interrupted or failed copy leaves
+// the destination as it was. A copy keeps the source's date and time (a joined file is new).
 
 #include <algorithm>
 #include <cstdint>
@@ -44,9 +45,12 @@ constexpr std::string_view kPathNotFound = "Path not found";
 constexpr std::string_view kOverwrite = "Overwrite ";
 constexpr std::string_view kOverwriteChoices = " (Yes/No/All)?";
 constexpr std::string_view kCopyCommandVariable = "COPYCMD";
-constexpr std::string_view kTemporaryStem = "~COPY";
+// The one form of the temporaries the module writes ("~DU", five digits, ".$$$"): one a
+// stop leaves behind goes when the module next lists that directory.
+constexpr std::string_view kTemporaryStem = "~DU";
 constexpr std::string_view kTemporaryExtension = ".$$$";
-constexpr int kTemporaryNames = 10;
+constexpr int kTemporaryDigits = 5;
+constexpr int kTemporaryNames = 100;
 constexpr std::size_t kCountWidth = 9;
 constexpr char kJoinMark = '+';
 
@@ -124,7 +128,9 @@ std::string FailureText(int code, const std::string& path, std::string_view othe
 bool TemporaryBeside(const std::string& destination, std::string& temporary) {
   const std::string directory = SplitLastPart(destination).directory;
   for (int n = 0; n < kTemporaryNames; ++n) {
-    temporary = JoinDosPath(directory, std::string(kTemporaryStem) + std::to_string(n) + std::string(kTemporaryExtension));
+    std::string digits = std::to_string(n);
+    digits.insert(0, static_cast<std::size_t>(kTemporaryDigits) - digits.size(), '0');
+    temporary = JoinDosPath(directory, std::string(kTemporaryStem) + digits + std::string(kTemporaryExtension));
     if (!Exists(temporary)) return true;
   }
   return false;
@@ -189,14 +195,12 @@ std::optional<CopyFailure> WriteFile(const std::vector<Source>& sources, const s
       if (!AppendFile(source.Path(), output.handle(), sources.size() == 1, failure)) break;
     }
   }
-  if (!failure && Exists(destination)) {
-    if (const int code = kernel::Delete(destination); code != kernel::kOk) {
-      failure = CopyFailure{FailureText(code, destination, kAccessDeniedText), code != kernel::kAccessDenied};
-    }
-  }
   if (!failure) {
-    if (const int code = kernel::Rename(temporary, destination); code != kernel::kOk) {
-      failure = CopyFailure{FailureText(code, destination, kCreationError)};
+    const bool replacing = Exists(destination);
+    const int code = replacing ? kernel::ReplaceFile(temporary, destination) : kernel::Rename(temporary, destination);
+    if (code != kernel::kOk) {
+      failure = CopyFailure{FailureText(code, destination, replacing ? kAccessDeniedText : kCreationError),
+                            code != kernel::kAccessDenied};
     }
   }
   if (failure) kernel::Delete(temporary);

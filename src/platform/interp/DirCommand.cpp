@@ -393,8 +393,9 @@ int RunDir(std::string_view tail) {
   const int drive = directory[0] - 'A';
   DirListing listing(options, drive);
   if (!options.bare) {
-    if (!listing.Line() || !ShowVolumeLines(drive)) return kCommandFailed;
-    listing.Counted(1);
+    int volumeLines = 0;
+    if (!listing.Line() || !ShowVolumeLines(drive, volumeLines)) return kCommandFailed;
+    listing.Counted(volumeLines);
     if (!options.subdirectories && !(listing.Line(std::string(kDirectoryOf) + directory) && listing.Line())) {
       return kCommandFailed;
     }

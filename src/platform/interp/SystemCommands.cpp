@@ -56,7 +56,8 @@ int RunVolume(std::string_view tail) {
   const std::string& word = arguments.words.empty() ? std::string() : arguments.words[0];
   if (!word.empty() && (word.size() != 2 || word[1] != ':')) return FailWith(kInvalidDriveSpecification);
   TeletypeWriteLine({});
-  return ShowVolumeLines(DriveOfPath(word)) ? 0 : kCommandFailed;
+  int lines = 0;
+  return ShowVolumeLines(DriveOfPath(word), lines) ? 0 : kCommandFailed;
 }
 
 int RunClearScreen(std::string_view) {

@@ -1,4 +1,4 @@
-// The allocation figures of a drive's disk.
+// The allocation figures of a drive's disk, and its serial number.
 
 #include "platform/kernel/KernelInternals.h"
 
@@ -16,6 +16,15 @@ bool GetDiskFigures(int drive, DiskFigures& figures) {
     return WithMedium(index, false, [&](DriveMedium& medium) { return medium.GetDiskFigures(figures); });
   });
   return result == kOk;
+}
+
+int GetVolumeSerial(int drive, std::uint32_t& serial, bool& has) {
+  const int index = drive == 0 ? drives::CurrentDriveIndex() : drive - 1;
+  has = false;
+  if (!drives::DriveAt(index).mapped) return Finish(kInvalidDrive);
+  return Guarded(index, [&] {
+    return WithMedium(index, false, [&](DriveMedium& medium) { return medium.VolumeSerial(serial, has); });
+  });
 }
 
 }  // namespace platform::kernel

@@ -200,6 +200,9 @@ int KeepPermissions(int handle, std::uint32_t bits);
 // 64, that keep the count within 65,535 clusters (so never 2 GB or more); for a drive of
 // fixed capacity the format's figures, free being what its files leave (DiskCapacity.h).
 bool GetDiskFigures(int drive, DiskFigures& figures);  // 0 = current, 1 = A
+// The volume serial number of a drive's disk (0 = current, 1 = A), as DOS's media ID call
+// answers it; has is false where the disk keeps none. 15 for an unmapped drive.
+int GetVolumeSerial(int drive, std::uint32_t& serial, bool& has);
 
 // Lets go of the 8.3 tables the drives keep of the directories read so far (they are read
 // again when next needed), for a program that walks a whole tree once.

@@ -136,6 +136,19 @@ int ImageDriveMedium::VolumeLabel(std::string& label) {
   return kOk;
 }
 
+int ImageDriveMedium::VolumeSerial(std::uint32_t& serial, bool& has) {
+  // The extended boot record: its signature at 26h, the serial number after it.
+  constexpr std::uint64_t kSignatureOffset = 0x26;
+  constexpr std::uint8_t kExtendedSignature = 0x29;
+  std::uint8_t fields[5] = {};
+  if (const int error = volume_->device().Read(kSignatureOffset, fields, sizeof fields)) return error;
+  has = fields[0] == kExtendedSignature;
+  serial = has ? std::uint32_t{fields[1]} | std::uint32_t{fields[2]} << 8 | std::uint32_t{fields[3]} << 16 |
+                     std::uint32_t{fields[4]} << 24
+               : 0;
+  return kOk;
+}
+
 int ImageDriveMedium::MakeDirectory(const DosPath& path) { return volume_->MakeDirectory(path, Now()); }
 int ImageDriveMedium::RemoveDirectory(const DosPath& path) { return volume_->RemoveDirectory(path); }
 int ImageDriveMedium::Rename(const DosPath& from, const DosPath& to) { return volume_->Rename(from, to); }

@@ -30,6 +30,7 @@ class ImageDriveMedium : public DriveMedium {
   int Look(const DosPath& path, EntryInfo& info) override;
   int List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) override;
   int VolumeLabel(std::string& label) override;
+  int VolumeSerial(std::uint32_t& serial, bool& has) override;
 
   int MakeDirectory(const DosPath& path) override;
   int RemoveDirectory(const DosPath& path) override;

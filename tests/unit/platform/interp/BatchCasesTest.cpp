@@ -22,6 +22,7 @@
 #include "platform/kernel/DosKernel.h"
 #include "platform/pc/Backend.h"
 #include "platform/pc/VideoMemory.h"
+#include "support/HostTools.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -163,6 +164,8 @@ TEST_F(BatchCases, TheBatchLanguage) {
        "a exists\na pattern matches\nno b\nsub is a directory\nfirst is yes\nno second\ncase counts\n"
        "Syntax error\nSyntax error",
        {{"A.TXT", "a"}, {"SUB", kDirectory}}},
+      {"IF after IF, as far as a DOS line can hold them, and not without end",
+       "@ECHO OFF\r\nIF 1==1 IF NOT 1==2 IF EXIST T.BAT ECHO three deep\r\n", "", {}, "three deep", {}},
       {"FOR over names and patterns",
        "@ECHO OFF\r\nFOR %%F IN (B.TXT *.DAT, C) DO ECHO item %%F\r\nFOR %%F IN (*.NONE) DO ECHO never\r\n"
        "FOR %%F IN (SUB\\*.DAT) DO ECHO path %%F\r\nFOR %%F IN (1 2) DO FOR %%G IN (3) DO ECHO x\r\n"
@@ -210,6 +213,30 @@ TEST_F(BatchCases, CopyReplacesWholeFilesAndCountsThem) {
        "        1 file(s) copied\nInvalid drive specification\n        0 file(s) copied",
        {{"A.TXT", "beta"}, {"B.DAT", "beta"}, {"A.BAK", "alpha"}, {"SUB", kDirectory}, {"SUB/A.TXT", "alpha"},
         {"SUB/AB.TXT", "alphabeta"}}});
+}
+
+// A batch line of 100,000 IFs is refused with "Syntax error" rather than followed down
+// until the stack runs out, and one of 100,000 CALLs is one CALL; the job goes on.
+TEST_F(BatchCases, EndlessChainsOfConditionsAndCallsEndWell) {
+  std::string conditions, calls;
+  for (int i = 0; i < 100000; ++i) {
+    conditions += "IF 1==1 ";
+    calls += "CALL ";
+  }
+  root.Write("C/DEEP.BAT", "@ECHO OFF\r\n" + conditions + "ECHO deep\r\n" + calls + "ECHO called\r\nECHO after\r\n");
+  RunCommandLine("DEEP");
+  EXPECT_EQ(Screen(), "Syntax error\ncalled\nafter");
+}
+
+// A copy that does not fit on the diskette leaves the file it would replace as it was, and
+// no temporary beside it.
+TEST_F(BatchCases, ACopyThatDoesNotFitLosesNothing) {
+  root.Write("A/BIG.DAT", std::string(1000000, 'b'));
+  root.Write("A/OLD.DAT", "old");
+  root.Write("C/NEW.DAT", std::string(1000000, 'n'));
+  RunCommandLine("COPY C:\\NEW.DAT A:\\OLD.DAT /Y");
+  EXPECT_EQ(Screen(), "Insufficient disk space\n        0 file(s) copied");
+  EXPECT_EQ(Found(root / "A"), (Files{{"BIG.DAT", std::string(1000000, 'b')}, {"OLD.DAT", "old"}}));
 }
 
 TEST_F(BatchCases, DeleteAndRenameWithWildcards) {
@@ -355,6 +382,30 @@ TEST_F(BatchCases, HostProgramsGetTheEnvironmentAndSetErrorlevel) {
   unsetenv("ARGV_RECORDER_FILE");
   unsetenv("ARGV_RECORDER_ENV");
   unsetenv("ARGV_RECORDER_STATUS");
+}
+
+// The same commands on a diskette image made and read back by dosfstools and mtools: the
+// label and serial number mkfs.fat wrote, the files mtools sees afterwards, a clean fsck.
+TEST_F(BatchCases, CommandsWorkOnAnImageDrive) {
+  using testsupport::RunHostTool;
+  const std::string image = root / "disk.img";
+  ASSERT_EQ(RunHostTool("mkfs.fat", {"-C", "-n", "MYDISK", "-i", "1A2B3C4D", image, "1440"}).status, 0);
+  root.Write("hello.txt", "hello\r\n");
+  ASSERT_EQ(RunHostTool("mcopy", {"-i", image, root / "hello.txt", "::HELLO.TXT"}).status, 0);
+  drives::ConfigureDrives({{0, image, false, ""}, {2, root / "C", false, ""}});
+  root.Write("C/T.BAT",
+             "@ECHO OFF\r\nVOL A:\r\nA:\r\nMD SUB\r\nCOPY HELLO.TXT SUB\\COPY.TXT\r\nREN HELLO.TXT GREET.TXT\r\n"
+             "TYPE SUB\\COPY.TXT\r\nDIR /B /S\r\nCOPY GREET.TXT SUB\\KEEP.TXT\r\nDEL SUB\\COPY.TXT\r\nRD SUB\r\n"
+             "DIR /B\r\nC:\r\n");
+  RunCommandLine("T");
+  EXPECT_EQ(Screen(),
+            "\n Volume in drive A is MYDISK\n Volume Serial Number is 1A2B-3C4D\n        1 file(s) copied\nhello\n"
+            "A:\\GREET.TXT\nA:\\SUB\nA:\\SUB\\COPY.TXT\n        1 file(s) copied\n"
+            "Invalid path, not directory,\nor directory not empty\nGREET.TXT\nSUB");
+  EXPECT_EQ(RunHostTool("mtype", {"-i", image, "::GREET.TXT"}).out, "hello\r\n");
+  EXPECT_EQ(RunHostTool("mtype", {"-i", image, "::SUB/KEEP.TXT"}).out, "hello\r\n");
+  EXPECT_NE(RunHostTool("mtype", {"-i", image, "::SUB/COPY.TXT"}).status, 0);
+  EXPECT_TRUE(testsupport::FsckClean(image));
 }
 
 TEST_F(BatchCases, VerVolClsTimeAndDate) {
