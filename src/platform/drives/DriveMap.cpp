@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/drives/HostDirectoryMedium.h"
+#include "platform/drives/ImageNames.h"
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/image/DiskLetters.h"
 #include "platform/drives/image/ImageDriveMedium.h"

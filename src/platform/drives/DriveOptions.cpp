@@ -179,7 +179,7 @@ std::string ParseDriveMapping(std::string_view text, const std::string& base, dr
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::string option = Trim(parts[i]);
     if (option.rfind("slot=", 0) == 0) {
-      slot = std::atoi(option.c_str() + 5);
+      slot = drives::ParseSlotNumber(std::string_view(option).substr(5)).value_or(0);
       if (slot < 1 || slot > static_cast<int>(media.size()))
         return quoted + "slot " + option.substr(5) + " is not one of the " + std::to_string(media.size()) + " media";
     } else if (option == "ro") {

@@ -3,8 +3,11 @@
 // diskettes. A mapping may give a drive several media (image files, directories, and "-"
 // for an empty slot); the change key puts the next one in, wrapping round. The key acts on
 // the diskette drive a request last touched among those with more than one medium (the one
-// a prompt is asking about), else on the first such drive.
+// a prompt is asking about), else on the first such drive. The programs the module runs
+// share the slots through a file (MediaStateFile.h); the window title shows them
+// (MediaTitle.h).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,29 +29,14 @@ std::string CurrentMediumOf(int drive);
 void NoteDriveUse(int drive);
 // The drive the change key acts on, or -1 when no drive has more than one medium.
 int ChangeKeyDrive();
-// Puts the next medium in the drive (DriveMap's InsertMedium); the new slot's index. The
-// listener hears of it.
+// Puts the next medium in the drive (DriveMap's InsertMedium) and notes it in the shared
+// file; the new slot's index.
 int NextMedium(int drive);
-using MediumChangeListener = void (*)(int drive);
-void SetMediumChangeListener(MediumChangeListener listener);
+// Puts the medium of that slot (from 0) in the drive; false when the slot is not one of the
+// drive's or already in it.
+bool PutSlotIn(int drive, int slot);
 
-// Which medium is in each drive, shared with the programs the module runs (DISKCOPY swaps
-// diskettes at its prompts): a small file named by DOSUTIL_MEDIA, one "L=N" line a drive
-// (N from 1). Once a file is used, every change is written there; FollowMediaState takes
-// the changes a program made, after it ended.
-inline constexpr const char* kMediaStateVariable = "DOSUTIL_MEDIA";
-void UseMediaStateFile(const std::string& path);
-// Puts in each drive the medium the file names; true when any drive's medium changed.
-bool FollowMediaState();
-
-// What the terminal's title says: each drive with several media, its medium's file name
-// (or "no diskette") and slot, e.g. "dosutil - A: disk1.img (1/3)  B: no diskette (2/2)";
-// "dosutil" alone without such drives. Control characters of a name show as "?".
-std::string MediaTitle();
-
-// Whether a medium path names an image file rather than a directory: an existing regular
-// file or block device, or, when nothing is there yet, a name ending in .img, .ima, .vfd,
-// .flp or .dsk.
-bool NamesImage(const std::string& path);
+// A slot number as written ("1" for the first): digits only, nothing before or after them.
+std::optional<int> ParseSlotNumber(std::string_view text);
 
 }  // namespace platform::drives

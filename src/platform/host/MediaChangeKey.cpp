@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/drives/MediaSlots.h"
+#include "platform/drives/MediaStateFile.h"
+#include "platform/drives/MediaTitle.h"
 #include "platform/pc/Backend.h"
 #include "platform/pc/KeyboardBuffer.h"
 

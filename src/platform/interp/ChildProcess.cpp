@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "platform/drives/MediaSlots.h"
+#include "platform/drives/MediaStateFile.h"
+#include "platform/drives/MediaTitle.h"
 #include "platform/interp/ReadOnlyMounts.h"
 #include "platform/pc/Backend.h"
 #include "platform/terminal/TerminalSignals.h"

@@ -5,6 +5,7 @@
 #include "platform/kernel/DosKernel.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/drives/MediaSlots.h"
+#include "platform/drives/MediaStateFile.h"
 #include "platform/kernel/DriveSetup.h"
 
 namespace platform {

@@ -70,6 +70,12 @@ TEST_F(DriveOptions, MappingsAreParsedOrRefusedWithAClearReason) {
       {"A=" + (scratch / "a.img") + "|/dev/null", "is neither a directory nor an image file"},
       {"A=" + (scratch / "a.img") + "||-", "an empty medium in the list"},
       {"A=" + (scratch / "a.img") + "|-,slot=3", "slot 3 is not one of the 2 media"},
+      {"A=" + (scratch / "a.img") + "|-,slot=2", ""},
+      {"A=" + (scratch / "a.img") + "|-,slot=1x", "slot 1x is not one of the 2 media"},
+      {"A=" + (scratch / "a.img") + "|-,slot= 1", "slot  1 is not one of the 2 media"},
+      {"A=" + (scratch / "a.img") + "|-,slot=+1", "slot +1 is not one of the 2 media"},
+      {"A=" + (scratch / "a.img") + "|-,slot=", "slot  is not one of the 2 media"},
+      {"A=" + (scratch / "a.img") + "|-,slot=0", "slot 0 is not one of the 2 media"},
       {"C=" + scratch.path() + ",size=1.3M", "unknown size '1.3M'"},
       {"C=" + scratch.path() + ",rw", "unknown option 'rw'"},
   };

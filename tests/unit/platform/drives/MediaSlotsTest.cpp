@@ -3,28 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/drives/MediaSlots.h"
+#include "platform/drives/ImageNames.h"
+#include "platform/drives/MediaStateFile.h"
+#include "platform/drives/MediaTitle.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace platform::drives;
 
-int changes = 0;
-int changedDrive = -1;
-void Heard(int drive) {
-  ++changes;
-  changedDrive = drive;
-}
-
 class MediaSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearAllMedia();
-    changes = 0;
-    SetMediumChangeListener(Heard);
   }
   void TearDown() override {
-    SetMediumChangeListener(nullptr);
     ClearAllMedia();
   }
 };
@@ -43,7 +36,6 @@ TEST_F(MediaSlotsTest, TheKeyPutsTheNextMediumInTheDriveLastUsed) {
   EXPECT_EQ(ChangeKeyDrive(), 1);
   EXPECT_EQ(NextMedium(1), 1);
   EXPECT_EQ(CurrentMediumOf(1), "/dirs/b2");
-  EXPECT_EQ(changedDrive, 1);
   EXPECT_EQ(NextMedium(0), 1);
   EXPECT_EQ(NextMedium(0), 2);
   EXPECT_EQ(CurrentMediumOf(0), "");  // the empty slot
@@ -51,7 +43,6 @@ TEST_F(MediaSlotsTest, TheKeyPutsTheNextMediumInTheDriveLastUsed) {
   EXPECT_EQ(NextMedium(0), 0);  // round again
   EXPECT_EQ(CurrentMediumOf(0), "/img/disk1.img");
   EXPECT_EQ(NextMedium(2), 0);
-  EXPECT_EQ(changes, 4);
   EXPECT_EQ(CurrentMediumOf(2), "/home/user");
 }
 
@@ -88,14 +79,22 @@ TEST_F(MediaSlotsTest, ProgramsShareTheSlotsThroughAFile) {
   EXPECT_EQ(scratch.Read("media"), "A=2\nB=2\n");
   // Another program put the empty slot into A: and the first image into B:.
   scratch.Write("media", "A=3\nB=1\n");
-  changes = 0;
   EXPECT_TRUE(FollowMediaState());
   EXPECT_EQ(CurrentMediumOf(0), "");
   EXPECT_EQ(CurrentMediumOf(1), "/img/b1.img");
-  EXPECT_EQ(changes, 2);
   EXPECT_FALSE(FollowMediaState());  // nothing new
   scratch.Write("media", "A=9\nZ=1\n");  // nonsense is passed over
   EXPECT_FALSE(FollowMediaState());
+  // A line with more than a slot number is no line of the file: nothing changes.
+  for (const char* junk : {"A=2x\n", "A=2 \n", "A= 2\n", "A=+2\n", "A=-1\n", "A=\n", "a=2\n", "A2\n"}) {
+    scratch.Write("media", junk);
+    EXPECT_FALSE(FollowMediaState()) << junk;
+    EXPECT_EQ(CurrentSlotOf(0), 2) << junk;
+  }
+  scratch.Write("media", "B=2\nA=1");  // the last line without its line end still counts
+  EXPECT_TRUE(FollowMediaState());
+  EXPECT_EQ(CurrentSlotOf(0), 0);
+  EXPECT_EQ(CurrentSlotOf(1), 1);
   UseMediaStateFile("");
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/drives/MediaSlots.h"
+#include "platform/drives/MediaTitle.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
 #include "support/HostTools.h"
