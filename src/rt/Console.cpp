@@ -21,7 +21,7 @@ struct ConsoleState {
   bool wrapPending = false;
 };
 
-ConsoleState& S() {
+ConsoleState& Console() {
   static ConsoleState state;
   return state;
 }
@@ -30,7 +30,7 @@ platform::Cursor& Cursor() { return platform::Video().cursor(); }
 
 void ScrollWindow() {
   platform::VideoMemory& video = platform::Video();
-  const ConsoleState& s = S();
+  const ConsoleState& s = Console();
   for (int row = s.top; row < s.bottom; ++row) {
     for (int col = 1; col <= kCols; ++col) video.Put(row, col, video.At(row + 1, col));
   }
@@ -39,7 +39,7 @@ void ScrollWindow() {
 }
 
 void NewLine() {
-  ConsoleState& s = S();
+  ConsoleState& s = Console();
   platform::Cursor& cursor = Cursor();
   s.wrapPending = false;
   cursor.col = 1;
@@ -51,7 +51,7 @@ void NewLine() {
 }
 
 void PutByte(std::uint8_t ch) {
-  ConsoleState& s = S();
+  ConsoleState& s = Console();
   if (s.wrapPending) NewLine();
   platform::Cursor& cursor = Cursor();
   platform::Video().Put(cursor.row, cursor.col, platform::Cell{ch, CurrentAttr()});
@@ -63,7 +63,7 @@ void PutByte(std::uint8_t ch) {
 }
 
 // The column the next character lands in (81 when a wrap is pending).
-int NextColumn() { return S().wrapPending ? kCols + 1 : Cursor().col; }
+int NextColumn() { return Console().wrapPending ? kCols + 1 : Cursor().col; }
 
 }  // namespace
 
@@ -71,21 +71,21 @@ void Locate(int row, int col) {
   platform::Cursor& cursor = Cursor();
   cursor.row = std::clamp(row, 1, kRows);
   cursor.col = std::clamp(col, 1, kCols);
-  S().wrapPending = false;
+  Console().wrapPending = false;
 }
 
 int CursorRow() { return platform::Video().cursor().row; }
 int CursorCol() { return platform::Video().cursor().col; }
 
 void Color(int foreground, int background) {
-  S().foreground = foreground & 31;
-  S().background = background & 7;
+  Console().foreground = foreground & 31;
+  Console().background = background & 7;
 }
 
-void Color(int foreground) { S().foreground = foreground & 31; }
+void Color(int foreground) { Console().foreground = foreground & 31; }
 
 std::uint8_t CurrentAttr() {
-  const ConsoleState& s = S();
+  const ConsoleState& s = Console();
   return static_cast<std::uint8_t>((s.foreground & 15) | (s.background << 4) | ((s.foreground & 16) ? 0x80 : 0));
 }
 
@@ -105,7 +105,7 @@ void Tab(int column) {
 }
 
 void EraseBack() {
-  ConsoleState& s = S();
+  ConsoleState& s = Console();
   platform::Cursor& cursor = Cursor();
   if (s.wrapPending) {
     s.wrapPending = false;
@@ -122,7 +122,7 @@ void EraseBack() {
 
 void Cls() {
   platform::VideoMemory& video = platform::Video();
-  const ConsoleState& s = S();
+  const ConsoleState& s = Console();
   const platform::Cell blank{' ', CurrentAttr()};
   for (int row = s.top; row <= s.bottom; ++row) {
     for (int col = 1; col <= kCols; ++col) video.Put(row, col, blank);
@@ -133,7 +133,7 @@ void Cls() {
 void Beep() { platform::Beep(); }
 
 void View(int top, int bottom) {
-  ConsoleState& s = S();
+  ConsoleState& s = Console();
   s.top = std::clamp(top, 1, kRows);
   s.bottom = std::clamp(bottom, s.top, kRows);
   Locate(s.top, 1);
@@ -141,8 +141,8 @@ void View(int top, int bottom) {
 
 void ViewReset() { View(1, kRows); }
 
-int ViewTop() { return S().top; }
-int ViewBottom() { return S().bottom; }
+int ViewTop() { return Console().top; }
+int ViewBottom() { return Console().bottom; }
 
 void ShowCursor(bool shown) { Cursor().hidden = !shown; }
 

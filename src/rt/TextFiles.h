@@ -1,7 +1,7 @@
 #pragma once
 // Text files by channel number. Lines end with CR LF when written; CR LF, LF or CR when read;
 // a Ctrl-Z ends the data of a file read.
-// Every failure raises a run-time error (Errors.h) and returns false.
+// Every failure raises a run-time error (RunTimeErrors.h) and returns false.
 
 #include <string>
 #include <string_view>

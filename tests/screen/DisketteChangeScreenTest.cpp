@@ -16,7 +16,7 @@ class DisketteChangeScreen : public shelltest::ShellScenario {
  protected:
   DisketteChangeScreen() {
     WriteConfig(shelltest::kColourConfig);
-    platform::trash::TrashReport report;
+    platform::drives::TrashReport report;
     platform::drives::FormatImage(scratch_ / "one.img", false, *platform::drives::FindDiskFormat("360K"), report);
     platform::drives::FormatImage(scratch_ / "two.img", false, *platform::drives::FindDiskFormat("1.44M"), report);
   }
@@ -56,7 +56,7 @@ class SpanningCopyScreen : public shelltest::ShellScenario {
     scratch_.Write("C/DOCS/B.TXT", std::string(200000, 'b'));
     scratch_.Write("C/HOME/CDIRTREE.001", "C:\\DOCS\r\n");
     scratch_.Write("C/HOME/CDIRTREE.002", "ROOT\xC4\xBF\r\n     \xC3\xC4" "DOCS\r\n");
-    platform::trash::TrashReport report;
+    platform::drives::TrashReport report;
     platform::drives::FormatImage(scratch_ / "one.img", false, *platform::drives::FindDiskFormat("360K"), report);
     platform::drives::FormatImage(scratch_ / "two.img", false, *platform::drives::FindDiskFormat("360K"), report);
   }

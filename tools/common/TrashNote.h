@@ -11,6 +11,6 @@
 namespace tools {
 
 // Nothing when nothing went to the trash.
-void TellTrash(ToolConsole& console, const std::string& drive, const platform::trash::TrashReport& trash);
+void TellTrash(ToolConsole& console, const std::string& drive, const platform::drives::TrashReport& trash);
 
 }  // namespace tools

@@ -136,7 +136,7 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   if (!sectorCopy)
     if (const int error = ReadMediumFiles(source, image)) return Fail(Problem(error, "SOURCE", source), console);
   if (oneDrive) AskForDiskettes(source, target, false, true, console);
-  platform::trash::TrashReport trash;
+  platform::drives::TrashReport trash;
   std::string failedPath;
   if (const int error = WriteMedium(target, image, format, trash, failedPath)) {
     TellTrash(console, kernel::DriveName(target), trash);

@@ -170,7 +170,7 @@ bool FitsOn(const MediumImage& image, const drives::DiskFormat& format) {
 }
 
 int WriteMedium(int drive, const MediumImage& image, const drives::DiskFormat& format,
-                platform::trash::TrashReport& trash, std::string& failedPath) {
+                platform::drives::TrashReport& trash, std::string& failedPath) {
   if (!image.sectors.empty() && HoldsImage(drive)) {
     auto* medium = dynamic_cast<drives::ImageDriveMedium*>(drives::DriveAt(drive).medium.get());
     if (!medium) return kernel::kGeneralFailure;

@@ -54,6 +54,6 @@ std::uint64_t RootEntries(const MediumImage& image);
 // the source in the target's place (the old one to the trash). The kernel's error code;
 // the path that failed in failedPath.
 int WriteMedium(int drive, const MediumImage& image, const platform::drives::DiskFormat& format,
-                platform::trash::TrashReport& trash, std::string& failedPath);
+                platform::drives::TrashReport& trash, std::string& failedPath);
 
 }  // namespace tools

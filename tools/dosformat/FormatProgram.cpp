@@ -84,7 +84,7 @@ void ReportFigures(int drive, ToolConsole& console) {
 // Formats one diskette; true when it was formatted.
 bool FormatOne(int drive, const FormatRequest& request, const drives::DiskFormat& format, ToolConsole& console) {
   console.WriteLine("Formatting " + std::string(format.name));
-  platform::trash::TrashReport trash;
+  platform::drives::TrashReport trash;
   const int error = kernel::FormatMedium(drive, format, trash);
   if (error == kernel::kNotReady) {
     console.WriteLine("Not ready: there is no diskette in drive " + kernel::DriveName(drive));

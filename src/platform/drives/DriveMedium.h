@@ -32,7 +32,7 @@
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/DosCodes.h"
 
-namespace platform::trash {
+namespace platform::drives {
 struct TrashReport;
 }
 
@@ -200,7 +200,7 @@ class DriveMedium {
   // Makes the disk an empty one of that format, outside a request: kNotReady, kWriteProtected,
   // or kGeneralFailure when what it held cannot be put away (report says where it went and
   // what stopped it); kInvalidFunction for a kind that cannot be formatted.
-  virtual int Format(const DiskFormat& /*format*/, trash::TrashReport& /*report*/) { return kInvalidFunction; }
+  virtual int Format(const DiskFormat& /*format*/, drives::TrashReport& /*report*/) { return kInvalidFunction; }
 
   // For two files to be told apart: kFileNotFound when the path names no file.
   virtual int Identify(const DosPath& path, FileIdentity& identity) = 0;

@@ -62,7 +62,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // The format the directory's medium record names (MediumRecord.h), else the mapping's.
   const DiskFormat* Capacity() override;
   // Everything the directory holds goes to the user's trash, and the record takes the format.
-  int Format(const DiskFormat& format, trash::TrashReport& report) override;
+  int Format(const DiskFormat& format, drives::TrashReport& report) override;
   int Identify(const DosPath& path, FileIdentity& identity) override;
 
   std::string HostDirectory() const override { return directory_; }

@@ -69,14 +69,14 @@ const DiskFormat* HostDirectoryMedium::Capacity() {
   return root.get() < 0 ? mappedFormat_ : FormatAt(root.get());
 }
 
-int HostDirectoryMedium::Format(const DiskFormat& format, trash::TrashReport& report) {
+int HostDirectoryMedium::Format(const DiskFormat& format, drives::TrashReport& report) {
   report = {};
   HostFd root(open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) return errno == ENOENT || errno == ENOTDIR ? kNotReady : kGeneralFailure;
   if (readOnly_ || faccessat(root.get(), ".", W_OK, AT_EACCESS) != 0) return kWriteProtected;
   ForgetDirectories();
   formatKnown_ = false;
-  report = trash::TrashDirectoryContents(root.get(), directory_, {std::string(kMediumRecordName)});
+  report = drives::TrashDirectoryContents(root.get(), directory_, {std::string(kMediumRecordName)});
   if (report.error) return kGeneralFailure;
   if ((report.error = WriteMediumRecord(root.get(), format)) != 0) return kGeneralFailure;
   return kOk;

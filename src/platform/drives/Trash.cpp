@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::trash {
+namespace platform::drives {
 
 namespace {
 
@@ -352,4 +352,4 @@ TrashReport TrashDirectoryContents(int dirFd, const std::string& dirPath, const 
   return report;
 }
 
-}  // namespace platform::trash
+}  // namespace platform::drives

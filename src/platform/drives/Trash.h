@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::trash {
+namespace platform::drives {
 
 struct TrashedEntry {
   std::string original;  // where it was (absolute host path)
@@ -51,4 +51,4 @@ std::string EncodeTrashPath(std::string_view path);
 std::string FormatDeletionDate(std::time_t when);
 std::string TrashInfoText(const std::string& originalPath, std::time_t when);
 
-}  // namespace platform::trash
+}  // namespace platform::drives

@@ -10,7 +10,7 @@ const DiskFormat* MediumFormat(int drive) {
   return d.medium ? d.medium->Capacity() : nullptr;
 }
 
-int FormatMedium(int drive, const DiskFormat& format, trash::TrashReport& report) {
+int FormatMedium(int drive, const DiskFormat& format, drives::TrashReport& report) {
   report = {};
   const drives::Drive& d = drives::DriveAt(drive);
   if (!d.mapped || !d.medium) return kInvalidDrive;

@@ -24,6 +24,6 @@ const DiskFormat* MediumFormat(int drive);
 // is not mapped, 21 when it is not ready, 19 when it is write-protected, 31 when its
 // content cannot go to the trash (report.error says why; what went before stays there).
 // The kernel's tables of the drive are dropped and its current directory is the root.
-int FormatMedium(int drive, const DiskFormat& format, trash::TrashReport& report);
+int FormatMedium(int drive, const DiskFormat& format, drives::TrashReport& report);
 
 }  // namespace platform::kernel

@@ -24,7 +24,7 @@ struct State {
   std::uint16_t cursorMask = 0x7700;
 };
 
-State& S() {
+State& Driver() {
   static State state;
   return state;
 }
@@ -33,10 +33,10 @@ void Moved() { Video().MarkAllDirty(); }
 
 }  // namespace
 
-void SetEnabled(bool enabled) { S().enabled = enabled; }
+void SetEnabled(bool enabled) { Driver().enabled = enabled; }
 
 bool Reset() {
-  State& s = S();
+  State& s = Driver();
   s.present = s.enabled && CurrentBackend().ReportsMouse();
   s.showCount = -1;
   s.x = (kScreenCols / 2) * 8;
@@ -45,10 +45,10 @@ bool Reset() {
   return s.present;
 }
 
-bool Present() { return S().present; }
+bool Present() { return Driver().present; }
 
 void GetState(int& x, int& y, int& buttons) {
-  State& s = S();
+  State& s = Driver();
   if (!s.present) {
     x = y = buttons = 0;
     return;
@@ -62,19 +62,19 @@ void GetState(int& x, int& y, int& buttons) {
 }
 
 void Show() {
-  State& s = S();
+  State& s = Driver();
   if (!s.present) return;
   if (s.showCount < 0 && ++s.showCount == 0) Moved();
 }
 
 void Hide() {
-  State& s = S();
+  State& s = Driver();
   if (!s.present) return;
   if (s.showCount-- == 0) Moved();
 }
 
 void SetPosition(int x, int y) {
-  State& s = S();
+  State& s = Driver();
   if (!s.present) return;
   s.x = std::clamp(x, 0, kMaxX) / 8 * 8;
   s.y = std::clamp(y, 0, kMaxY) / 8 * 8;
@@ -82,7 +82,7 @@ void SetPosition(int x, int y) {
 }
 
 void SetTextPointer(std::uint16_t screenMask, std::uint16_t cursorMask) {
-  State& s = S();
+  State& s = Driver();
   if (!s.present) return;
   s.screenMask = screenMask;
   s.cursorMask = cursorMask;
@@ -90,7 +90,7 @@ void SetTextPointer(std::uint16_t screenMask, std::uint16_t cursorMask) {
 }
 
 void Input(int row, int col, int buttons) {
-  State& s = S();
+  State& s = Driver();
   const int x = (std::clamp(col, 1, kScreenCols) - 1) * 8;
   const int y = (std::clamp(row, 1, kScreenRows) - 1) * 8;
   if (x != s.x || y != s.y) {
@@ -102,10 +102,10 @@ void Input(int row, int col, int buttons) {
   s.down = buttons & 7;
 }
 
-bool ButtonsHeld() { return S().present && (S().down | S().latched) != 0; }
+bool ButtonsHeld() { return Driver().present && (Driver().down | Driver().latched) != 0; }
 
 bool PointerShown(int& row, int& col) {
-  const State& s = S();
+  const State& s = Driver();
   if (!s.present || s.showCount < 0) return false;
   row = s.y / 8 + 1;
   col = s.x / 8 + 1;
@@ -113,7 +113,7 @@ bool PointerShown(int& row, int& col) {
 }
 
 Cell UnderPointer(Cell cell) {
-  const State& s = S();
+  const State& s = Driver();
   const std::uint16_t word = static_cast<std::uint16_t>((cell.attr << 8) | cell.ch);
   const std::uint16_t shown = static_cast<std::uint16_t>((word & s.screenMask) ^ s.cursorMask);
   return Cell{static_cast<std::uint8_t>(shown & 0xFF), static_cast<std::uint8_t>(shown >> 8)};

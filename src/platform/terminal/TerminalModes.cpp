@@ -248,6 +248,4 @@ void SetMouseReporting(bool on) {
   if (taken) Write(on ? kMouseOn : kMouseOff);
 }
 
-bool MouseReporting() { return mouseOn != 0; }
-
 }  // namespace platform::terminal

@@ -36,7 +36,6 @@ void GiveBack();
 
 // Mouse reporting (1000, 1002, 1003 with 1006) while the terminal is taken.
 void SetMouseReporting(bool on);
-bool MouseReporting();
 
 // The window's title while the terminal is taken. How the user's own comes back whenever
 // the terminal is left (a child program, the end, a signal): kStack, saved on the title

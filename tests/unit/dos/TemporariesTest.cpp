@@ -39,7 +39,7 @@ class Temporaries : public testsupport::KernelDrives {
     KernelDrives::SetUp();
     scratch.MakeDir("c");
     image_ = scratch / "a.img";
-    platform::trash::TrashReport report;
+    platform::drives::TrashReport report;
     ASSERT_EQ(drives::FormatImage(image_, false, *drives::FindDiskFormat("1.44M"), report), 0);
     Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
   }

@@ -29,7 +29,7 @@ class ImageDiskTools : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
     KernelDrives::SetUp();
-    platform::trash::TrashReport report;
+    platform::drives::TrashReport report;
     ASSERT_EQ(drives::FormatImage(scratch / "one.img", false, *drives::FindDiskFormat("720K"), report), 0);
     ASSERT_EQ(drives::FormatImage(scratch / "two.img", false, *drives::FindDiskFormat("1.44M"), report), 0);
   }

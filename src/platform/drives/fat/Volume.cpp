@@ -151,14 +151,6 @@ int Volume::List(const Path& path, std::vector<DirEntry>& entries) {
   return kOk;
 }
 
-int Volume::FreeClustersOf(const DirEntry& entry) {
-  if (entry.cluster == 0) return kOk;
-  std::vector<std::uint32_t> clusters;
-  if (const int error = fat_.Chain(entry.cluster, clusters)) return error;
-  fat_.FreeChain(clusters, 0);
-  return fat_.Flush(*device_);
-}
-
 int Volume::MakeDirectory(const Path& path, Stamp stamp) {
   if (ReadOnly()) return kWriteProtected;
   Directory parent = NewDirectory();

@@ -127,7 +127,6 @@ class Volume {
   int WriteEntry(OpenNode& node);
   int WriteData(const std::vector<std::uint32_t>& clusters, std::uint64_t offset, const std::uint8_t* data,
                 std::size_t count);
-  int FreeClustersOf(const DirEntry& entry);
   Directory NewDirectory() { return Directory(*device_, layout_, fat_); }
 
   std::unique_ptr<ImageDevice> device_;

@@ -190,14 +190,14 @@ int ImageDriveMedium::GetDiskFigures(DiskFigures& figures) {
 
 const DiskFormat* ImageDriveMedium::Capacity() { return image_.Format(); }
 
-int ImageDriveMedium::Format(const DiskFormat& format, trash::TrashReport& report) {
+int ImageDriveMedium::Format(const DiskFormat& format, drives::TrashReport& report) {
   if (image_.path().empty()) return kNotReady;  // an empty slot: no diskette to format
   if (image_.FixedDisk()) return kGeneralFailure;
   image_.Eject();
   return FormatImage(image_.path(), image_.ReadOnly(), format, report);
 }
 
-int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, trash::TrashReport& report) {
+int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, drives::TrashReport& report) {
   if (image_.path().empty()) return kNotReady;
   if (image_.FixedDisk()) return kGeneralFailure;
   image_.Eject();

@@ -44,7 +44,7 @@ class ImageDriveMedium : public DriveMedium {
 
   int GetDiskFigures(DiskFigures& figures) override;
   const DiskFormat* Capacity() override;
-  int Format(const DiskFormat& format, trash::TrashReport& report) override;
+  int Format(const DiskFormat& format, drives::TrashReport& report) override;
   int Identify(const DosPath& path, FileIdentity& identity) override;
 
   const std::string& ImagePath() const { return image_.path(); }
@@ -54,7 +54,7 @@ class ImageDriveMedium : public DriveMedium {
   const std::vector<std::string>& TableFaults() const { return image_.TableFaults(); }
   // Puts a byte-for-byte copy of another image in this one's place (DISKCOPY between
   // images): the old image to the trash, as for a format.
-  int WriteWholeImage(const std::vector<std::uint8_t>& bytes, trash::TrashReport& report);
+  int WriteWholeImage(const std::vector<std::uint8_t>& bytes, drives::TrashReport& report);
 
  private:
   ImageMedium image_;

@@ -177,12 +177,12 @@ class NewImage {
   }
   // After the image was written: the old one to the trash (a second name there, so that
   // path always names an image), the new one named beside and renamed over it.
-  int Commit(trash::TrashReport& report) {
+  int Commit(drives::TrashReport& report) {
     report = {};
     if (const int error = device->Sync()) return error;
     if (beside_.empty()) return fat::kOk;
     if (access(path_.c_str(), F_OK) == 0) {
-      report = trash::TrashFile(path_, true);
+      report = drives::TrashFile(path_, true);
       if (report.error) return fat::kGeneralFailure;
     }
     if (!named_) {
@@ -212,7 +212,7 @@ class NewImage {
 
 }  // namespace
 
-int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, trash::TrashReport& report) {
+int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, drives::TrashReport& report) {
   report = {};
   const std::optional<fat::Layout> layout = fat::DisketteLayout(format.name);
   if (!layout) return fat::kGeneralFailure;
@@ -234,7 +234,7 @@ int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
 }
 
 int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<std::uint8_t>& bytes,
-                    trash::TrashReport& report) {
+                    drives::TrashReport& report) {
   report = {};
   NewImage image;
   if (const int error = image.Begin(path, readOnly, bytes.size())) return error;

@@ -74,7 +74,7 @@ class ImageMedium {
 // format's size takes its place; a missing one is made; a block device is written in
 // place. 19 when the drive is write-protected or the file cannot be written, 31 when the old
 // image cannot go to the trash (report.error says why).
-int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, trash::TrashReport& report);
+int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, drives::TrashReport& report);
 
 // The whole image, byte for byte (a sector-for-sector copy): 21 for a missing file, 31 for
 // one larger than 64 MiB (a whole disk is no diskette to hold in memory).
@@ -82,6 +82,6 @@ int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 // Puts a copy in the target's place: the old image to the trash as for a format, then a new
 // file with these bytes (a block device is written over, and must be large enough).
 int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<std::uint8_t>& bytes,
-                    trash::TrashReport& report);
+                    drives::TrashReport& report);
 
 }  // namespace platform::drives

@@ -49,7 +49,7 @@ TEST_F(ImageMediumTest, AMissingImageIsNotReadyUntilFormattedAndTheOldOneGoesToT
   ImageMedium medium(path, false);
   std::shared_ptr<fat::Volume> volume;
   EXPECT_EQ(medium.Mount(volume), fat::kNotReady);
-  trash::TrashReport report;
+  drives::TrashReport report;
   ASSERT_EQ(FormatImage(path, false, *FindDiskFormat("360K"), report), fat::kOk);
   EXPECT_TRUE(report.entries.empty());  // nothing was there
   ASSERT_EQ(medium.Mount(volume), fat::kOk);
@@ -71,7 +71,7 @@ TEST_F(ImageMediumTest, AMissingImageIsNotReadyUntilFormattedAndTheOldOneGoesToT
 
 TEST_F(ImageMediumTest, AnotherProgramsChangeIsReadAfreshAndAChangedMediumRetiresOpenFiles) {
   const std::string path = scratch_ / "b.img";
-  trash::TrashReport report;
+  drives::TrashReport report;
   ASSERT_EQ(FormatImage(path, false, *FindDiskFormat("1.44M"), report), fat::kOk);
   ImageMedium medium(path, false);
   std::shared_ptr<fat::Volume> first;
@@ -100,7 +100,7 @@ TEST_F(ImageMediumTest, AnotherProgramsChangeIsReadAfreshAndAChangedMediumRetire
 
 TEST_F(ImageMediumTest, ACopyIsByteForByteAndTakesTheSourcesFormat) {
   const std::string source = scratch_ / "src.img", target = scratch_ / "dst.img";
-  trash::TrashReport report;
+  drives::TrashReport report;
   ASSERT_EQ(FormatImage(source, false, *FindDiskFormat("720K"), report), fat::kOk);
   {
     ImageMedium medium(source, false);

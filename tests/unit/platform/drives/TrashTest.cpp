@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::trash::EncodeTrashPath;
+using platform::drives::EncodeTrashPath;
 
 TEST(TrashPath, KeepsUnreservedCharactersAndEncodesEveryOtherByte) {
   struct Case {
@@ -37,7 +37,7 @@ TEST(TrashPath, KeepsUnreservedCharactersAndEncodesEveryOtherByte) {
 }
 
 TEST(TrashInfo, IsTheSpecificationsRecordWithALocalDate) {
-  const std::string text = platform::trash::TrashInfoText("/d/a b", 0);
+  const std::string text = platform::drives::TrashInfoText("/d/a b", 0);
   EXPECT_TRUE(std::regex_match(text, std::regex("\\[Trash Info\\]\nPath=/d/a%20b\nDeletionDate="
                                                 "(19[67][0-9])-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n")))
       << text;
@@ -61,7 +61,7 @@ class TrashContentsTest : public ::testing::Test {
 };
 
 TEST_F(TrashContentsTest, MovesEveryEntryButTheKeptOnesWithARecordNamingItsPlace) {
-  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
+  const auto report = platform::drives::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
   ASSERT_EQ(report.error, 0);
   EXPECT_EQ(report.trashDir, trash_.Dir());
   ASSERT_EQ(report.entries.size(), 2u);
@@ -89,7 +89,7 @@ TEST_F(TrashContentsTest, ANameTheTrashHoldsAlreadyGetsANumberAndItsOwnRecord) {
   scratch_.Write("data/Trash/files/A.TXT", "older");
   scratch_.Write("data/Trash/info/A.TXT.trashinfo", "[Trash Info]\nPath=/elsewhere/A.TXT\n");
   scratch_.Write("data/Trash/info/A.2.TXT.trashinfo", "[Trash Info]\nPath=/a/record/without/its/file\n");
-  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
+  const auto report = platform::drives::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
   ASSERT_EQ(report.error, 0);
   EXPECT_EQ(report.entries[0].trashed, trash_.Files("A.3.TXT"));
   EXPECT_EQ(scratch_.Read("data/Trash/files/A.TXT"), "older");
@@ -100,7 +100,7 @@ TEST_F(TrashContentsTest, ANameTheTrashHoldsAlreadyGetsANumberAndItsOwnRecord) {
 
 TEST_F(TrashContentsTest, AnEmptyDirectoryMakesNoTrash) {
   const int empty = open((scratch_ / "beside").c_str(), O_RDONLY | O_DIRECTORY);
-  const auto report = platform::trash::TrashDirectoryContents(empty, scratch_ / "beside", {"OTHER.TXT"});
+  const auto report = platform::drives::TrashDirectoryContents(empty, scratch_ / "beside", {"OTHER.TXT"});
   close(empty);
   EXPECT_EQ(report.error, 0);
   EXPECT_TRUE(report.entries.empty());
@@ -111,7 +111,7 @@ TEST_F(TrashContentsTest, ATrashInsideTheDirectoryStaysWithWhatLeadsToIt) {
   // The trash lies at disk/data/Trash: emptying disk/ keeps data/ and takes the rest.
   setenv("XDG_DATA_HOME", (scratch_ / "disk/data").c_str(), 1);
   scratch_.Write("disk/data/OTHER.DAT", "beside the trash");
-  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {});
+  const auto report = platform::drives::TrashDirectoryContents(dir_, scratch_ / "disk", {});
   ASSERT_EQ(report.error, 0);
   EXPECT_EQ(report.entries.size(), 3u);  // .keep-me, A.TXT, SUB
   EXPECT_EQ(scratch_.Read("disk/data/Trash/files/A.TXT"), "first");
@@ -123,7 +123,7 @@ TEST_F(TrashContentsTest, AHomeTrashThatIsALinkStopsEverything) {
   scratch_.MakeDir("data");
   scratch_.MakeDir("elsewhere");
   fs::create_directory_symlink(scratch_ / "elsewhere", scratch_ / "data/Trash");
-  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {});
+  const auto report = platform::drives::TrashDirectoryContents(dir_, scratch_ / "disk", {});
   EXPECT_NE(report.error, 0);
   EXPECT_TRUE(report.entries.empty());
   EXPECT_TRUE(fs::is_empty(scratch_ / "elsewhere"));
@@ -136,7 +136,7 @@ TEST_F(TrashContentsTest, ANameTooLongForItsRecordGoesUnderAShortenedUniqueName)
   const std::string one = stem + "-first.DAT", two = stem + "-second.DAT";  // 250 and 251 bytes
   scratch_.Write("disk/" + one, "one");
   scratch_.Write("disk/" + two, "two");
-  const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
+  const auto report = platform::drives::TrashDirectoryContents(dir_, scratch_ / "disk", {".keep-me"});
   ASSERT_EQ(report.error, 0) << report.failedName;
   ASSERT_EQ(report.entries.size(), 4u);
   const std::string disk = fs::canonical(scratch_ / "disk").string();
@@ -173,7 +173,7 @@ TEST_F(TrashContentsTest, NothingMovesWhenOneEntryCannotGo) {
   int outcome = -1;
   if (geteuid() != 0) {
     chmod((scratch_ / "disk/SUB").c_str(), 0555);
-    const auto report = platform::trash::TrashDirectoryContents(dir_, scratch_ / "disk", {});
+    const auto report = platform::drives::TrashDirectoryContents(dir_, scratch_ / "disk", {});
     chmod((scratch_ / "disk/SUB").c_str(), 0755);
     outcome = report.entries.empty() && report.error != 0 && report.failedName == "SUB" ? 0 : 1;
   } else {
@@ -184,7 +184,7 @@ TEST_F(TrashContentsTest, NothingMovesWhenOneEntryCannotGo) {
           mount("tmpfs", (scratch_ / "disk/MNT").c_str(), "tmpfs", 0, nullptr) != 0)
         _exit(77);
       const int disk = open((scratch_ / "disk").c_str(), O_RDONLY | O_DIRECTORY);  // seen through the new mounts
-      const auto report = platform::trash::TrashDirectoryContents(disk, scratch_ / "disk", {});
+      const auto report = platform::drives::TrashDirectoryContents(disk, scratch_ / "disk", {});
       _exit(report.entries.empty() && report.error == EXDEV && report.failedName == "MNT" ? 0 : 1);
     }
     int status = 0;

@@ -27,7 +27,7 @@ class ImageDrive : public testsupport::KernelDrives {
   void SetUp() override {
     KernelDrives::SetUp();
     image_ = scratch / "a.img";
-    trash::TrashReport report;
+    drives::TrashReport report;
     ASSERT_EQ(drives::FormatImage(image_, false, *drives::FindDiskFormat("1.44M"), report), 0);
     Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
   }
@@ -105,7 +105,7 @@ TEST_F(ImageDrive, MissingWriteProtectedAndDamagedImagesAreDeviceConditions) {
 
 TEST_F(ImageDrive, AChangedMediumIsAnotherDiskAndAnEmptySlotIsNotReady) {
   const std::string second = scratch / "b.img";
-  trash::TrashReport report;
+  drives::TrashReport report;
   ASSERT_EQ(drives::FormatImage(second, false, *drives::FindDiskFormat("720K"), report), 0);
   scratch.MakeDir("dir");
   scratch.Write("dir/INDIR.TXT", "in a directory");
@@ -153,7 +153,7 @@ TEST_F(ImageDrive, OneImageInTwoDrivesOrTwiceInOneIsOneDisk) {
 TEST_F(ImageDrive, FormatMakesAFreshImageAndPutsTheOldOneInTheTrash) {
   setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
   ASSERT_EQ(WriteFile("A:\\OLD.TXT", "old"), 0);
-  trash::TrashReport report;
+  drives::TrashReport report;
   ASSERT_EQ(k::FormatMedium(0, *drives::FindDiskFormat("360K"), report), 0);
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(report.entries.size(), 1u);

@@ -38,7 +38,7 @@ class MediumTest : public testsupport::KernelDrives {
 };
 
 TEST_F(MediumTest, FormattingEmptiesTheDiskIntoTheTrashAndGivesItTheCapacity) {
-  platform::trash::TrashReport report;
+  platform::drives::TrashReport report;
   ASSERT_EQ(kernel::FormatMedium(0, *drives::FindDiskFormat("720K"), report), kernel::kOk);
   EXPECT_EQ(report.entries.size(), 2u);
   EXPECT_EQ(scratch.Read("data/Trash/files/OLD.TXT"), "old");
@@ -53,7 +53,7 @@ TEST_F(MediumTest, FormattingEmptiesTheDiskIntoTheTrashAndGivesItTheCapacity) {
 }
 
 TEST_F(MediumTest, TheDiskKeepsItsCapacityInAnotherMapping) {
-  platform::trash::TrashReport report;
+  platform::drives::TrashReport report;
   ASSERT_EQ(kernel::FormatMedium(0, *drives::FindDiskFormat("360K"), report), kernel::kOk);
   ASSERT_EQ(WriteFile("A:\\NEW.TXT", std::string(1500, 'x')), 0);
   // Taken to B: (a 1.44M drive) and to D: (no capacity of its own): still a 360K disk
@@ -71,7 +71,7 @@ TEST_F(MediumTest, TheDiskKeepsItsCapacityInAnotherMapping) {
 }
 
 TEST_F(MediumTest, AMissingOrWriteProtectedDiskIsNotTouched) {
-  platform::trash::TrashReport report;
+  platform::drives::TrashReport report;
   Map({{0, scratch / "gone", false, "1.44M"}, {1, scratch / "b", true, "1.44M"}});
   EXPECT_EQ(kernel::FormatMedium(0, *drives::FindDiskFormat("1.44M"), report), kernel::kNotReady);
   EXPECT_FALSE(fs::exists(scratch / "gone"));
