@@ -77,7 +77,7 @@ class KillMatrix : public testsupport::KernelDrives {
 
   void FreshImage(const std::string& name, const char* format) {
     fs::remove(scratch / name);
-    platform::trash::TrashReport report;
+    platform::drives::TrashReport report;
     ASSERT_EQ(drives::FormatImage(scratch / name, false, *drives::FindDiskFormat(format), report), 0);
   }
   void EmptyTrash() { fs::remove_all(trash_.Dir()); }
