@@ -59,7 +59,7 @@ class StagedCopies : public testsupport::ScratchDrives {
 
   // A fresh 360K image; it becomes drive A: when Mount maps it, after mtools filled it.
   void MakeImage() {
-    platform::trash::TrashReport trashReport;
+    platform::drives::TrashReport trashReport;
     fs::remove(image_);
     ASSERT_EQ(platform::drives::FormatImage(image_, false, *platform::drives::FindDiskFormat("360K"), trashReport), 0);
   }
