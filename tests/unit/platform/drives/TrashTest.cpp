@@ -201,7 +201,7 @@ TEST_F(TrashContentsTest, NothingMovesWhenOneEntryCannotGo) {
 }
 
 TEST_F(TrashContentsTest, AFileKeptInItsPlaceGetsASecondNameInTheTrash) {
-  const auto report = platform::trash::TrashFile(scratch_ / "disk/A.TXT", true);
+  const auto report = platform::drives::TrashFile(scratch_ / "disk/A.TXT", true);
   ASSERT_EQ(report.error, 0);
   EXPECT_EQ(scratch_.Read("disk/A.TXT"), "first");
   EXPECT_EQ(scratch_.Read("data/Trash/files/A.TXT"), "first");
