@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/pc/Backend.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/TeletypeOutput.h"
 #include "platform/pc/VideoMemory.h"
@@ -13,6 +14,8 @@ bool PausesAfter(ReturnPause pause, int status) {
 }
 
 void PauseForKey() {
+  // A host program's own text is on the terminal, not in video memory: it is read there.
+  if (PauseOnChildScreen(kReturnPrompt)) return;
   VideoMemory& video = Video();
   // What was printed last stays: a line not ended yet on the last row moves up first.
   if (video.cursor().row == kScreenRows && video.cursor().col > 1) TeletypeWriteLine("");

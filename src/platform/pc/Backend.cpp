@@ -56,6 +56,7 @@ void TakeBackTerminal() {
   CurrentBackend().TakeBack();
   PresentScreen();
 }
+bool PauseOnChildScreen(std::string_view prompt) { return CurrentBackend().PauseOnChildScreen(prompt); }
 void Beep() { CurrentBackend().Beep(); }
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -29,6 +30,13 @@ class Backend {
   // The terminal for a child program, and back (everything set up again and repainted).
   virtual void HandOver() = 0;
   virtual void TakeBack() = 0;
+  // When the screen a child program left still shows (nothing drawn since it ended): shows
+  // prompt on its last row, takes one key, then takes the terminal back and repaints. False
+  // when there is no such screen; the caller then asks on the module's own screen.
+  virtual bool PauseOnChildScreen(std::string_view prompt) {
+    (void)prompt;
+    return false;
+  }
   // Gives the terminal back as it was found. Called once, at the end of the program.
   virtual void Stop() = 0;
 };
@@ -44,6 +52,7 @@ void PresentScreen();
 // Calls a host program with the terminal handed over, and takes it back afterwards.
 void HandOverTerminal();
 void TakeBackTerminal();
+bool PauseOnChildScreen(std::string_view prompt);
 void Beep();
 void SetTerminalTitle(const std::string& title);
 // An entry named after the program's title ("TITLE - ENTRY"), "" for none; the title is

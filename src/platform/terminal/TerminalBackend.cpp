@@ -59,6 +59,11 @@ class TerminalBackend final : public Backend {
   }
 
   void Present(const VideoMemory& video) override {
+    if (childScreen_) {
+      // The child's screen stays until the module draws something over it.
+      if (video.generation() != childGeneration_) ResumeFromChild();
+      return;
+    }
     if (!terminal::Taken()) return;  // not before the program asks for input
     TakeSignals();
     if (tooSmall_) return;
@@ -79,6 +84,13 @@ class TerminalBackend final : public Backend {
       if (reader == Reader::kMouse) return false;
       TakeOver();
     }
+    // The look for a break key between a batch job's lines leaves a child's screen alone.
+    if (childScreen_ && reader == Reader::kBreakCheck) {
+      ReadAvailable();
+      decoder_.Expire(idle::NowMs());
+      return Deliver();
+    }
+    if (childScreen_) ResumeFromChild();
     if (!terminal::Taken()) {  // handed over to a child: its input is not ours to read
       ::poll(nullptr, 0, timeoutMs < 0 ? idle::kLongestShortWaitMs : timeoutMs);
       return false;
@@ -113,6 +125,7 @@ class TerminalBackend final : public Backend {
 
   // The child gets the screen as the module left it, the cursor where the module's is.
   void HandOver() override {
+    if (childScreen_) ResumeFromChild();
     if (!terminal::Taken()) return;
     Present(Video());
     terminal::LeaveForChild();
@@ -125,14 +138,28 @@ class TerminalBackend final : public Backend {
     if (!handedOver_) return;
     handedOver_ = false;
     decoder_.ReleaseButtons();  // a release meanwhile was not reported
-    terminal::Enter();
-    Repaint();
+    // What the child printed stays on the screen until the module draws or waits for a
+    // key; keys are read meanwhile, not echoed.
+    terminal::RawOnChildScreen();
+    childScreen_ = true;
+    childGeneration_ = Video().generation();
+  }
+
+  bool PauseOnChildScreen(std::string_view prompt) override {
+    if (!childScreen_ || Video().generation() != childGeneration_) return false;
+    ShowPromptOnLastRow(prompt);
+    WaitForKeyOnChildScreen();
+    ResumeFromChild();
+    return true;
   }
 
   void Stop() override {
     if (stopped_) return;
     stopped_ = true;
-    if (everTaken_) {
+    if (childScreen_) {
+      terminal::GiveBack();
+      terminal::RemoveSignalHandlers();
+    } else if (everTaken_) {
       terminal::Leave();
       terminal::RemoveSignalHandlers();
     } else {
@@ -191,6 +218,43 @@ class TerminalBackend final : public Backend {
       terminal::SetTitleBack(terminal::TitleBack::kNone);
     }
     decoder_.Feed(answers.rest, idle::NowMs());
+  }
+
+  void ResumeFromChild() {
+    childScreen_ = false;
+    terminal::Enter();
+    Repaint();
+  }
+
+  // On the terminal's own last row (the child wrote on all of it), after a line end: text
+  // the child left on the last row moves up rather than being covered.
+  void ShowPromptOnLastRow(std::string_view prompt) {
+    winsize ws{};
+    const int rows = ::ioctl(kOutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 ? ws.ws_row : kScreenRows;
+    Send("\r\n\x1b[" + std::to_string(rows) + ";1H\x1b[0m\x1b[2K" + std::string(prompt) + "\x1b[?25h");
+  }
+
+  // One key, taken; what was typed after it stays for the module.
+  void WaitForKeyOnChildScreen() {
+    for (;;) {
+      pollfd fds[2] = {{kInFd, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
+      const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+      const int ready = ::poll(fds, count, WaitLimit(-1, count == 2));
+      if (ready > 0 && fds[0].revents != 0) {
+        const bool gotBytes = (fds[0].revents & POLLIN) && ReadAvailable() > 0;
+        if (!gotBytes) HungUp();
+      }
+      if (ready > 0 && count == 2 && fds[1].revents != 0) terminal::DrainWake();
+      decoder_.Expire(idle::NowMs());
+      std::vector<InputEvent> events = decoder_.TakeEvents();
+      const auto key = std::find_if(events.begin(), events.end(),
+                                    [](const InputEvent& e) { return e.kind == InputEvent::Kind::kKey; });
+      if (key == events.end()) continue;
+      for (auto rest = key + 1; rest != events.end(); ++rest) {
+        if (rest->kind == InputEvent::Kind::kKey) keyboard::Push(rest->key);
+      }
+      return;
+    }
   }
 
   void Repaint() {
@@ -279,6 +343,8 @@ class TerminalBackend final : public Backend {
   bool settingsSaved_ = false;
   bool everTaken_ = false;
   bool handedOver_ = false;
+  bool childScreen_ = false;  // handed back, the child's screen still showing
+  std::uint64_t childGeneration_ = 0;
   bool stopped_ = false;
   bool tooSmall_ = false;
 };

@@ -223,6 +223,11 @@ void LeaveForChild() {
   tcsetattr(saved.in, TCSADRAIN, &saved.found);
 }
 
+void RawOnChildScreen() {
+  if (taken || saved.in < 0) return;
+  tcsetattr(saved.in, TCSANOW, &saved.raw);
+}
+
 void GiveBack() {
   if (saved.in < 0) return;
   const ModeSignalsHeld held;

@@ -30,6 +30,9 @@ bool Taken();
 // the program ends. GiveBack still leaves the alternate screen, should the program be
 // ended meanwhile.
 void LeaveForChild();
+// After a child program, while its screen still shows: raw input as when taken (keys are
+// read, not echoed), nothing else changed. Still handed over for Leave and GiveBack.
+void RawOnChildScreen();
 // As Leave, also when the terminal is handed over to a child that may have changed its
 // modes and settings: everything is put back as found. Async-signal-safe.
 void GiveBack();

@@ -115,7 +115,9 @@ TEST_F(TreeBrowserTest, MoreThan399DirectoriesAreSaidOnTheBottomRow) {
     const std::string backdrop = "░";
     EXPECT_EQ(s.Text(25, 1, 80), count > 399 ? Repeat(backdrop, 2) + note + Repeat(backdrop, 78 - static_cast<int>(note.size()))
                                              : Repeat(backdrop, 80));
-    if (count > 399) EXPECT_EQ(s.Attr(25, 3), ui::TitleColor);
+    if (count > 399) {
+      EXPECT_EQ(s.Attr(25, 3), ui::TitleColor);
+    }
     EXPECT_EQ(s.Text(24, 1, 1), "╚");
     EXPECT_EQ(s.Text(24, 80, 1), "╝");
     EXPECT_EQ(s.Text(23, 16, 3), "C:\\");
