@@ -286,13 +286,19 @@ TEST(TerminalBackend, HandOverRestoresSettingsAndTakeBackRepaints) {
     if (!SameSettings(found, during)) return 30;
     (void)!write(1, "CHILD", 5);
     platform::TakeBackTerminal();
+    platform::PresentScreen();  // nothing new drawn: the child's screen stays
+    (void)!write(1, "DRAWS", 5);
+    Print(10, "Back");
+    platform::PresentScreen();
     platform::ShutdownBackend();
     return 0;
   });
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "exit " << WEXITSTATUS(run.status);
-  const std::size_t child = run.output.find("CHILD");
+  const std::size_t child = run.output.find("CHILD"), draws = run.output.find("DRAWS");
   ASSERT_NE(child, std::string::npos);
-  const std::string before = run.output.substr(0, child), after = run.output.substr(child);
+  ASSERT_NE(draws, std::string::npos);
+  EXPECT_EQ(run.output.substr(child, draws - child), "CHILD") << "the child's screen kept until the module draws";
+  const std::string before = run.output.substr(0, child), after = run.output.substr(draws);
   EXPECT_EQ(before.find(kLeave), std::string::npos) << "the shell's screen kept out of the child's way";
   EXPECT_NE(before.find("\x1b[>4m"), std::string::npos) << "the child gets the user's modifyOtherKeys";
   const std::size_t cursorShown = before.rfind("\x1b[?25h");
