@@ -117,19 +117,19 @@ TEST_F(WalkDirectoryTest, AWalkHoldingTheDriveOpenSeesChangesAndLetsGoAtTheEnd) 
   ASSERT_EQ(OpenOnDrive(drive), 0);
   {
     const kernel::DrivesHeldOpen held;
-    ASSERT_EQ(kernel::WalkDirectory("C:\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+    ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
     EXPECT_EQ(OpenOnDrive(drive), 1);  // the root, between requests
     scratch.Write("c/DOCS/LATER.TXT", "later");
     matches.clear();
     subdirs.clear();
-    ASSERT_EQ(kernel::WalkDirectory("C:\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+    ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
     std::vector<std::string> names = Names();
     EXPECT_NE(std::find(names.begin(), names.end(), "LATER.TXT"), names.end());
     EXPECT_EQ(OpenOnDrive(drive), 1);
   }
   EXPECT_EQ(OpenOnDrive(drive), 0);
   // Without a holder every request lets go of the root again.
-  ASSERT_EQ(kernel::WalkDirectory("C:\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
+  ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
   EXPECT_EQ(OpenOnDrive(drive), 0);
 }
 
