@@ -150,8 +150,8 @@ std::string Candidate(const std::string& name, int attempt) {
   return name.substr(0, dot) + number + name.substr(dot);
 }
 
-// Claims a name in info/ by creating its record there first (as the specification asks),
-// then moves the entry into files/ under the same name.
+// Claims a name in info/ by creating its record there first (so that two runs never claim
+// one name), then moves the entry into files/ under the same name.
 int TrashOne(int dirFd, const std::string& name, const std::string& original, TrashDirs& dirs, std::string& given,
              bool keepingIt = false) {
   const std::string record = TrashInfoText(original, std::time(nullptr));

@@ -1,5 +1,5 @@
 #pragma once
-// The user's trash, as the freedesktop.org trash specification keeps it: a trash directory
+// The user's trash, in the freedesktop.org trash layout: a trash directory
 // with files/ (what was thrown away, under a name of its own) and info/ (one NAME.trashinfo
 // record each: "[Trash Info]", "Path=" the original absolute path percent-encoded,
 // "DeletionDate=" local time as YYYY-MM-DDThh:mm:ss), so that file managers and trash

@@ -36,7 +36,7 @@ TEST(TrashPath, KeepsUnreservedCharactersAndEncodesEveryOtherByte) {
   for (const Case& c : cases) EXPECT_EQ(EncodeTrashPath(c.path), c.encoded) << c.path;
 }
 
-TEST(TrashInfo, IsTheSpecificationsRecordWithALocalDate) {
+TEST(TrashInfo, IsTheFreedesktopRecordWithALocalDate) {
   const std::string text = platform::drives::TrashInfoText("/d/a b", 0);
   EXPECT_TRUE(std::regex_match(text, std::regex("\\[Trash Info\\]\nPath=/d/a%20b\nDeletionDate="
                                                 "(19[67][0-9])-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n")))
