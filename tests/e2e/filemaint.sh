@@ -16,17 +16,10 @@ on_a() { mtype -i "$demo/A.img" "::$1"; }
 a_has() { mdir -i "$demo/A.img" "::$1" >/dev/null 2>&1; }
 demo_pane
 demo_launch
-wait_row 12 '(ESC)   Quit' || fail "main menu not shown"
+keys() { demo_keys "$@"; }
 
-keys() { tmx send-keys -t check "$@"; }
-
-# File Maintenance, drive C:, the tree: UTIL is the sixth entry.
-keys Down Enter
-wait_for "Choose Drive for"
-keys Down Down Enter
-wait_for "Your Choice:"
-keys Down Down Down Down Down Down Enter
-wait_row 1 'Path: C:\\UTIL' || fail "the file list of C:\\UTIL did not show"
+# C:\UTIL's file list.
+demo_util_list
 wait_row 8 '^1    CLOCK    EXE      15' || fail "CLOCK.EXE not listed first"
 wait_row 10 '^3    NOTES    TXT      50' || fail "NOTES.TXT not listed third"
 wait_row 21 '3               109          0' || fail "totals before marking"

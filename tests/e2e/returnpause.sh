@@ -16,16 +16,10 @@ chmod 755 "$demo/C/UTIL/HELLO.COM"
 
 demo_pane
 demo_launch
-wait_row 12 '(ESC)   Quit' || fail "main menu not shown"
-keys() { tmx send-keys -t check "$@"; }
+keys() { demo_keys "$@"; }
 
-# File Maintenance, drive C:, the tree: UTIL is the sixth entry; HELLO.COM the second file.
-keys Down Enter
-wait_for "Choose Drive for"
-keys Down Down Enter
-wait_for "Your Choice:"
-keys Down Down Down Down Down Down Enter
-wait_row 1 'Path: C:\\UTIL' || fail "the file list of C:\\UTIL did not show"
+# C:\UTIL's file list: HELLO.COM is the second file.
+demo_util_list
 wait_row 9 '^2    HELLO    COM' || fail "HELLO.COM not listed second"
 keys Down Space
 wait_row 9 '^2  \* HELLO' || fail "HELLO.COM not marked"

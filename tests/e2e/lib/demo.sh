@@ -7,6 +7,7 @@
 # demo_pane [ASSIGNMENTS]: the tmux pane opened in $home on a shell (with the environment
 # assignments before it), without a status line.
 # demo_launch: the module started in the pane, its exit status shown as "STATUS n" after it.
+# demo_keys and demo_util_list: below.
 
 demo_setup() {
   dosutil=$(realpath "$1")
@@ -26,3 +27,18 @@ demo_pane() {
 }
 
 demo_launch() { tmx send-keys -t check "clear; $quoted -- $tag; echo \"STATUS \$?\"" Enter; }
+
+# demo_keys KEY...: the keys sent to the pane.
+demo_keys() { tmx send-keys -t check "$@"; }
+
+# demo_util_list: from the main menu, File Maintenance, drive C:, the tree, and UTIL (its
+# sixth entry) chosen, up to C:\UTIL's file list.
+demo_util_list() {
+  wait_row 12 '(ESC)   Quit' || fail "main menu not shown"
+  demo_keys Down Enter
+  wait_for "Choose Drive for"
+  demo_keys Down Down Enter
+  wait_for "Your Choice:"
+  demo_keys Down Down Down Down Down Down Enter
+  wait_row 1 'Path: C:\\UTIL' || fail "the file list of C:\\UTIL did not show"
+}
