@@ -119,7 +119,7 @@ bool Exists(const std::string& path) {
 }
 
 std::string FailureText(int code, const std::string& path, std::string_view otherwise) {
-  if (code == kernel::kInvalidDrive) return std::string(kInvalidDriveSpecification);
+  if (code == kernel::kInvalidDrive) return std::string(kInvalidDriveText);
   const std::string device = DeviceErrorText(code, DriveOfPath(path));
   return device.empty() ? std::string(otherwise) : device;
 }

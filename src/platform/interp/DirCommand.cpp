@@ -388,7 +388,7 @@ int RunDir(std::string_view tail) {
   if (arguments.words.size() > 1) return FailWith(std::string(kTooManyParametersDash) + arguments.words[1]);
   std::string directory, pattern;
   if (!WhatToList(arguments.words.empty() ? std::string() : arguments.words[0], directory, pattern)) {
-    return FailWith(kInvalidDriveSpecification);
+    return FailWith(kInvalidDriveText);
   }
   const int drive = directory[0] - 'A';
   DirListing listing(options, drive);

@@ -86,7 +86,7 @@ int RunMakeDirectory(std::string_view tail) {
   if (!OnePath(tail, path)) return kCommandFailed;
   const int code = kernel::MakeDirectory(path);
   if (code == kernel::kOk) return 0;
-  if (code == kernel::kInvalidDrive) return FailWith(kInvalidDriveSpecification);
+  if (code == kernel::kInvalidDrive) return FailWith(kInvalidDriveText);
   ShowDeviceError(code, path);
   return FailWith(kUnableToCreate);
 }
@@ -96,7 +96,7 @@ int RunRemoveDirectory(std::string_view tail) {
   if (!OnePath(tail, path)) return kCommandFailed;
   const int code = kernel::RemoveDirectory(path);
   if (code == kernel::kOk) return 0;
-  if (code == kernel::kInvalidDrive) return FailWith(kInvalidDriveSpecification);
+  if (code == kernel::kInvalidDrive) return FailWith(kInvalidDriveText);
   if (code == kernel::kCurrentDirectory) {
     std::string full = path;
     FullDosPath(path, full);

@@ -7,7 +7,7 @@
 namespace platform {
 
 inline constexpr std::string_view kFileNotFound = "File not found";
-inline constexpr std::string_view kInvalidDriveSpecification = "Invalid drive specification";
+inline constexpr std::string_view kInvalidDriveText = "Invalid drive specification";
 inline constexpr std::string_view kRequiredParameterMissing = "Required parameter missing";
 inline constexpr std::string_view kInvalidSwitch = "Invalid switch - ";
 inline constexpr std::string_view kTooManyParametersDash = "Too many parameters - ";

@@ -56,7 +56,7 @@ int MatchingFiles(const std::string& pattern, std::vector<std::string>& names) {
 
 // The message for a search or change that failed on the path's drive.
 int FailFor(int code, const std::string& path, std::string_view otherwise) {
-  if (code == kernel::kInvalidDrive) return FailWith(kInvalidDriveSpecification);
+  if (code == kernel::kInvalidDrive) return FailWith(kInvalidDriveText);
   const std::string device = DeviceErrorText(code, DriveOfPath(path));
   return FailWith(device.empty() ? std::string(otherwise) : device);
 }

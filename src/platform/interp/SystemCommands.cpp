@@ -54,7 +54,7 @@ int RunVolume(std::string_view tail) {
   if (!SwitchesAllowed(arguments, "")) return kCommandFailed;
   if (arguments.words.size() > 1) return FailWith(std::string(kTooManyParametersDash) + arguments.words[1]);
   const std::string& word = arguments.words.empty() ? std::string() : arguments.words[0];
-  if (!word.empty() && (word.size() != 2 || word[1] != ':')) return FailWith(kInvalidDriveSpecification);
+  if (!word.empty() && (word.size() != 2 || word[1] != ':')) return FailWith(kInvalidDriveText);
   TeletypeWriteLine({});
   int lines = 0;
   return ShowVolumeLines(DriveOfPath(word), lines) ? 0 : kCommandFailed;

@@ -38,7 +38,7 @@ std::string LabelText(std::string name) {
 bool ShowVolumeLines(int drive, int& lines) {
   lines = 0;
   if (!kernel::DriveMapped(drive)) {
-    TeletypeWriteLine(kInvalidDriveSpecification);
+    TeletypeWriteLine(kInvalidDriveText);
     return false;
   }
   const std::string letter(1, static_cast<char>('A' + drive));
@@ -46,7 +46,7 @@ bool ShowVolumeLines(int drive, int& lines) {
   const int code = kernel::FindFirst(letter + ":\\*.*", kernel::kAttrVolume, found);
   if (code != kernel::kOk && code != kernel::kFileNotFound && code != kernel::kNoMoreFiles) {
     const std::string device = DeviceErrorText(code, drive);
-    TeletypeWriteLine(device.empty() ? std::string(kInvalidDriveSpecification) : device);
+    TeletypeWriteLine(device.empty() ? std::string(kInvalidDriveText) : device);
     return false;
   }
   const bool labelled = code == kernel::kOk && (found.attributes & kernel::kAttrVolume) != 0;
