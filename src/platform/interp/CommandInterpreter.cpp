@@ -5,6 +5,7 @@
 #include "platform/interp/BatchFile.h"
 #include "platform/interp/ChildProcess.h"
 #include "platform/interp/CommandLineWords.h"
+#include "platform/interp/DosMessages.h"
 #include "platform/interp/DosEnvironment.h"
 #include "platform/interp/HostArguments.h"
 #include "platform/interp/ReadOnlyCopies.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr std::string_view kBadCommand = "Bad command or file name";
 constexpr int kNothingRan = -1;
-constexpr std::string_view kPathNotFound = "Path not found";
-constexpr std::string_view kInvalidDrive = "Invalid drive";
-constexpr std::string_view kAccessDenied = "Access denied";
 constexpr std::string_view kWriteProtectError = "Write protect error writing drive ";
 constexpr std::string_view kCall = "CALL";
 constexpr char kQuietMark = '@';
@@ -66,8 +64,8 @@ int BadCommand() {
 // The DOS message for a word that cannot be held to its drive.
 int Refused(int error, int drive) {
   std::string text(kPathNotFound);
-  if (error == kernel::kInvalidDrive) text = kInvalidDrive;
-  if (error == kernel::kAccessDenied) text = kAccessDenied;
+  if (error == kernel::kInvalidDrive) text = kInvalidDriveShort;
+  if (error == kernel::kAccessDenied) text = kAccessDeniedText;
   if (error == kernel::kWriteProtected) text = std::string(kWriteProtectError) + static_cast<char>('A' + drive);
   TeletypeWriteLine(text);
   return kNothingRan;

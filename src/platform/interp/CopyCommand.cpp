@@ -37,11 +37,9 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kFilesCopied = " file(s) copied";
-constexpr std::string_view kFileNotFoundDash = "File not found - ";
 constexpr std::string_view kOntoItself = "File cannot be copied onto itself";
 constexpr std::string_view kInsufficientSpace = "Insufficient disk space";
 constexpr std::string_view kCreationError = "File creation error";
-constexpr std::string_view kPathNotFound = "Path not found";
 constexpr std::string_view kOverwrite = "Overwrite ";
 constexpr std::string_view kOverwriteChoices = " (Yes/No/All)?";
 constexpr std::string_view kCopyCommandVariable = "COPYCMD";

@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kInvalidDrive = "Invalid drive";
 constexpr std::string_view kInvalidDirectory = "Invalid directory";
 constexpr std::string_view kUnableToCreate = "Unable to create directory";
 constexpr std::string_view kCannotRemove = "Invalid path, not directory,";
@@ -64,21 +63,21 @@ void ShowDeviceError(int code, const std::string& path) {
 
 int RunChangeDrive(int drive) {
   if (kernel::DriveMapped(drive)) kernel::SetCurrentDrive(drive);
-  return kernel::GetCurrentDrive() == drive ? 0 : FailWith(kInvalidDrive);
+  return kernel::GetCurrentDrive() == drive ? 0 : FailWith(kInvalidDriveShort);
 }
 
 int RunChangeDirectory(std::string_view tail) {
   const CommandArguments arguments = ParseArguments(tail);
   if (!SwitchesAllowed(arguments, "")) return kCommandFailed;
   const std::vector<std::string>& words = arguments.words;
-  if (words.empty()) return ShowDirectory(kernel::GetCurrentDrive()) ? 0 : FailWith(kInvalidDrive);
+  if (words.empty()) return ShowDirectory(kernel::GetCurrentDrive()) ? 0 : FailWith(kInvalidDriveShort);
   if (words.size() > 1) return FailWith(std::string(kTooManyParametersDash) + words[1]);
   if (const int drive = DriveOnly(words[0]); drive >= 0) {
-    return ShowDirectory(drive) ? 0 : FailWith(kInvalidDrive);
+    return ShowDirectory(drive) ? 0 : FailWith(kInvalidDriveShort);
   }
   const int code = kernel::ChangeDirectory(words[0]);
   if (code == kernel::kOk) return 0;
-  return FailWith(code == kernel::kInvalidDrive ? kInvalidDrive : kInvalidDirectory);
+  return FailWith(code == kernel::kInvalidDrive ? kInvalidDriveShort : kInvalidDirectory);
 }
 
 int RunMakeDirectory(std::string_view tail) {

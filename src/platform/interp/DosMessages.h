@@ -8,6 +8,9 @@ namespace platform {
 
 inline constexpr std::string_view kFileNotFound = "File not found";
 inline constexpr std::string_view kInvalidDriveText = "Invalid drive specification";
+inline constexpr std::string_view kInvalidDriveShort = "Invalid drive";
+inline constexpr std::string_view kPathNotFound = "Path not found";
+inline constexpr std::string_view kFileNotFoundDash = "File not found - ";
 inline constexpr std::string_view kRequiredParameterMissing = "Required parameter missing";
 inline constexpr std::string_view kInvalidSwitch = "Invalid switch - ";
 inline constexpr std::string_view kTooManyParametersDash = "Too many parameters - ";

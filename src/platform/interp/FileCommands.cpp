@@ -18,9 +18,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kFileNotFoundDash = "File not found - ";
 constexpr std::string_view kInvalidFilename = "Invalid filename or file not found";
-constexpr std::string_view kPathNotFound = "Path not found";
 constexpr std::string_view kDuplicateOrNotFound = "Duplicate file name or file not found";
 constexpr std::string_view kInvalidParameter = "Invalid parameter";
 constexpr std::string_view kAllFilesWarning = "All files in directory will be deleted!";
