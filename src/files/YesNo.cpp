@@ -38,19 +38,6 @@ void PrintYesNo() {
   rt::Color(ui::kWhite, ui::kBlack);
 }
 
-void ShowPointer() {
-  if (!ui::MousePresent) return;
-  ui::MouseSetPosition(ui::MouseX, ui::MouseY);
-  ui::MouseShow();
-}
-
-void WaitForMouseRelease() {
-  if (!ui::MousePresent) return;
-  do {
-    ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
-  } while (ui::MouseButtons != 0);
-}
-
 bool PollYesNo(YesNoSpots spots, bool releaseAfterEachRead) {
   for (;;) {
     char answer = Capital(rt::Inkey());

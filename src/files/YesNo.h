@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/Mouse.h"
+
 namespace files {
 
 // The key in capitals when it is one character; 0 otherwise (no key, an extended key).
@@ -15,10 +17,9 @@ void PrintKeyLetter(char letter);
 // "(" white, "Y" KeyColor, "/" white, "N" KeyColor; the colour is left white.
 void PrintYesNo();
 
-// Puts the pointer back where it was last seen and shows it (when there is a mouse).
-void ShowPointer();
-// Reads the mouse until no button is down (when there is a mouse).
-void WaitForMouseRelease();
+// The pointer shown where it was last seen, and the wait until no button is down.
+using ui::ShowPointer;
+using ui::WaitForMouseRelease;
 
 // Where the letters of a printed Y/N question stand: "Y" at (row, yesCol), "N" two
 // columns to its right.

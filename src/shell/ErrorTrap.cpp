@@ -71,13 +71,7 @@ void PrintEnterPrompt() {
 // ignored. A button still down when the box comes is not taken for a click.
 char PollAbortRetry(ui::DriveAlert alert) {
   ui::PrintAbortRetryLine(alert);
-  if (ui::MousePresent) {
-    ui::MouseSetPosition(ui::MouseX, ui::MouseY);
-    ui::MouseShow();
-    do {
-      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
-    } while (ui::MouseButtons != 0);
-  }
+  ui::ShowPointerAfterRelease();
   char answer = 0;
   while (answer == 0) {
     const std::string key = rt::Inkey();

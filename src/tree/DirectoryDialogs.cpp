@@ -84,13 +84,7 @@ void PrintQuestion(const std::string& word) {
 char YesNoQuestion(const std::string& word, int row, int column) {
   rt::Locate(row, column);
   PrintQuestion(word);
-  if (ui::MousePresent) {
-    ui::MouseSetPosition(ui::MouseX, ui::MouseY);
-    ui::MouseShow();
-    do {
-      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
-    } while (ui::MouseButtons != 0);
-  }
+  ui::ShowPointerAfterRelease();
   const int rowY = (row - 1) * kPixelsPerCell;
   char answer = 0;
   while (answer != 'Y' && answer != 'N') {

@@ -112,16 +112,6 @@ void RemoveHighlight(const Menu& m, int row) {
   rt::Print("  ");
 }
 
-// Puts the pointer back where it was last seen, shows it, and waits until no button is
-// down, so that a button still held from an earlier screen is not taken as a click.
-void ShowPointerAfterRelease() {
-  MouseSetPosition(MouseX, MouseY);
-  MouseShow();
-  do {
-    MouseGetState(MouseX, MouseY, MouseButtons);
-  } while (MouseButtons != 0);
-}
-
 // Polls keyboard and mouse until there is a key; a left click alone is taken as Enter.
 std::string NextKey(bool& clicked) {
   for (;;) {

@@ -94,4 +94,22 @@ void MouseSetTextPointer(int foreground, int background) {
   Call(kTextPointer, 0, masks.screen & 0xFFFF, masks.cursor & 0xFFFF);
 }
 
+void ShowPointer() {
+  if (!MousePresent) return;
+  MouseSetPosition(MouseX, MouseY);
+  MouseShow();
+}
+
+void WaitForMouseRelease() {
+  if (!MousePresent) return;
+  do {
+    MouseGetState(MouseX, MouseY, MouseButtons);
+  } while (MouseButtons != 0);
+}
+
+void ShowPointerAfterRelease() {
+  ShowPointer();
+  WaitForMouseRelease();
+}
+
 }  // namespace ui

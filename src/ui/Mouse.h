@@ -26,4 +26,11 @@ struct TextPointerMasks {
 };
 TextPointerMasks MasksForTextPointer(int foreground, int background);
 
+// When there is a mouse: puts the pointer back where it was last seen and shows it.
+void ShowPointer();
+// When there is a mouse: reads it until no button is down.
+void WaitForMouseRelease();
+// Both, so that a button still held from an earlier screen is not taken as a click.
+void ShowPointerAfterRelease();
+
 }  // namespace ui
