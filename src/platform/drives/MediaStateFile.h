@@ -1,8 +1,10 @@
 #pragma once
 // Which medium is in each drive, shared with the programs the module runs (DISKCOPY swaps
 // diskettes at its prompts): a small file named by DOSUTIL_MEDIA, one "L=N" line a drive of
-// several media (N from 1). Once a file is used, every change of slot is written there;
-// FollowMediaState takes the changes a program made, after it ended.
+// several media (N from 1). Once a file is used, every change of slot is written there,
+// whole (WholeFile.h: a program reading it meanwhile sees the old or the new text), while
+// the file is there; FollowMediaState takes the changes a program made, after it ended,
+// reading the file only when its stamp (inode, size, time of change) says it changed.
 
 #include <string>
 

@@ -1,6 +1,17 @@
 // Several media in a diskette drive: the change key's drive, the next slot, the title.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/ImageNames.h"
@@ -95,6 +106,103 @@ TEST_F(MediaSlotsTest, ProgramsShareTheSlotsThroughAFile) {
   EXPECT_TRUE(FollowMediaState());
   EXPECT_EQ(CurrentSlotOf(0), 0);
   EXPECT_EQ(CurrentSlotOf(1), 1);
+  UseMediaStateFile("");
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(MediaSlotsTest, AProgramReadingTheFileNeverSeesPartOfIt) {
+  testsupport::ScratchDir scratch;
+  scratch.Write("media", "");
+  std::vector<std::string> media(12, "/img/disk.img");
+  SetMediaOf(0, media);
+  UseMediaStateFile(scratch / "media");
+  std::set<std::string> whole;
+  for (int slot = 1; slot <= 12; ++slot) whole.insert("A=" + std::to_string(slot) + "\n");
+  constexpr int kRewrites = 300;
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    for (int i = 0; i < kRewrites; ++i) NextMedium(0);
+    std::_Exit(0);
+  }
+  // Read until the writer is done (at most 20 s), or a read finds part of the file.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int reads = 0, status = 0;
+  std::string torn;
+  bool done = false, late = false;
+  while (!done && torn.empty() && !late) {
+    done = waitpid(writer, &status, WNOHANG) == writer;
+    const std::string text = ReadWhole(scratch / "media");
+    ++reads;
+    if (!whole.count(text)) torn = text.empty() ? "(nothing)" : text;
+    late = std::chrono::steady_clock::now() > deadline;
+  }
+  if (!done) {
+    kill(writer, SIGKILL);
+    waitpid(writer, &status, 0);
+  }
+  ASSERT_FALSE(late && torn.empty()) << "the writer did not finish its " << kRewrites << " rewrites within 20 s";
+  EXPECT_EQ(torn, "") << "a read after " << reads << " found part of the file";
+  EXPECT_EQ(ReadWhole(scratch / "media"), "A=" + std::to_string(kRewrites % 12 + 1) + "\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()), {}), 1);
+  UseMediaStateFile("");
+}
+
+TEST_F(MediaSlotsTest, TheFileIsReadAgainOnlyWhenItsStampChanged) {
+  testsupport::ScratchDir scratch;
+  scratch.Write("media", "A=2\n");
+  SetMediaOf(0, {"/img/one.img", "/img/two.img", "/img/three.img"});
+  // An old time of change: the stamp is settled once read.
+  const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (scratch / "media").c_str(), old, 0), 0);
+  UseMediaStateFile(scratch / "media");  // writes A=1
+  ASSERT_EQ(scratch.Read("media"), "A=1\n");
+  // The same file changed in place, its size and time of change put back as they were:
+  // nothing tells it from the version read last, and it is not read.
+  const auto rewriteInPlace = [&](const char* text) {
+    std::ofstream(scratch / "media", std::ios::binary | std::ios::in | std::ios::out) << text;
+    ASSERT_EQ(utimensat(AT_FDCWD, (scratch / "media").c_str(), old, 0), 0);
+  };
+  rewriteInPlace("A=3\n");
+  EXPECT_TRUE(FollowMediaState());  // the module's own write gave the file a new stamp
+  EXPECT_EQ(CurrentSlotOf(0), 2);
+  rewriteInPlace("A=2\n");
+  EXPECT_FALSE(FollowMediaState());
+  EXPECT_EQ(CurrentSlotOf(0), 2);
+  // A new time of change, a new size, or a new file (a new inode) is read.
+  scratch.Write("media", "A=2\n");
+  EXPECT_TRUE(FollowMediaState());
+  EXPECT_EQ(CurrentSlotOf(0), 1);
+  rewriteInPlace("A=1\n\n");
+  EXPECT_TRUE(FollowMediaState());
+  EXPECT_EQ(CurrentSlotOf(0), 0);
+  ASSERT_EQ(std::rename((scratch / "media").c_str(), (scratch / "moved").c_str()), 0);
+  scratch.Write("media", "A=3\n");
+  ASSERT_EQ(utimensat(AT_FDCWD, (scratch / "media").c_str(), old, 0), 0);
+  EXPECT_TRUE(FollowMediaState());
+  EXPECT_EQ(CurrentSlotOf(0), 2);
+  UseMediaStateFile("");
+}
+
+TEST_F(MediaSlotsTest, AFileItsMakerRemovedIsNotMadeAgain) {
+  testsupport::ScratchDir scratch;
+  scratch.Write("media", "");
+  SetMediaOf(0, {"/img/one.img", "/img/two.img"});
+  UseMediaStateFile(scratch / "media");
+  ASSERT_EQ(std::remove((scratch / "media").c_str()), 0);
+  NextMedium(0);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "media"));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
   UseMediaStateFile("");
 }
 
