@@ -1,6 +1,7 @@
 #include "platform/drives/MediumRecord.h"
 
 #include "platform/drives/HostFd.h"
+#include "platform/drives/WholeFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,23 +32,10 @@ const DiskFormat* ReadMediumRecord(int rootFd) {
   return FindDiskFormat(record);
 }
 
-// Writes the record through a new file renamed over the old one, so that a failed write
-// never leaves half a record.
+// Written whole: a failed write never leaves half a record.
 int WriteMediumRecord(int rootFd, const DiskFormat& format) {
-  const std::string name(kMediumRecordName);
-  const std::string temporary = name + ".new";
   const std::string text = std::string(kSizeKey) + std::string(format.name) + "\n";
-  unlinkat(rootFd, temporary.c_str(), 0);
-  const int fd = openat(rootFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || renameat(rootFd, temporary.c_str(), rootFd, name.c_str()) != 0) {
-    const int error = written && closed ? errno : EIO;
-    unlinkat(rootFd, temporary.c_str(), 0);
-    return error;
-  }
-  return 0;
+  return WriteWholeFileAt(rootFd, std::string(kMediumRecordName), text, 0644);
 }
 
 bool IsMediumRecord(std::string_view hostName) { return hostName == kMediumRecordName; }

@@ -1,6 +1,7 @@
 #include "platform/drives/Trash.h"
 
 #include "platform/drives/HostFd.h"
+#include "platform/drives/UserFolders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -255,11 +256,8 @@ std::string Canonical(const std::string& path) {
 }  // namespace
 
 std::string HomeTrashDir() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/Trash";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/share/Trash";
-  return {};
+  const std::string data = UserFolderPath(UserFolder::kData);
+  return data.empty() ? data : data + "/Trash";
 }
 
 std::string EncodeTrashPath(std::string_view path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/drives/DriveOptions.h"
+#include "platform/drives/WholeFile.h"
 
 namespace platform {
 
@@ -70,19 +71,6 @@ bool MakeFolders(const std::string& path) {
   return mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
-// Written beside its place and renamed over it, so that an existing file is never left
-// half written.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".new";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool closed = close(fd) == 0;
-  if (written && closed && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
-}
-
 bool AskYes(const std::string& question, std::FILE* in, std::FILE* out) {
   std::fprintf(out, "%s [y/N] ", question.c_str());
   std::fflush(out);
@@ -98,7 +86,7 @@ bool AskYes(const std::string& question, std::FILE* in, std::FILE* out) {
 bool Place(const std::string& path, const std::string& text, bool& kept, std::FILE* in, std::FILE* talk) {
   kept = Exists(path) && !AskYes(path + " exists. Replace it?", in, talk);
   if (kept) return true;
-  if (!MakeFolders(ParentOf(path)) || !WriteWhole(path, text)) {
+  if (!MakeFolders(ParentOf(path)) || drives::WriteWholeFile(path, text, 0666) != 0) {
     std::fprintf(talk, "dosutil: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }

@@ -5,20 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+
+#include "platform/drives/HostFd.h"
+#include "platform/drives/UserFolders.h"
+#include "platform/drives/WholeFile.h"
 
 namespace platform::kernel {
 
 namespace {
 
 constexpr mode_t kPrivateDir = 0700, kPrivateFile = 0600;
+constexpr std::size_t kLongestRecord = 1u << 16;  // what a record can be; the rest is not read
 
 std::string StateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/dosutil";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/state/dosutil";
-  return {};
+  const std::string state = drives::UserFolderPath(drives::UserFolder::kState);
+  return state.empty() ? state : state + "/dosutil";
 }
 
 bool ValidName(const std::string& name) {
@@ -44,32 +45,24 @@ bool MakeFolder(const std::string& path) {
 bool ReadStateRecord(const std::string& name, std::string& text) {
   const std::string folder = StateFolder();
   if (folder.empty() || !ValidName(name)) return false;
-  const int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  text.clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+  const drives::HostFd fd(open((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.open()) return false;
+  text.assign(kLongestRecord, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd.get(), text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() > (1u << 16)) break;
-    text.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  close(fd);
+  text.resize(got);
   return true;
 }
 
 bool WriteStateRecord(const std::string& name, const std::string& text) {
   const std::string folder = StateFolder();
   if (folder.empty() || !ValidName(name) || !MakeFolder(folder)) return false;
-  const std::string path = folder + "/" + name, beside = path + ".new";
-  unlink(beside.c_str());
-  const int fd = open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
-  if (fd < 0) return false;
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool closed = close(fd) == 0;
-  if (written && closed && rename(beside.c_str(), path.c_str()) == 0) return true;
-  unlink(beside.c_str());
-  return false;
+  return drives::WriteWholeFile(folder + "/" + name, text, kPrivateFile) == 0;
 }
 
 void RemoveStateRecord(const std::string& name) {
