@@ -1,7 +1,9 @@
 #include "platform/interp/StagingFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,14 +12,21 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "platform/drives/HostFd.h"
 #include "platform/terminal/TerminalSignals.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kFolderName = "/dosutil-staged-XXXXXX";
+// "dosutil-staged-PID-XXXXXX": the maker's process number, and six letters or digits that
+// make the name unique (mkdtemp).
+constexpr std::string_view kFolderPrefix = "dosutil-staged-";
+constexpr std::size_t kUniqueLength = 6;
+constexpr std::size_t kLongestPid = 10;
 constexpr int kMaxDepth = 16;
 constexpr int kMaxPasses = 64;
 constexpr int kSlots = 8;  // folders alive at once (a batch job's programs nest)
@@ -79,6 +88,58 @@ void RemoveEntries(int dirFd, int depth) {
   }
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsUniqueLetter(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The process that made a folder of this name; 0 for a name not of a staging folder.
+pid_t MakerOf(std::string_view name) {
+  if (!name.starts_with(kFolderPrefix)) return 0;
+  name.remove_prefix(kFolderPrefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash > kLongestPid || name[0] == '0' || name.size() != dash + 1 + kUniqueLength) return 0;
+  long long pid = 0;
+  for (const char c : name.substr(0, dash)) {
+    if (!IsDigit(c)) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (const char c : name.substr(dash + 1))
+    if (!IsUniqueLetter(c)) return 0;
+  return pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+std::vector<std::string> EntriesOf(int dirFd) {
+  std::vector<std::string> names;
+  DIR* dir = fdopendir(dup(dirFd));
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
+// A staging folder of ours whose maker is gone: a folder (not a link) of this user, made by
+// a process that no longer runs and that nobody holds locked (a living maker holds its lock,
+// whatever its process number means here: the kernel drops the lock with the process).
+// Removed through the descriptors of the parent and of the folder, never by its path.
+void RemoveIfStale(int parentFd, const std::string& name) {
+  const pid_t maker = MakerOf(name);
+  if (maker <= 0 || !ProcessGone(maker)) return;
+  const drives::HostFd fd(openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.open() || fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return;
+  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+  fchmod(fd.get(), S_IRWXU);
+  RemoveEntries(fd.get(), 0);
+  unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+}
+
+void RemoveStaleFolders(const std::string& parent) {
+  const drives::HostFd parentFd(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parentFd.open()) return;
+  for (const std::string& name : EntriesOf(parentFd.get())) RemoveIfStale(parentFd.get(), name);
+}
+
 void RemoveAliveFolders() {
   for (int slot = 0; slot < kSlots; ++slot) {
     if (inUse[slot]) RemoveFolderTree(folders[slot]);
@@ -104,8 +165,14 @@ StagingFolder::~StagingFolder() {
 
 const std::string& StagingFolder::Path() {
   if (!path_.empty()) return path_;
-  std::string name = ParentFolder() + kFolderName;
+  const std::string parent = ParentFolder();
+  RemoveStaleFolders(parent);
+  std::string name = parent + "/" + std::string(kFolderPrefix) + std::to_string(getpid()) + "-" +
+                     std::string(kUniqueLength, 'X');
   if (name.size() >= PATH_MAX || !mkdtemp(name.data())) return path_;
+  // Held while the folder lives: what tells a sweep that its maker still runs.
+  lock_ = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (lock_.open()) flock(lock_.get(), LOCK_EX | LOCK_NB);
   path_ = name;
   for (int slot = 0; slot < kSlots && slot_ < 0; ++slot) {
     if (inUse[slot]) continue;

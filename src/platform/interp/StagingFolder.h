@@ -4,8 +4,19 @@
 // /tmp, on first use, and removed with everything in it when the object goes. Should the
 // program be told to end meanwhile (a signal that ends it), the signal's handler removes
 // it too (terminal/TerminalSignals.h: AtEndingSignal).
+//
+// A program killed outright (kill -9) leaves its folder; the next one made in the same
+// place removes those first. A folder is named dosutil-staged-PID-XXXXXX (PID its maker's)
+// and held locked (flock) by its maker while it lives. Only a folder of exactly that name,
+// of this user, no link, whose maker's number names no process and whose lock nobody holds
+// is removed: the number covers the moment between making and locking (and keeps the
+// folders of makers that lock nothing apart), the lock covers a maker whose number means
+// nothing here (another process namespace). A number taken again by another process keeps
+// the folder until that one ends.
 
 #include <string>
+
+#include "platform/drives/HostFd.h"
 
 namespace platform {
 
@@ -21,6 +32,7 @@ class StagingFolder {
 
  private:
   std::string path_;
+  drives::HostFd lock_;  // the folder, held locked
   int slot_ = -1;  // its place in the list the signal handler removes
 };
 
