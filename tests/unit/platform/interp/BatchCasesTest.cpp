@@ -346,6 +346,50 @@ TEST_F(BatchCases, QuestionsWaitForTheirAnswers) {
   EXPECT_EQ(Found(root / "C/SUB"), Files{});
 }
 
+// Into a directory that holds the file already, COPY asks as it asks for a file named as
+// the target: /-Y asks also in a batch file, COPYCMD=/-Y too, and /Y after it does not.
+TEST_F(BatchCases, CopyIntoADirectoryAsksBeforeReplacingTheFileInIt) {
+  struct Case {
+    const char* line;
+    const char* keys;
+    const char* screen;
+    const char* inSub;  // SUB\A.TXT after
+  };
+  const Case cases[] = {
+      {"COPY /-Y A.TXT SUB", "key n\n", "Overwrite C:\\SUB\\A.TXT (Yes/No/All)?N\n        0 file(s) copied", "old"},
+      {"COPY /-Y A.TXT C:\\SUB\\", "key y\n", "Overwrite C:\\SUB\\A.TXT (Yes/No/All)?Y\n        1 file(s) copied", "new"},
+      {"COPY A.TXT SUB /-Y", "key a\n", "Overwrite C:\\SUB\\A.TXT (Yes/No/All)?A\n        1 file(s) copied", "new"},
+      {"COPY /-Y *.TXT SUB", "key n\n",
+       "A.TXT\nOverwrite C:\\SUB\\A.TXT (Yes/No/All)?N\nB.TXT\n        1 file(s) copied", "old"},
+      {"COPY /-Y A.TXT SUB /Y", "", "        1 file(s) copied", "new"},
+      {"SET COPYCMD=/-Y\r\nCOPY A.TXT SUB", "key n\n", "Overwrite C:\\SUB\\A.TXT (Yes/No/All)?N\n        0 file(s) copied",
+       "old"},
+      {"COPY A.TXT SUB", "", "        1 file(s) copied", "new"},
+      {"CD SUB\r\nCOPY /-Y ..\\A.TXT .\r\nCD ..", "key n\n", "Overwrite C:\\SUB\\A.TXT (Yes/No/All)?N\n        0 file(s) copied",
+       "old"},
+      {"COPY /-Y a.txt sub\\", "key y\n", "Overwrite C:\\SUB\\A.TXT (Yes/No/All)?Y\n        1 file(s) copied", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    root.Write("C/A.TXT", "new");
+    root.Write("C/B.TXT", "b");
+    root.Write("C/SUB/A.TXT", "old");
+    root.Write("C/SUB/OTHER.TXT", "other");
+    std::remove((root / "C/SUB/B.TXT").c_str());
+    platform::ClearDosEnvironment();
+    std::string error;
+    ASSERT_TRUE(platform::InstallHeadlessScript(c.keys, error)) << error;
+    ClearScreen();
+    root.Write("C/T.BAT", std::string("@ECHO OFF\r\n") + c.line + "\r\n");
+    RunCommandLine("T");
+    platform::ShutdownBackend();
+    EXPECT_EQ(Screen(), c.screen);
+    EXPECT_EQ(root.Read("C/SUB/A.TXT"), c.inSub);
+    EXPECT_EQ(root.Read("C/SUB/OTHER.TXT"), "other");
+    EXPECT_EQ(root.Read("C/A.TXT"), "new");
+  }
+}
+
 // The environment's variables reach host programs as additions: never in the place of the
 // host's own, never the loader's; ERRORLEVEL is the last program's status.
 TEST_F(BatchCases, HostProgramsGetTheEnvironmentAndSetErrorlevel) {
