@@ -149,6 +149,28 @@ std::string ReadConfigFile(const std::string& path, std::string& text, bool& fou
   return error;
 }
 
+// A --disk value, IMAGE[,ro], its IMAGE written with the escapes of a mapping's MEDIUM.
+std::string ParseDiskValue(std::string_view text, std::string& path, bool& readOnly) {
+  const std::string quoted = "--disk '" + std::string(text) + "': ";
+  const std::vector<std::string> parts = SplitEscaped(TrimUnescaped(text), ',');
+  const std::string image = Unescape(TrimUnescaped(parts[0]));
+  if (image.empty()) return quoted + "no disk image given";
+  path = Absolute(image, {});
+  readOnly = false;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (Trim(parts[i]) != "ro") return quoted + "unknown option '" + Trim(parts[i]) + "' (options: ro)";
+    readOnly = true;
+  }
+  return {};
+}
+
+// Makes the mappings of the read-only disks' partitions write-protected.
+void ProtectDisks(const std::vector<std::string>& readOnlyPaths, std::vector<drives::DriveMapping>& mappings) {
+  for (drives::DriveMapping& mapping : mappings) {
+    for (const std::string& path : readOnlyPaths) mapping.readOnly = mapping.readOnly || mapping.directory == path;
+  }
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return CurrentHostDirectory();
@@ -321,10 +343,17 @@ std::string CollectDriveOptions(const DriveSetupRequest& request, std::vector<dr
     if (std::string error = ParseDriveList(drives, {}, environment); !error.empty())
       return std::string(kDrivesVariable) + ": " + error;
   }
-  std::vector<std::string> diskPaths;
-  for (const std::string& disk : request.disks) diskPaths.push_back(Absolute(disk, {}));
+  std::vector<std::string> diskPaths, readOnlyDisks;
+  for (const std::string& disk : request.disks) {
+    std::string path;
+    bool readOnly = false;
+    if (std::string error = ParseDiskValue(disk, path, readOnly); !error.empty()) return error;
+    diskPaths.push_back(path);
+    if (readOnly) readOnlyDisks.push_back(path);
+  }
   std::vector<drives::DriveMapping> disks;
   if (std::string error = drives::DiskDriveMappings(diskPaths, false, disks); !error.empty()) return error;
+  ProtectDisks(readOnlyDisks, disks);
   std::vector<drives::DriveMapping> options;
   for (const std::string& value : request.drives) {
     drives::DriveMapping mapping;

@@ -18,8 +18,10 @@
 // the home directory; a relative MEDIUM is taken from the current directory (from the
 // config file's folder in the file). A hard-disk image (one with a partition table) is its
 // first primary FAT partition, or partition N (1-4 primary, 5... logical, as Linux numbers
-// them); it takes no size=. --disk IMAGE gives every FAT partition of the image a letter
-// from C: on, as DOS did (DriveMap.h: DiskDriveMappings); a --drive option wins over it for a letter.
+// them); it takes no size=. --disk IMAGE[,ro] gives every FAT partition of the image a letter
+// from C: on, as DOS did (DriveMap.h: DiskDriveMappings); a --drive option wins over it for a
+// letter. With ",ro" every one of them is a write-protected disk and the image is opened
+// read-only. IMAGE takes the escapes of MEDIUM ("\," for a comma).
 //
 // The config file ($XDG_CONFIG_HOME/dosutil/dosutil.conf, else ~/.config/dosutil/dosutil.conf,
 // or --config FILE) has one setting a line, "#" starting a comment line:
@@ -42,7 +44,7 @@ inline constexpr std::string_view kNoConfigFile = "/dev/null";
 
 struct DriveSetupRequest {
   std::vector<std::string> drives;  // --drive values
-  std::vector<std::string> disks;   // --disk values, in order
+  std::vector<std::string> disks;   // --disk values (IMAGE[,ro]), in order
   std::string configFile;           // --config value
   bool configGiven = false;
   std::string cwd;                  // --cwd value
