@@ -13,9 +13,10 @@ constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 constexpr char32_t kBadCodePoint = 0xFFFD;
 
-// The code point at text[i] and its length in bytes; a malformed sequence gives one
-// kBadCodePoint for its first byte.
+// The code point at text[i] and its length in bytes; a malformed sequence (an overlong
+// form, a surrogate, past U+10FFFF) gives one kBadCodePoint for its first byte.
 char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& length) {
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};  // by length
   const auto byte = static_cast<unsigned char>(text[i]);
   length = 1;
   if (byte < 0x80) return byte;
@@ -36,6 +37,7 @@ char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& length) {
     if ((next & 0xC0) != 0x80) return kBadCodePoint;
     cp = (cp << 6) | (next & 0x3F);
   }
+  if (cp < kSmallest[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kBadCodePoint;
   length = need;
   return cp;
 }

@@ -147,6 +147,15 @@ TEST(ShortNames, OutsideChangesAreMergedAndSurvivorsKeepTheirAliases) {
   EXPECT_EQ(view.size(), 5u);
 }
 
+// Bytes that are not well-formed UTF-8 (overlong forms of ASCII included) are not letters:
+// they become "_" in an alias, never the ASCII they would spell.
+TEST(ShortNames, OverlongUtf8IsNotReadAsAscii) {
+  const auto names = ShortNamesOf({"\xC1\xA1.txt", "a\xE0\x80\xAE" "b", "\xC0\xAE"});
+  EXPECT_EQ(names.at("\xC1\xA1.txt"), "__~1.TXT");
+  EXPECT_EQ(names.at("a\xE0\x80\xAE" "b"), "A___B~1");
+  EXPECT_EQ(names.at("\xC0\xAE"), "__~1");
+}
+
 TEST(ShortNames, TypedNamesAreNormalizedOrRefused) {
   struct Case {
     const char* typed;
