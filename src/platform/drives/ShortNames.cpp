@@ -412,7 +412,8 @@ void DirectoryView::Build(const NameList& names) {
 }
 
 // A later read: names that are gone leave (their aliases retired), new names come in in
-// byte-wise order, survivors keep their short names and take the kind the read saw.
+// byte-wise order, those valid 8.3 first as a first read takes them, survivors keep their
+// short names and take the kind the read saw.
 void DirectoryView::Merge(const NameList& names) {
   std::vector<std::uint8_t> seen(entries_.size(), 0);
   std::vector<std::uint32_t> fresh;
@@ -427,7 +428,11 @@ void DirectoryView::Merge(const NameList& names) {
   }
   for (std::uint32_t i = 0; i < seen.size(); ++i)
     if (entries_[i].live && !seen[i]) RemoveAt(i);
-  for (const std::uint32_t i : SortedOrder(names, std::move(fresh))) Add(names.Name(i), names.Directory(i));
+  fresh = SortedOrder(names, std::move(fresh));
+  ShortText plain;
+  for (const bool plainPass : {true, false})
+    for (const std::uint32_t i : fresh)
+      if (PlainShort(names.Name(i), plain) == plainPass) Add(names.Name(i), names.Directory(i));
   CompactIfSparse();
 }
 

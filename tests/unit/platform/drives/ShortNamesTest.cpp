@@ -147,6 +147,21 @@ TEST(ShortNames, OutsideChangesAreMergedAndSurvivorsKeepTheirAliases) {
   EXPECT_EQ(view.size(), 5u);
 }
 
+// Names that come in with one later read take their short names as the first read of the
+// same directory would give them: a valid 8.3 name keeps its own even where a long name
+// beside it, earlier in byte order, would have an alias of that spelling.
+TEST(ShortNames, AMergeGivesNewValidNamesTheirOwnFirst) {
+  const std::vector<std::string> later = {"x", "aaaaaaaaaa.txt", "aaaaaa~1.txt"};
+  DirectoryView merged;
+  merged.Refresh(std::vector<std::string>{"x"});
+  merged.Refresh(later);
+  EXPECT_EQ(merged.FindHost("aaaaaa~1.txt")->shortName, "AAAAAA~1.TXT");
+  EXPECT_EQ(merged.FindHost("aaaaaaaaaa.txt")->shortName, "AAAAAA~2.TXT");
+  EXPECT_EQ(merged.FindHost("x")->shortName, "X");
+  EXPECT_EQ(ShortNamesOf(later), (std::map<std::string, std::string>{
+                                     {"x", "X"}, {"aaaaaaaaaa.txt", "AAAAAA~2.TXT"}, {"aaaaaa~1.txt", "AAAAAA~1.TXT"}}));
+}
+
 // Bytes that are not well-formed UTF-8 (overlong forms of ASCII included) are not letters:
 // they become "_" in an alias, never the ASCII they would spell.
 TEST(ShortNames, OverlongUtf8IsNotReadAsAscii) {
