@@ -500,8 +500,13 @@ std::string_view DirectoryView::Add(std::string_view hostName, bool directory) {
   built_ = true;
   if (const Entry* existing = FindHost(hostName)) return existing->shortName;
   const std::string_view host = arena_.Store(hostName);
+  // A name made as DOS types it (its short name in capitals) is shown as itself whenever no
+  // live entry holds it, even where it was once the alias of a file that has gone.
   ShortText plain;
-  if (PlainShort(host, plain) && !Taken(plain.View())) {
+  const bool free = PlainShort(host, plain) &&
+                    (!Taken(plain.View()) || (Lookup(byShort_, plain.View(), false) == kMissing &&
+                                              host == HostNameForDosName(plain.View())));
+  if (free) {
     Insert(host, arena_.Store(plain.View()), false, directory);
   } else {
     Insert(host, NextAlias(host), true, directory);

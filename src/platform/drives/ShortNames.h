@@ -10,7 +10,8 @@
 // The first read of a directory builds the table from its host names sorted byte-wise,
 // so aliases never depend on the order the host lists them in. Later reads are merged:
 // names that are gone leave, new names are added, survivors keep their short names, and
-// an alias once handed out is never given to another file while the table lives. Tails
+// an alias once handed out is never handed out again to another name while the table lives
+// (a file made with that very name, in capitals as DOS types it, shows as itself). Tails
 // come from a set of taken names and a next number per base, so a build is O(n log n).
 // The names live in one arena per table and the two look-ups are open-addressing indexes
 // of entry numbers, so building or merging a table allocates nothing per name; names of

@@ -162,6 +162,24 @@ TEST(ShortNames, AMergeGivesNewValidNamesTheirOwnFirst) {
                                      {"x", "X"}, {"aaaaaaaaaa.txt", "AAAAAA~2.TXT"}, {"aaaaaa~1.txt", "AAAAAA~1.TXT"}}));
 }
 
+// A name typed through DOS is created as typed, in capitals: it shows under that name even
+// where it was the alias of a file that has gone, so it can be opened, made again and
+// deleted by it. Long names that come later still never get the retired alias.
+TEST(ShortNames, ANameMadeAsTypedKeepsItEvenWhereAnAliasWasRetired) {
+  DirectoryView view;
+  view.Refresh({"long name.txt", "long navy.txt"});
+  view.Remove("long name.txt");
+  EXPECT_EQ(view.Add("LONGNA~1.TXT"), "LONGNA~1.TXT");
+  const DirectoryView::Entry* made = view.FindShort("LONGNA~1.TXT");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->host, "LONGNA~1.TXT");
+  view.Remove("LONGNA~1.TXT");
+  EXPECT_EQ(view.Add("long nacho.txt"), "LONGNA~3.TXT");
+  EXPECT_EQ(view.FindShort("LONGNA~2.TXT")->host, "long navy.txt");
+  // In lower case it is not the name DOS made, and takes an alias.
+  EXPECT_EQ(view.Add("longna~1.txt"), "LONGNA~4.TXT");
+}
+
 // Bytes that are not well-formed UTF-8 (overlong forms of ASCII included) are not letters:
 // they become "_" in an alias, never the ASCII they would spell.
 TEST(ShortNames, OverlongUtf8IsNotReadAsAscii) {

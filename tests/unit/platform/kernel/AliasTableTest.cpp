@@ -138,8 +138,9 @@ TEST_F(AliasTableTest, EachShortNameOpensItsOwnHostFile) {
   }
 }
 
-// Names made later, outside and through DOS, take the next free tails, never a retired
-// one; the names above keep theirs.
+// Names made later outside take the next free tails, never a retired one; a name typed
+// through DOS is made as typed and shown as itself, so it opens, is made again and is
+// deleted by that name; the names above keep theirs.
 TEST_F(AliasTableTest, LaterNamesTakeTheNextTailsAndTheTableStays) {
   kernel::FindData found;
   ASSERT_EQ(kernel::FindFirst("C:\\DIR\\*.*", 0, found), 0);
@@ -149,11 +150,16 @@ TEST_F(AliasTableTest, LaterNamesTakeTheNextTailsAndTheTableStays) {
   ASSERT_EQ(kernel::Create("C:\\DIR\\REPORT~6.TXT", 0, handle), kernel::kOk);  // the alias just retired, typed
   kernel::Close(handle);
   EXPECT_TRUE(fs::exists(scratch / "c/DIR/REPORT~6.TXT"));
+  ASSERT_EQ(kernel::Create("C:\\DIR\\REPORT~6.TXT", 0, handle), kernel::kOk);  // made again
+  std::size_t written = 0;
+  ASSERT_EQ(kernel::Write(handle, "typed", 5, written), kernel::kOk);
+  kernel::Close(handle);
+  EXPECT_EQ(scratch.Read("c/DIR/REPORT~6.TXT"), "typed");
+  std::uint8_t attributes = 0;
+  EXPECT_EQ(kernel::GetAttributes("C:\\DIR\\REPORT~6.TXT", attributes), kernel::kOk);
   std::vector<std::string> expected;
-  for (const Row& row : kTable)
-    if (std::string(row.alias) != "REPORT~6.TXT") expected.push_back(row.alias);
+  for (const Row& row : kTable) expected.push_back(row.alias);  // REPORT~6.TXT: the typed file
   expected.push_back("REPOR~11.TXT");  // report number 11.txt
-  expected.push_back("REPOR~12.TXT");  // REPORT~6.TXT: its own name is retired
   std::vector<std::string> names;
   int error = kernel::FindFirst("C:\\DIR\\*.*", kernel::kAttrHidden | kernel::kAttrSystem | kernel::kAttrDirectory, found);
   for (; error == 0; error = kernel::FindNext(found))
@@ -161,6 +167,8 @@ TEST_F(AliasTableTest, LaterNamesTakeTheNextTailsAndTheTableStays) {
   std::sort(names.begin(), names.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+  EXPECT_EQ(kernel::Delete("C:\\DIR\\REPORT~6.TXT"), kernel::kOk);
+  EXPECT_FALSE(fs::exists(scratch / "c/DIR/REPORT~6.TXT"));
 }
 
 }  // namespace
