@@ -323,9 +323,11 @@ void DirectoryView::Unindex(Index& index, std::string_view key, bool byHost) {
   }
 }
 
-// Both indexes afresh, sized for the live entries and one more.
+// Both indexes afresh, sized for the live entries and half as many again: a run of adds
+// and removes (each leaves an erased slot) then reindexes once in a run of that length,
+// never at every add.
 void DirectoryView::Reindex() {
-  const std::size_t size = IndexSizeFor(live_ + 1);
+  const std::size_t size = IndexSizeFor(live_ + 1 + live_ / 2);
   for (Index* index : {&byHost_, &byShort_}) {
     index->slots.assign(size, 0);
     index->used = 0;
