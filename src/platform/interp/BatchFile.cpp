@@ -9,7 +9,7 @@
 #include "platform/interp/CommandLineWords.h"
 #include "platform/interp/DosEnvironment.h"
 #include "platform/interp/InterpreterConsole.h"
-#include "platform/kernel/DriveEnvironment.h"
+#include "platform/interp/PromptText.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/TeletypeOutput.h"
 
@@ -21,7 +21,6 @@ constexpr char kEndOfFileMark = '\x1A';
 constexpr char kParameterMark = '%';
 constexpr char kQuietMark = '@';
 constexpr char kLabelMark = ':';
-constexpr std::string_view kPromptEnd = ">";
 // The status of a program that Ctrl-C ended (128 + SIGINT).
 constexpr int kEndedByInterrupt = 128 + SIGINT;
 
@@ -117,7 +116,8 @@ bool TerminateAnswered() {
 // The line as ECHO ON shows it: a blank line, then the prompt and the line.
 void EchoLine(std::string_view line) {
   TeletypeWriteLine({});
-  TeletypeWriteLine(CurrentDirectoryText() + std::string(kPromptEnd) + std::string(line));
+  ConsoleWrite(CurrentPrompt());
+  TeletypeWriteLine(line);
 }
 
 // Runs one line of the file; false when the job is over.

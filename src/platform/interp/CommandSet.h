@@ -17,6 +17,7 @@ int RunDelete(std::string_view tail);  // DEL, ERASE
 int RunRename(std::string_view tail);  // REN, RENAME
 int RunSet(std::string_view tail);
 int RunPath(std::string_view tail);
+int RunPrompt(std::string_view tail);
 int RunVersion(std::string_view tail);  // VER
 int RunVolume(std::string_view tail);   // VOL
 int RunClearScreen(std::string_view tail);  // CLS

@@ -18,6 +18,8 @@ std::string DeviceErrorText(int code, int drive) {
   }
 }
 
+std::string VersionLine() { return std::string(kVersionText) + std::to_string(kernel::Version()) + ".00"; }
+
 int FailWith(std::string_view message) {
   TeletypeWriteLine(message);
   return kCommandFailed;

@@ -17,6 +17,8 @@ inline constexpr std::string_view kTooManyParametersDash = "Too many parameters 
 inline constexpr std::string_view kAccessDeniedText = "Access denied";
 inline constexpr std::string_view kSyntaxError = "Syntax error";
 inline constexpr std::string_view kInvalidPath = "Invalid path";
+inline constexpr std::string_view kOutOfEnvironmentSpace = "Out of environment space";
+inline constexpr std::string_view kVersionText = "DOS Version ";
 
 // The status an internal command ends with when it fails.
 inline constexpr int kCommandFailed = 1;
@@ -24,6 +26,9 @@ inline constexpr int kCommandFailed = 1;
 // The line a device condition gives ("Write protect error writing drive A"), empty for
 // any other code. drive: 0 = A.
 std::string DeviceErrorText(int code, int drive);
+
+// VER's line: "DOS Version 5.00".
+std::string VersionLine();
 
 // Prints the line and answers kCommandFailed.
 int FailWith(std::string_view message);

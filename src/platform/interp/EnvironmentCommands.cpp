@@ -1,4 +1,4 @@
-// SET and PATH: the interpreter's DOS environment (DosEnvironment.h).
+// SET, PATH and PROMPT: the interpreter's DOS environment (DosEnvironment.h).
 
 #include <string>
 
@@ -6,13 +6,13 @@
 #include "platform/interp/CommandSet.h"
 #include "platform/interp/DosEnvironment.h"
 #include "platform/interp/DosMessages.h"
+#include "platform/interp/PromptText.h"
 #include "platform/pc/TeletypeOutput.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::string_view kOutOfEnvironmentSpace = "Out of environment space";
 constexpr std::string_view kNoPath = "No Path";
 constexpr std::string_view kPathName = "PATH";
 constexpr std::string_view kClearPath = ";";
@@ -53,6 +53,14 @@ int RunPath(std::string_view tail) {
   }
   if (tail == kClearPath) return Set(kPathName, {});
   return Set(kPathName, UpperCase(tail));
+}
+
+// PROMPT text sets the prompt's text (the variable PROMPT, as typed); PROMPT alone removes
+// it, so that the prompt is $P$G again.
+int RunPrompt(std::string_view tail) {
+  tail = SkipLeadingBlanks(tail);
+  if (!tail.empty() && tail.front() == '=') tail = SkipLeadingBlanks(tail.substr(1));
+  return Set(kPromptVariable, tail);
 }
 
 }  // namespace platform

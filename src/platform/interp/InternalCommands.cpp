@@ -15,7 +15,7 @@ struct InternalCommand {
   int (*run)(std::string_view tail);
 };
 
-constexpr std::array<InternalCommand, 28> kCommands{{
+constexpr std::array<InternalCommand, 29> kCommands{{
     {"CD", RunChangeDirectory},   {"CHDIR", RunChangeDirectory}, {"MD", RunMakeDirectory},
     {"MKDIR", RunMakeDirectory},  {"RD", RunRemoveDirectory},    {"RMDIR", RunRemoveDirectory},
     {"DIR", RunDir},              {"COPY", RunCopy},             {"TYPE", RunType},
@@ -25,7 +25,7 @@ constexpr std::array<InternalCommand, 28> kCommands{{
     {"TIME", RunTime},            {"DATE", RunDate},             {"ECHO", RunEcho},
     {"REM", RunRemark},           {"PAUSE", RunPause},           {"GOTO", RunGoTo},
     {"SHIFT", RunShift},          {"EXIT", RunExit},             {"IF", RunIf},
-    {"FOR", RunFor},
+    {"FOR", RunFor},              {"PROMPT", RunPrompt},
 }};
 
 // Characters that end an internal command's name.

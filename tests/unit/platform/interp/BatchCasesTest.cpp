@@ -346,6 +346,44 @@ TEST_F(BatchCases, QuestionsWaitForTheirAnswers) {
   EXPECT_EQ(Found(root / "C/SUB"), Files{});
 }
 
+// PROMPT sets the text a line is echoed after, with its $ codes; PROMPT alone takes it back
+// to $P$G; SET PROMPT= sets the same variable.
+TEST_F(BatchCases, PromptSetsTheTextEchoedLinesFollow) {
+  Run({"PROMPT",
+       "PROMPT [$p]$_$n$q$$$l$b$g\r\nREM one\r\n@PROMPT AB$HC$E$x$\r\nREM two\r\n@PROMPT\r\nREM three\r\n"
+       "@SET PROMPT=$N$G\r\nREM four\r\n@SET\r\n@PROMPT = $Q\r\nREM five\r\n",
+       "",
+       {},
+       "\nC:\\>PROMPT [$p]$_$n$q$$$l$b$g\n\n[C:\\]\nC=$<|>REM one\n\nAC\x1bREM two\n\nC:\\>REM three\n\nC>REM four\n"
+       "PROMPT=$N$G\n\n=REM five",
+       {}});
+}
+
+// $T and $D: the time of day (the hour of twenty-four) and the date as DATE shows them.
+TEST_F(BatchCases, PromptShowsTheTimeAndTheDate) {
+  root.Write("C/T.BAT", "PROMPT $D $T$G\r\nREM x\r\n");
+  const std::time_t before = std::time(nullptr);
+  RunCommandLine("T");
+  const std::time_t after = std::time(nullptr);
+  const std::string screen = Screen();
+  std::smatch shown;
+  ASSERT_TRUE(std::regex_search(screen, shown, std::regex(R"(\n\n(\w\w\w \d\d-\d\d-\d{4}) ([ \d]\d):(\d\d):\d\d\.\d\d>REM x$)")))
+      << screen;
+  auto date = [](std::time_t when) {
+    char text[32];
+    std::strftime(text, sizeof text, "%a %m-%d-%Y", std::localtime(&when));
+    return std::string(text);
+  };
+  auto clock = [](std::time_t when) {
+    char text[16];
+    std::strftime(text, sizeof text, "%k:%M", std::localtime(&when));
+    return std::string(text);
+  };
+  const std::string time = shown[2].str() + ":" + shown[3].str();
+  EXPECT_TRUE(shown[1] == date(before) || shown[1] == date(after)) << shown[1];
+  EXPECT_TRUE(time == clock(before) || time == clock(after)) << time;
+}
+
 // Into a directory that holds the file already, COPY asks as it asks for a file named as
 // the target: /-Y asks also in a batch file, COPYCMD=/-Y too, and /Y after it does not.
 TEST_F(BatchCases, CopyIntoADirectoryAsksBeforeReplacingTheFileInIt) {
