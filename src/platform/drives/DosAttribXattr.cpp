@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -84,8 +85,9 @@ bool ReadDosAttribAt(int dirFd, std::string_view name, bool follow, std::string_
                      std::string_view dirRel, std::uint8_t& attributes) {
   // getxattrat (Linux 6.13) looks the name up in the open directory, sparing the walk of
   // the whole path; older kernels answer ENOSYS once and the path is used from then on.
-  static bool haveAt = true;
-  if (haveAt && dirFd >= 0 && !name.empty()) {
+  // Several threads may look attributes up at once.
+  static std::atomic<bool> haveAt{true};
+  if (haveAt.load(std::memory_order_relaxed) && dirFd >= 0 && !name.empty()) {
     struct {
       std::uint64_t value;
       std::uint32_t size;
@@ -102,7 +104,7 @@ bool ReadDosAttribAt(int dirFd, std::string_view name, bool follow, std::string_
                                 kDosAttribName, &args, sizeof args);
     if (length > 0) return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
     if (length < 0 && errno != ENOSYS && errno != EINVAL) return false;
-    haveAt = false;
+    haveAt.store(false, std::memory_order_relaxed);
   }
   std::string hostPath(drivePath);
   for (const std::string_view part : {dirRel, name}) {

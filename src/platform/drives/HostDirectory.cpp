@@ -16,6 +16,7 @@
 #include "platform/drives/DosTime.h"
 #include "platform/drives/HostFd.h"
 #include "platform/drives/SafePath.h"
+#include "platform/drives/SliceWorkers.h"
 #include "platform/drives/MediumRecord.h"
 
 namespace platform::drives {
@@ -24,6 +25,9 @@ namespace {
 
 constexpr std::uint8_t kXattrBits = kAttrHidden | kAttrSystem | kAttrArchive;
 constexpr std::size_t kDirectoryBuffer = 32768;
+// From this many entries a directory's entries are looked at by several threads: below it
+// the threads would cost more than they save.
+constexpr std::size_t kParallelLookFrom = 2000;
 
 // A name of one component as the host's calls take it, without a copy on the heap.
 class CName {
@@ -54,7 +58,7 @@ bool LinkShown(int rootFd, std::string_view rel, struct stat* target) {
 
 // The user.DOSATTRIB bits last read per file, kept while the file's change time stays the
 // same (setting an extended attribute changes it), so a directory read again costs no
-// more than its stats.
+// more than its stats; the absence of the attribute is kept too.
 struct StoredBits {
   std::int64_t ctimeSeconds;
   long ctimeNanoseconds;
@@ -76,21 +80,89 @@ struct FileKeyHash {
 
 constexpr std::size_t kMaxStoredBits = 1 << 20;
 
-bool StoredDosAttrib(const struct ::stat& status, int dirFd, std::string_view name, std::string_view drivePath,
-                     std::string_view dirRel, bool link, std::uint8_t& bits) {
+// Read by any thread that looks at entries; written only between looks, on one thread.
+std::unordered_map<FileKey, StoredBits, FileKeyHash>& Stored() {
   static std::unordered_map<FileKey, StoredBits, FileKeyHash> stored;
-  const FileKey key{status.st_dev, status.st_ino};
-  const auto it = stored.find(key);
+  return stored;
+}
+
+// What one look at an entry found: the entry as DOS sees it, and the attribute bits read
+// from the host on the way (fresh), which the store takes afterwards.
+struct Sighting {
+  EntryInfo info;
+  bool shown = false;
+  bool fresh = false;
+  FileKey key{};
+  StoredBits bits{};
+};
+
+// The entry's user.DOSATTRIB bits, from the store while the file is unchanged, else read.
+bool DosAttribOf(const struct ::stat& status, int dirFd, std::string_view name, std::string_view drivePath,
+                 std::string_view dirRel, bool link, Sighting& sighting) {
+  sighting.key = FileKey{status.st_dev, status.st_ino};
+  const auto& stored = Stored();
+  const auto it = stored.find(sighting.key);
   if (it != stored.end() && it->second.ctimeSeconds == status.st_ctim.tv_sec &&
       it->second.ctimeNanoseconds == status.st_ctim.tv_nsec) {
-    bits = it->second.bits;
+    sighting.bits = it->second;
     return it->second.present;
   }
-  bits = 0;
+  std::uint8_t bits = 0;
   const bool present = ReadDosAttribAt(dirFd, name, link, drivePath, dirRel, bits);
-  if (stored.size() >= kMaxStoredBits) stored.clear();
-  stored[key] = StoredBits{status.st_ctim.tv_sec, status.st_ctim.tv_nsec, present, bits};
+  sighting.bits = StoredBits{status.st_ctim.tv_sec, status.st_ctim.tv_nsec, present, bits};
+  sighting.fresh = true;
   return present;
+}
+
+void Keep(const Sighting& sighting) {
+  if (!sighting.fresh) return;
+  auto& stored = Stored();
+  if (stored.size() >= kMaxStoredBits) stored.clear();
+  stored[sighting.key] = sighting.bits;
+}
+
+// The DOS view of a host stat: attributes (read-only from the owner's write bit, hidden
+// for a leading dot, archive for files, hidden/system/archive from user.DOSATTRIB when
+// present), date and time, size. An empty drivePath leaves user.DOSATTRIB unread.
+void DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,
+                   std::string_view drivePath, std::string_view dirRel, bool link, Sighting& sighting) {
+  EntryInfo& info = sighting.info;
+  info.directory = S_ISDIR(status.st_mode);
+  const std::uint64_t hostSize = info.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
+  info.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(hostSize, kLargestShownSize));
+  std::uint8_t attributes = info.directory ? kAttrDirectory : kAttrArchive;
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
+  if (!drivePath.empty() && DosAttribOf(status, dirFd, leaf, drivePath, dirRel, link, sighting)) {
+    const std::uint8_t hidden = attributes & kAttrHidden;
+    attributes = static_cast<std::uint8_t>((attributes & ~kXattrBits) | (sighting.bits.bits & kXattrBits) | hidden);
+    if (info.directory) attributes &= ~kAttrArchive;
+  }
+  info.attributes = attributes;
+  ToDosDateTime(status.st_mtim.tv_sec, info.date, info.time);
+}
+
+// Looks at one entry as InspectEntry does, reading the store of attribute bits but leaving
+// it as it is; safe on several threads at once.
+bool LookAt(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel, std::string_view name,
+            bool storedAttributes, Sighting& sighting) {
+  struct stat status;
+  const CName leaf(name);
+  if (!leaf.good()) return false;
+  if (name.empty() ? fstat(dirFd, &status) != 0 : fstatat(dirFd, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  bool link = false;
+  if (S_ISLNK(status.st_mode)) {
+    if (!LinkShown(rootFd, JoinHost(dirRel, name), &status)) return false;
+    link = true;
+  } else if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return false;
+  }
+  const std::string_view shownName = name.empty() ? dirRel.substr(dirRel.rfind('/') + 1) : name;
+  DescribeEntry(status, shownName, dirFd, name, storedAttributes ? drivePath : std::string_view(), dirRel, link,
+                sighting);
+  sighting.shown = true;
+  return true;
 }
 
 }  // namespace
@@ -134,43 +206,26 @@ int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names) 
   }
 }
 
-EntryInfo DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,
-                        std::string_view drivePath, std::string_view dirRel, bool link) {
-  EntryInfo info;
-  info.directory = S_ISDIR(status.st_mode);
-  const std::uint64_t hostSize = info.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
-  info.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(hostSize, kLargestShownSize));
-  std::uint8_t attributes = info.directory ? kAttrDirectory : kAttrArchive;
-  if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-  if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
-  std::uint8_t stored = 0;
-  if (!drivePath.empty() && StoredDosAttrib(status, dirFd, leaf, drivePath, dirRel, link, stored)) {
-    const std::uint8_t hidden = attributes & kAttrHidden;
-    attributes = static_cast<std::uint8_t>((attributes & ~kXattrBits) | (stored & kXattrBits) | hidden);
-    if (info.directory) attributes &= ~kAttrArchive;
-  }
-  info.attributes = attributes;
-  ToDosDateTime(status.st_mtim.tv_sec, info.date, info.time);
-  return info;
-}
-
 bool InspectEntry(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel, std::string_view name,
                   EntryInfo& info, bool storedAttributes) {
-  struct stat status;
-  const CName leaf(name);
-  if (!leaf.good()) return false;
-  if (name.empty() ? fstat(dirFd, &status) != 0 : fstatat(dirFd, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-    return false;
-  bool link = false;
-  if (S_ISLNK(status.st_mode)) {
-    if (!LinkShown(rootFd, JoinHost(dirRel, name), &status)) return false;
-    link = true;
-  } else if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    return false;
-  }
-  const std::string_view shownName = name.empty() ? dirRel.substr(dirRel.rfind('/') + 1) : name;
-  info = DescribeEntry(status, shownName, dirFd, name, storedAttributes ? drivePath : std::string_view(), dirRel, link);
+  Sighting sighting;
+  if (!LookAt(rootFd, dirFd, drivePath, dirRel, name, storedAttributes, sighting)) return false;
+  Keep(sighting);
+  info = sighting.info;
   return true;
+}
+
+void InspectEntries(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel,
+                    const std::vector<std::string_view>& names, std::vector<InspectedEntry>& entries) {
+  std::vector<Sighting> sightings(names.size());
+  RunInSlices(names.size(), kParallelLookFrom, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) LookAt(rootFd, dirFd, drivePath, dirRel, names[i], true, sightings[i]);
+  });
+  entries.resize(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Keep(sightings[i]);
+    entries[i] = InspectedEntry{sightings[i].info, sightings[i].shown};
+  }
 }
 
 }  // namespace platform::drives

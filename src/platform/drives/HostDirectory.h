@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/drives/DriveMedium.h"
 #include "platform/drives/ShortNames.h"
-
-struct stat;
 
 namespace platform::drives {
 
@@ -28,13 +27,13 @@ int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names);
 bool InspectEntry(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel, std::string_view name,
                   EntryInfo& info, bool storedAttributes = true);
 
-// The DOS view of a host stat: attributes (read-only from the owner's write bit, hidden
-// for a leading dot, archive for files, hidden/system/archive from user.DOSATTRIB when
-// present), date and time, size.
-// dirFd and leaf: the entry in its open directory ("" for the directory itself).
-// drivePath and dirRel: where the directory lies, for kernels that look attributes up by
-// path; an empty drivePath leaves user.DOSATTRIB unread.
-EntryInfo DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,
-                        std::string_view drivePath, std::string_view dirRel, bool link);
+// Looks at the entries names of the directory dirRel (open as dirFd) as InspectEntry does,
+// one result per name in the same order; a large directory is looked at by a few threads.
+struct InspectedEntry {
+  EntryInfo info;
+  bool shown = false;  // false: gone, or not shown by the view
+};
+void InspectEntries(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel,
+                    const std::vector<std::string_view>& names, std::vector<InspectedEntry>& entries);
 
 }  // namespace platform::drives

@@ -129,12 +129,17 @@ int HostDirectoryMedium::List(const DosPath& directory, const NameFilter& wanted
         if (wanted(dots)) entries.push_back({dots, self});
     }
   }
+  std::vector<std::string_view> hostNames, shortNames;
   views_.View(rel).ForEach([&](const DirectoryView::Entry& entry) {
     if (!wanted(entry.shortName)) return;
-    EntryInfo info;
-    if (InspectEntry(rootFd_, dir.get(), directory_, rel, entry.host, info))
-      entries.push_back({std::string(entry.shortName), info});
+    hostNames.push_back(entry.host);
+    shortNames.push_back(entry.shortName);
   });
+  std::vector<InspectedEntry> inspected;
+  InspectEntries(rootFd_, dir.get(), directory_, rel, hostNames, inspected);
+  entries.reserve(entries.size() + inspected.size());
+  for (std::size_t i = 0; i < inspected.size(); ++i)
+    if (inspected[i].shown) entries.push_back({std::string(shortNames[i]), inspected[i].info});
   return kOk;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <vector>
@@ -15,7 +16,9 @@ namespace platform::drives {
 namespace {
 
 constexpr int kMaxLinks = 40;
-bool gTryOpenat2 = true;
+// Cleared once the kernel answers that it has no openat2; links are looked at by several
+// threads at once.
+std::atomic<bool> gTryOpenat2{true};
 
 std::deque<std::string> SplitHost(std::string_view path) {
   std::deque<std::string> parts;
@@ -119,13 +122,13 @@ int WalkBeneath(int rootFd, std::string_view relative, int flags, unsigned mode)
 
 }  // namespace
 
-void UseOpenat2(bool use) { gTryOpenat2 = use; }
+void UseOpenat2(bool use) { gTryOpenat2.store(use, std::memory_order_relaxed); }
 
 int OpenBeneath(int rootFd, std::string_view relative, int flags, unsigned mode) {
-  if (gTryOpenat2) {
+  if (gTryOpenat2.load(std::memory_order_relaxed)) {
     const int fd = TryOpenat2(rootFd, relative, flags, mode);
     if (fd != -ENOSYS) return fd;
-    gTryOpenat2 = false;
+    gTryOpenat2.store(false, std::memory_order_relaxed);
   }
   return WalkBeneath(rootFd, relative, flags, mode);
 }

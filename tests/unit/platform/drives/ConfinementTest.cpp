@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <thread>
+
 #include "support/ScratchDrives.h"
 #include "platform/drives/SafePath.h"
 
@@ -96,6 +99,33 @@ TEST_P(Confinement, ALinkToAnAncestorIsADirectory) {
   std::string host;
   ASSERT_EQ(ToHostPath("C:\\INSIDE\\UP\\INSIDE\\UP\\TOP.TXT", host), kOk);
   EXPECT_EQ(host.rfind(scratch / "c/", 0), 0u) << host;
+}
+
+// Files of a directory large enough to be looked at by several threads turn into links
+// that leave the drive while a search reads it: none is ever shown with what lies outside,
+// and the next search shows none of them.
+TEST_P(Confinement, LinksSwappedInDuringALargeSearchAreNotFollowedOut) {
+  constexpr int kFiles = 2400;
+  const auto name = [](int i) { return "c/big/f" + std::to_string(i) + ".dat"; };
+  for (int i = 0; i < kFiles; ++i) scratch.Write(name(i), "");
+  ASSERT_EQ(Find("C:\\BIG\\*.DAT").size(), std::size_t{kFiles});
+  std::thread swapper([&] {
+    for (int i = 0; i < kFiles; i += 3) {
+      const std::string link = scratch / "c/big/swap.tmp";
+      symlink("../../outside/secret.txt", link.c_str());
+      rename(link.c_str(), (scratch / name(i)).c_str());
+    }
+  });
+  std::size_t shown = 0;
+  FindData found;
+  for (int error = FindFirst("C:\\BIG\\*.DAT", 0x16, found); error == kOk; error = FindNext(found)) {
+    EXPECT_EQ(found.size, 0u) << found.name;
+    ++shown;
+  }
+  swapper.join();
+  EXPECT_GE(shown, std::size_t{kFiles - (kFiles + 2) / 3});
+  EXPECT_EQ(Find("C:\\BIG\\*.DAT").size(), std::size_t{kFiles - (kFiles + 2) / 3});
+  EXPECT_EQ(scratch.Read("outside/secret.txt"), "secret");
 }
 
 TEST_P(Confinement, WalkRefusesWhatLeavesTheRoot) {

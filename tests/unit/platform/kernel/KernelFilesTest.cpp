@@ -5,7 +5,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <map>
 
 #include "support/ScratchDrives.h"
 #include "platform/pc/Idle.h"
@@ -124,6 +126,45 @@ TEST_F(KernelFiles, AttributesFromTheHostAndFromDosAttrib) {
   ASSERT_EQ(GetAttributes("C:\\PLAIN.TXT", attributes), kOk);
   EXPECT_EQ(attributes, kAttrArchive);
   EXPECT_EQ(SetAttributes("C:\\HIDDEN~1", kAttrArchive), kAccessDenied);  // a leading dot stays hidden
+}
+
+// A directory large enough to be looked at by several threads at once: each entry is
+// found once, by its short name, with the attributes another tool stored on it.
+TEST_F(KernelFiles, ALargeDirectoryShowsEveryEntryWithItsStoredAttributes) {
+  constexpr int kFiles = 2400;
+  bool xattrs = true;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, i % 2 ? "F%04d.DAT" : "a long file name %d.txt", i);
+    scratch.Write(std::string("c/big/") + name, std::string(i % 3, 'x'));
+    if (i % 10 == 1) xattrs = xattrs && setxattr((scratch / "c/big/" + name).c_str(), "user.DOSATTRIB", "0x6", 4, 0) == 0;
+  }
+  if (!xattrs) GTEST_SKIP() << "no user extended attributes here";
+  std::map<std::string, FindData> seen;
+  FindData found;
+  for (int error = FindFirst("C:\\BIG\\*.*", kAttrHidden | kAttrSystem | kAttrDirectory, found); error == kOk;
+       error = FindNext(found))
+    EXPECT_TRUE(seen.emplace(found.name, found).second) << found.name << " found twice";
+  ASSERT_EQ(seen.size(), std::size_t{kFiles + 2});
+  EXPECT_EQ(seen.count("."), 1u);
+  EXPECT_EQ(seen.count(".."), 1u);
+  std::size_t aliases = 0;
+  for (const auto& [name, data] : seen) {
+    if (name == "." || name == "..") continue;
+    if (name[0] == 'F') {
+      const int i = std::stoi(name.substr(1, 4));
+      EXPECT_EQ(data.attributes, i % 10 == 1 ? kAttrHidden | kAttrSystem : kAttrArchive) << name;
+      EXPECT_EQ(data.size, static_cast<std::uint32_t>(i % 3)) << name;
+    } else {
+      EXPECT_NE(name.find('~'), std::string::npos) << name;
+      EXPECT_EQ(name.substr(name.size() - 4), ".TXT") << name;
+      EXPECT_EQ(data.attributes, kAttrArchive) << name;
+      ++aliases;
+    }
+  }
+  EXPECT_EQ(aliases, std::size_t{kFiles / 2});
+  // Hidden and system files are left out where the mask does not ask for them.
+  EXPECT_EQ(Find("C:\\BIG\\F*.DAT", 0).size(), std::size_t{kFiles / 2 - kFiles / 10});
 }
 
 TEST_F(KernelFiles, SearchShowsDatesSizesAndDots) {

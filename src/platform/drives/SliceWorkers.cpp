@@ -1,0 +1,79 @@
+#include "platform/drives/SliceWorkers.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace platform::drives {
+
+namespace {
+
+constexpr std::size_t kMaxThreads = 4;
+
+std::size_t UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
+
+// Blocks every signal on the calling thread while it lives, so that the threads it starts
+// meanwhile are born with all of them blocked; the mask comes back when it ends.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    blocked_ = pthread_sigmask(SIG_SETMASK, &all, &previous_) == 0;
+  }
+  ~AllSignalsBlocked() {
+    if (blocked_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  bool blocked() const { return blocked_; }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+  bool blocked_ = false;
+};
+
+}  // namespace
+
+void RunInSlices(std::size_t count, std::size_t parallelFrom, const std::function<void(std::size_t, std::size_t)>& work) {
+  const std::size_t threads = count < parallelFrom ? 1 : std::min({kMaxThreads, UsableCores(), count});
+  if (threads <= 1) {
+    if (count > 0) work(0, count);
+    return;
+  }
+  const auto sliceStart = [&](std::size_t slice) { return count * slice / threads; };
+  std::vector<std::thread> helpers;
+  std::vector<std::size_t> leftOver;
+  helpers.reserve(threads - 1);
+  leftOver.reserve(threads - 1);
+  {
+    AllSignalsBlocked quiet;
+    for (std::size_t slice = 1; slice < threads; ++slice) {
+      if (!quiet.blocked()) {
+        leftOver.push_back(slice);
+        continue;
+      }
+      try {
+        helpers.emplace_back(std::cref(work), sliceStart(slice), sliceStart(slice + 1));
+      } catch (const std::system_error&) {
+        leftOver.push_back(slice);
+      }
+    }
+  }
+  work(sliceStart(0), sliceStart(1));
+  for (const std::size_t slice : leftOver) work(sliceStart(slice), sliceStart(slice + 1));
+  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace platform::drives
