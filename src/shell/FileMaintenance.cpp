@@ -12,7 +12,6 @@
 #include "ui/Backdrop.h"
 #include "ui/ColorScheme.h"
 #include "ui/DriveChecks.h"
-#include "ui/Frames.h"
 
 namespace shell {
 
@@ -21,17 +20,6 @@ namespace {
 // Kept for the whole run: the drive last chosen and the directory last returned.
 std::string MaintenanceDrive;
 std::string MaintenancePath;
-
-void DrawDriveBox() {
-  ui::ShadeRect(16, 7, 19, 26, ui::ShadowColor);
-  rt::Color(ui::FrameColor, ui::kBlack);
-  ui::DrawDoubleFrame(15, 18, 5, 24);
-  rt::Color(ui::TitleColor, ui::kBlack);
-  rt::Locate(16, 7);
-  rt::Print("Choose Drive for");
-  rt::Locate(17, 7);
-  rt::Print("File Maintenance");
-}
 
 void ShowReading() {
   rt::Cls();
@@ -65,7 +53,7 @@ void BrowseDrive() {
 void FileMaintenance() {
   for (;;) {
     ui::OpStatus = ui::OpState::kGuarded;
-    DrawDriveBox();
+    tree::DrawDriveChoiceBox("Choose Drive for", "File Maintenance");
     tree::DriveMenu(MaintenanceDrive, tree::TreeEnd);
     if (ui::OpStatus == ui::OpState::kAborted || MaintenanceDrive.empty()) return;
     BrowseDrive();

@@ -142,14 +142,7 @@ void RemoveDirectoryDialog(const std::string& path, int& cancelled) {
 
 void CreateDirectoryItem() {
   ui::OpStatus = ui::OpState::kGuarded;
-  rt::Color(ui::FrameColor, ui::kBlack);
-  ui::ShadeRect(16, 7, 19, 26, ui::ShadowColor);
-  ui::DrawDoubleFrame(15, 18, 5, 24);
-  rt::Color(ui::TitleColor, ui::kBlack);
-  rt::Locate(16, 7);
-  rt::Print("Choose Drive to");
-  rt::Locate(17, 7);
-  rt::Print("Create Directory");
+  DrawDriveChoiceBox("Choose Drive to", "Create Directory");
 
   std::string drive;
   DriveMenu(drive, TreeEnd);

@@ -7,6 +7,7 @@
 #include "tree/TreeFiles.h"
 #include "ui/ColorScheme.h"
 #include "ui/EntryField.h"
+#include "ui/Frames.h"
 #include "ui/Menu.h"
 
 namespace tree {
@@ -63,6 +64,17 @@ void DriveMenu(std::string& drive, int& treeEnd) {
     }
     // A click beside the items: the menu again.
   }
+}
+
+void DrawDriveChoiceBox(const std::string& firstLine, const std::string& secondLine) {
+  ui::ShadeRect(16, 7, 19, 26, ui::ShadowColor);
+  rt::Color(ui::FrameColor, ui::kBlack);
+  ui::DrawDoubleFrame(15, 18, 5, 24);
+  rt::Color(ui::TitleColor, ui::kBlack);
+  rt::Locate(16, 7);
+  rt::Print(firstLine);
+  rt::Locate(17, 7);
+  rt::Print(secondLine);
 }
 
 }  // namespace tree

@@ -13,4 +13,8 @@ namespace tree {
 // drive that was not ready.
 void DriveMenu(std::string& drive, int& treeEnd);
 
+// The shaded box beside the drive menu that says what the drive is chosen for, on two lines
+// ("Choose Drive for", "File Maintenance").
+void DrawDriveChoiceBox(const std::string& firstLine, const std::string& secondLine);
+
 }  // namespace tree
