@@ -1,34 +1,18 @@
 #pragma once
-// The small pieces the copy and delete screens share: key letters in KeyColor between
-// white text, the Y/N question answered by key or by a click on its letter, and the mouse
-// pointer shown where it was last seen.
-
-#include <string>
+// The pieces the copy and delete screens share with the directory screens (ui/YesNo.h) and
+// the mouse pointer shown where it was last seen (ui/Mouse.h), by their names here.
 
 #include "ui/Mouse.h"
+#include "ui/YesNo.h"
 
 namespace files {
 
-// The key in capitals when it is one character; 0 otherwise (no key, an extended key).
-char Capital(const std::string& key);
-
-// "(" in white and the letter in KeyColor; the colour is left white for the rest.
-void PrintKeyLetter(char letter);
-// "(" white, "Y" KeyColor, "/" white, "N" KeyColor; the colour is left white.
-void PrintYesNo();
-
-// The pointer shown where it was last seen, and the wait until no button is down.
+using ui::Capital;
+using ui::PollYesNo;
+using ui::PrintKeyLetter;
+using ui::PrintYesNo;
 using ui::ShowPointer;
 using ui::WaitForMouseRelease;
-
-// Where the letters of a printed Y/N question stand: "Y" at (row, yesCol), "N" two
-// columns to its right.
-struct YesNoSpots {
-  int yesCol, row;
-};
-// Polls until Y or N comes, by key (either case) or by a left click on its letter; true
-// for Y. With releaseAfterEachRead the mouse is read until no button is down after every
-// read of it.
-bool PollYesNo(YesNoSpots spots, bool releaseAfterEachRead);
+using ui::YesNoSpots;
 
 }  // namespace files

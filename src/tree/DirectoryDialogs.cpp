@@ -13,6 +13,7 @@
 #include "ui/EntryField.h"
 #include "ui/Frames.h"
 #include "ui/Mouse.h"
+#include "ui/YesNo.h"
 
 namespace tree {
 
@@ -22,9 +23,6 @@ constexpr int kNameLength = 8;
 constexpr int kPathRow = 16;
 constexpr int kNewDirectoryRow = 19;
 constexpr int kQuestionRow = 21;
-constexpr int kLeftButtonAlone = 1;
-constexpr int kPixelsPerCell = 8;
-constexpr int kYesColumn = 38, kNoColumn = 40;
 // Room for the path in the path box (columns 18-79) and, beside the name's entry field,
 // up to column 71; for the new directory's path on row 19 (columns 18-79).
 constexpr int kPathBoxColumn = 18;
@@ -66,39 +64,17 @@ void ShowNewDirectory(const std::string& directory) {
   rt::PrintLine(MiddleShortened(directory, kNewDirectoryWidth));
 }
 
-void PrintQuestion(const std::string& word) {
-  rt::Color(ui::kWhite, ui::kBlack);
-  rt::Print(word);
-  rt::Color(ui::KeyColor, ui::kBlack);
-  rt::Print("Y");
-  rt::Color(ui::kWhite, ui::kBlack);
-  rt::Print("/");
-  rt::Color(ui::KeyColor, ui::kBlack);
-  rt::Print("N");
-  rt::Color(ui::kWhite, ui::kBlack);
-  rt::Print(") ? ");
-}
-
 }  // namespace
 
 char YesNoQuestion(const std::string& word, int row, int column) {
   rt::Locate(row, column);
-  PrintQuestion(word);
+  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Print(word);
+  ui::PrintYesNo();
+  rt::Print(") ? ");
   ui::ShowPointerAfterRelease();
-  const int rowY = (row - 1) * kPixelsPerCell;
-  char answer = 0;
-  while (answer != 'Y' && answer != 'N') {
-    const std::string key = rt::Inkey();
-    answer = key.size() == 1 ? key[0] : 0;
-    if (answer == 'y' || answer == 'n') answer = static_cast<char>(answer - ('a' - 'A'));
-    if (ui::MousePresent) {
-      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
-      if (ui::MouseButtons == kLeftButtonAlone && ui::MouseY == rowY) {
-        if (ui::MouseX == (kYesColumn - 1) * kPixelsPerCell) answer = 'Y';
-        if (ui::MouseX == (kNoColumn - 1) * kPixelsPerCell) answer = 'N';
-      }
-    }
-  }
+  const int yesColumn = column + static_cast<int>(word.size()) + 1;
+  const char answer = ui::PollYesNo(ui::YesNoSpots{yesColumn, row}, false) ? 'Y' : 'N';
   rt::Color(ui::kWhite, ui::kBlack);
   return answer;
 }
@@ -113,7 +89,7 @@ void CreateDirectoryDialog(std::string& path, int& cancelled) {
   }
   const std::string directory = path + name;
   ShowNewDirectory(directory);
-  if (YesNoQuestion("Continue (", kQuestionRow, 28) == 'N') {
+  if (YesNoQuestion("Continue ", kQuestionRow, 28) == 'N') {
     cancelled = 1;
     rt::CloseAllText();
     return;
@@ -130,7 +106,7 @@ void RemoveDirectoryDialog(const std::string& path, int& cancelled) {
   }
   rt::Cls();
   DrawPathBox(path);
-  if (YesNoQuestion("Delete (", kQuestionRow, 30) == 'N') {
+  if (YesNoQuestion("Delete ", kQuestionRow, 30) == 'N') {
     cancelled = 1;
     rt::CloseAllText();
     return;
@@ -159,7 +135,7 @@ void CreateDirectoryItem() {
   }
   const std::string directory = path + name;
   ShowNewDirectory(directory);
-  const char answer = YesNoQuestion("Continue (", kQuestionRow, 28);
+  const char answer = YesNoQuestion("Continue ", kQuestionRow, 28);
   rt::PrintLine("     Working.  Please Wait !!");
   ui::MouseHide();
   if (answer == 'N') {

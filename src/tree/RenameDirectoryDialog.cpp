@@ -92,7 +92,7 @@ void RenameDirectoryDialog(const std::string& path, int& cancelled) {
   rt::Print("New Directory Name: ");
   rt::Color(ui::PromptColor, ui::kBlack);
   rt::PrintLine(MiddleShortened(parent + "\\" + newName, kAfterLabelWidth));
-  if (YesNoQuestion("Continue (", 23, 28) == 'N') {
+  if (YesNoQuestion("Continue ", 23, 28) == 'N') {
     cancelled = 1;
     rt::Color(ui::kWhite, ui::kBlack);
     return;

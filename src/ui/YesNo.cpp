@@ -1,4 +1,4 @@
-#include "files/YesNo.h"
+#include "ui/YesNo.h"
 
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
@@ -6,7 +6,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/Mouse.h"
 
-namespace files {
+namespace ui {
 
 namespace {
 
@@ -23,29 +23,29 @@ char Capital(const std::string& key) {
 }
 
 void PrintKeyLetter(char letter) {
-  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Color(kWhite, kBlack);
   rt::Print("(");
-  rt::Color(ui::KeyColor, ui::kBlack);
+  rt::Color(KeyColor, kBlack);
   rt::Print(std::string(1, letter));
-  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Color(kWhite, kBlack);
 }
 
 void PrintYesNo() {
   PrintKeyLetter('Y');
   rt::Print("/");
-  rt::Color(ui::KeyColor, ui::kBlack);
+  rt::Color(KeyColor, kBlack);
   rt::Print("N");
-  rt::Color(ui::kWhite, ui::kBlack);
+  rt::Color(kWhite, kBlack);
 }
 
 bool PollYesNo(YesNoSpots spots, bool releaseAfterEachRead) {
   for (;;) {
     char answer = Capital(rt::Inkey());
-    if (ui::MousePresent) {
-      ui::MouseGetState(ui::MouseX, ui::MouseY, ui::MouseButtons);
-      if (ui::MouseButtons == kLeftButtonAlone && ui::MouseY == PixelOf(spots.row)) {
-        if (ui::MouseX == PixelOf(spots.yesCol)) answer = 'Y';
-        if (ui::MouseX == PixelOf(spots.yesCol + 2)) answer = 'N';
+    if (MousePresent) {
+      MouseGetState(MouseX, MouseY, MouseButtons);
+      if (MouseButtons == kLeftButtonAlone && MouseY == PixelOf(spots.row)) {
+        if (MouseX == PixelOf(spots.yesCol)) answer = 'Y';
+        if (MouseX == PixelOf(spots.yesCol + 2)) answer = 'N';
       }
       if (releaseAfterEachRead) WaitForMouseRelease();
     }
@@ -53,4 +53,4 @@ bool PollYesNo(YesNoSpots spots, bool releaseAfterEachRead) {
   }
 }
 
-}  // namespace files
+}  // namespace ui
