@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 
 #include "platform/drives/DosTime.h"
 #include "platform/drives/HostFd.h"
@@ -115,6 +116,38 @@ std::string Reason(WriteBackResult result, int drive) {
     case WriteBackResult::kWriteProtected: return "drive " + DriveText(drive) + " is write-protected";
     case WriteBackResult::kReadOnlyFile: return "read-only file";
     default: return "error writing drive " + DriveText(drive);
+  }
+}
+
+// A staged folder's files by the DOS name they upper-case to, each group in byte order with
+// the host name that is exactly the DOS name first when it is there: the first goes back,
+// its case twins only where they hold the same content.
+using CaseTwins = std::map<std::string, std::vector<std::string>>;
+
+CaseTwins CaseTwinsIn(const std::string& folder) {
+  CaseTwins groups;
+  for (const std::string& hostName : FilesIn(folder)) {
+    std::vector<std::string>& group = groups[UpperCase(hostName)];
+    group.insert(hostName == UpperCase(hostName) ? group.begin() : group.end(), hostName);
+  }
+  return groups;
+}
+
+bool SameContent(const std::string& path, const std::string& otherPath) {
+  std::string bytes, otherBytes;
+  std::time_t written = 0;
+  return ReadCopy(path, bytes, written) && ReadCopy(otherPath, otherBytes, written) && bytes == otherBytes;
+}
+
+std::string NotCopied(const std::string& hostName, int drive) {
+  return hostName + ": not a DOS name, not copied to drive " + DriveText(drive);
+}
+
+// The case twins of the host name that went back: said so where their content differs.
+void SayTwinsNotCopied(const std::string& folder, const std::vector<std::string>& group, int drive,
+                       std::vector<std::string>& lines) {
+  for (std::size_t at = 1; at < group.size(); ++at) {
+    if (!SameContent(folder + "/" + group.front(), folder + "/" + group[at])) lines.push_back(NotCopied(group[at], drive));
   }
 }
 
@@ -236,32 +269,44 @@ void StagedCopies::WriteBackFile(const File& file, std::vector<std::string>& lin
   if (result != WriteBackResult::kWritten) lines.push_back(NotKept(name, Reason(result, file.drive)));
 }
 
-// The staged files of a directory written back, then the files the program made there.
+// The staged files of a directory written back, then the files the program made there. A
+// staged file the program deleted and saved again under its name in other case (as editors
+// do) gets that content back.
 void StagedCopies::WriteBackDirectory(int index, std::vector<std::string>& lines) {
   const Directory& directory = directories_[static_cast<std::size_t>(index)];
-  std::vector<std::string> known;
+  CaseTwins groups = CaseTwinsIn(directory.host);
   for (const File& file : files_) {
-    if (file.directory == index) known.push_back(LastPart(file.dosPath));
-  }
-  for (const std::string& hostName : FilesIn(directory.host)) {
-    const std::string name = UpperCase(hostName);
-    if (std::find(known.begin(), known.end(), name) != known.end()) continue;
-    std::string dosPath;
-    bool exists = false, isDirectory = false;
-    const std::string wanted = Joined(directory.dosPath, name);
-    if (kernel::QualifyPath(wanted, dosPath, exists, isDirectory) != kernel::kOk || isDirectory ||
-        LastPart(dosPath) != name) {
-      lines.push_back(hostName + ": not a DOS name, not copied to drive " + DriveText(directory.drive));
+    if (file.directory != index) continue;
+    const auto group = groups.find(UpperCase(LastPart(file.dosPath)));
+    if (group == groups.end()) {
+      WriteBackFile(file, lines);
       continue;
     }
-    WriteBackFile(File{dosPath, directory.host + "/" + hostName, directory.drive, false, 0, 0, index}, lines);
+    File copy = file;
+    copy.host = directory.host + "/" + group->second.front();
+    WriteBackFile(copy, lines);
+    SayTwinsNotCopied(directory.host, group->second, directory.drive, lines);
+    groups.erase(group);
+  }
+  for (const auto& [name, group] : groups) {
+    std::string dosPath;
+    bool exists = false, isDirectory = false;
+    if (kernel::QualifyPath(Joined(directory.dosPath, name), dosPath, exists, isDirectory) != kernel::kOk ||
+        isDirectory || LastPart(dosPath) != name) {
+      for (const std::string& hostName : group) lines.push_back(NotCopied(hostName, directory.drive));
+      continue;
+    }
+    WriteBackFile(File{dosPath, directory.host + "/" + group.front(), directory.drive, false, 0, 0, index}, lines);
+    SayTwinsNotCopied(directory.host, group, directory.drive, lines);
   }
 }
 
 std::vector<std::string> StagedCopies::WriteBack() {
   const pc::EndHold hold;
   std::vector<std::string> lines;
-  for (const File& file : files_) WriteBackFile(file, lines);
+  for (const File& file : files_) {
+    if (file.directory < 0) WriteBackFile(file, lines);
+  }
   for (std::size_t index = 0; index < directories_.size(); ++index) WriteBackDirectory(static_cast<int>(index), lines);
   return lines;
 }

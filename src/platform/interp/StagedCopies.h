@@ -11,7 +11,9 @@
 // not fit on the disk but the new one fits where the old one was; not at all where it fits
 // in neither.
 // It is dated with the copy's last write, as the disk keeps dates. A file the program
-// deleted stays on the disk, and is said so. On a write-protected drive the copies are
+// deleted stays on the disk, and is said so; one it deleted and wrote again under its name
+// in other case (as editors save) is that file changed. Of names that differ only in case
+// the one under the DOS name goes back, and another with other content is said not copied. On a write-protected drive the copies are
 // read-only and whatever the program changed is dropped, with a message.
 
 #include <cstdint>

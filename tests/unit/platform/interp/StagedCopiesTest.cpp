@@ -186,6 +186,63 @@ TEST_F(StagedCopies, EditOfADirectoryWritesBackNewAndChangedFiles) {
   EXPECT_TRUE(StagingFolderGone());
 }
 
+// A program that saves a staged file under the same name in lower case (it deleted the
+// staged copy and wrote a new one, as many editors do) changed that file: the change goes
+// back.
+TEST_F(StagedCopies, ACaseTwinOfAStagedFileGoesBackInItsPlace) {
+  MakeDirectory("DOCS");
+  Put("DOCS/CHANGE.TXT", "old\r\n");
+  Mount();
+  platform::SetProgram("KALDUMER", "/bin/sh -c 'cd \"$1\" && rm CHANGE.TXT && echo new >change.txt' sh");
+  EXPECT_EQ(RunCommandLine("KALDUMER A:\\DOCS"), 0);
+  EXPECT_EQ(Type("DOCS/CHANGE.TXT"), "new\n");
+  EXPECT_EQ(ScreenRow(10), "");
+  EXPECT_TRUE(StagingFolderGone());
+}
+
+// Where the program leaves two files whose names differ only in case, the one under the
+// DOS name goes back; the other is said not copied unless it holds the same content. The
+// file beside them is untouched and no other name appears.
+TEST_F(StagedCopies, OfTwoCaseTwinsTheDosNameGoesBackAndTheOtherIsSaid) {
+  struct Case {
+    const char* commands;  // run in the staged DOCS
+    const char* changeTxt, *newTxt;  // DOCS/CHANGE.TXT and DOCS/NEW.TXT afterwards
+    const char* said;  // the line on the screen
+  };
+  const Case cases[] = {
+      {"echo mine >CHANGE.TXT && echo twin >change.txt", "mine\n", "<missing>",
+       "change.txt: not a DOS name, not copied to drive A:"},
+      {"echo twin >change.txt", "old\r\n", "<missing>", "change.txt: not a DOS name, not copied to drive A:"},
+      {"echo mine >CHANGE.TXT && cp CHANGE.TXT change.txt", "mine\n", "<missing>", ""},
+      {"rm CHANGE.TXT && echo one >Change.txt && echo two >change.txt", "one\n", "<missing>",
+       "change.txt: not a DOS name, not copied to drive A:"},
+      {"echo first >NEW.TXT && echo second >new.txt", "old\r\n", "first\n",
+       "new.txt: not a DOS name, not copied to drive A:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    MakeImage();
+    MakeDirectory("DOCS");
+    Put("DOCS/CHANGE.TXT", "old\r\n");
+    Put("DOCS/OTHER.TXT", "other\r\n");
+    Mount();
+    platform::SetProgram("KALDUMER", std::string("/bin/sh -c 'cd \"$1\" && ") + c.commands + "' sh");
+    platform::Video().Fill({' ', 0x07});
+    platform::Video().cursor() = {10, 1};
+    EXPECT_EQ(RunCommandLine("KALDUMER A:\\DOCS"), 0);
+    EXPECT_EQ(Type("DOCS/CHANGE.TXT"), c.changeTxt);
+    EXPECT_EQ(Type("DOCS/NEW.TXT"), c.newTxt);
+    EXPECT_EQ(Type("DOCS/OTHER.TXT"), "other\r\n");
+    std::vector<std::string> names{"CHANGE.TXT", "OTHER.TXT"};
+    if (std::string(c.newTxt) != "<missing>") names.insert(names.begin() + 1, "NEW.TXT");
+    EXPECT_EQ(Names("DOCS"), names);
+    EXPECT_EQ(ScreenRow(10), c.said);
+    EXPECT_EQ(ScreenRow(11), "");
+    EXPECT_TRUE(testsupport::FsckClean(image_));
+    EXPECT_TRUE(StagingFolderGone());
+  }
+}
+
 // Start of a program on the image: a staged copy runs in a staged copy of the current
 // directory, and what it makes there comes back; a batch file there is read through the
 // kernel.
