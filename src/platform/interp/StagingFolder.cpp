@@ -53,12 +53,29 @@ bool IsDotEntry(const char* name) { return name[0] == '.' && (name[1] == 0 || (n
 
 void RemoveEntries(int dirFd, int depth);
 
+// A folder of ours the program left without the owner's permissions made usable again, so
+// that it can be opened and emptied. Never through a link: where the C library cannot
+// refuse to follow one, only after the entry is seen to be a folder of this user.
+bool MakeFolderUsable(int dirFd, const char* name) {
+  if (fchmodat(dirFd, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  struct stat info {};
+  if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+    return false;
+  }
+  return fchmodat(dirFd, name, S_IRWXU, 0) == 0;
+}
+
+int OpenFolder(int dirFd, const char* name) {
+  return openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // One entry: a file or link unlinked, a directory emptied (made writable first) and removed.
 bool RemoveEntry(int dirFd, const char* name, int depth) {
   if (unlinkat(dirFd, name, 0) == 0) return true;
   if (errno != EISDIR && errno != EPERM) return false;
   if (depth >= kMaxDepth) return false;
-  const int sub = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int sub = OpenFolder(dirFd, name);
+  if (sub < 0 && errno == EACCES && MakeFolderUsable(dirFd, name)) sub = OpenFolder(dirFd, name);
   if (sub < 0) return false;
   fchmod(sub, S_IRWXU);
   RemoveEntries(sub, depth + 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +151,39 @@ TEST_F(StagingSweep, AFolderHeldLockedStaysWhateverItsNumber) {
   StagingFolder after;
   ASSERT_FALSE(after.Path().empty());
   EXPECT_FALSE(fs::exists(Run(name)));
+}
+
+// A folder the program left without any permissions is removed with the rest, also by a
+// user who cannot pass its permissions by right (root can): the removal runs in a child that
+// is user and group 65534, on a tree of theirs.
+TEST_F(StagingSweep, AFolderLeftWithoutPermissionsIsRemovedToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  constexpr uid_t kNobody = 65534;
+  scratch.Write("theirs/tree/1/DOCS/locked/inner/FILE", "staged");
+  scratch.Write("theirs/tree/1/DOCS/KEPT.TXT", "staged");
+  scratch.Write("theirs/beside.txt", "not staged");
+  for (const auto& entry : fs::recursive_directory_iterator(scratch / "theirs")) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+  ASSERT_EQ(chown((scratch / "theirs").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod((scratch / "theirs/tree/1/DOCS/locked").c_str(), 0), 0);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0711), 0);  // the child passes through, by a relative path
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(10);
+    if (chdir(scratch.path().c_str()) != 0 || setgroups(0, nullptr) != 0 ||
+        setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0) {
+      std::_Exit(2);
+    }
+    platform::RemoveFolderTree("theirs/tree");
+    std::_Exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child as user 65534 failed: " << status;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "theirs/tree")));
+  EXPECT_EQ(scratch.Read("theirs/beside.txt"), "not staged");
 }
 
 TEST_F(StagingSweep, WhatOnlyLooksLikeAStagingFolderStays) {
