@@ -5,14 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <string_view>
 
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/MediaStateFile.h"
 #include "platform/drives/MediaTitle.h"
+#include "platform/interp/ChildScreen.h"
+#include "platform/interp/ChildTerminal.h"
 #include "platform/interp/ReadOnlyMounts.h"
 #include "platform/pc/Backend.h"
+#include "platform/pc/VideoMemory.h"
 #include "platform/terminal/TerminalSignals.h"
 
 extern char** environ;
@@ -40,7 +45,8 @@ bool IsScript(int fd) {
   return pread(fd, mark, sizeof mark, 0) == 2 && mark[0] == '#' && mark[1] == '!';
 }
 
-int Spawn(const ChildCommand& command, pid_t& pid) {
+// own: the child's own terminal (ChildTerminal.h), or null for this program's.
+int Spawn(const ChildCommand& command, const ChildTerminal* own, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -55,7 +61,15 @@ int Spawn(const ChildCommand& command, pid_t& pid) {
   sigemptyset(&noneBlocked);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (own) {
+    // A session of its own, whose controlling terminal is the first it opens: its own.
+    flags |= POSIX_SPAWN_SETSID;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, own->Name().c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+  }
+  posix_spawnattr_setflags(&attributes, flags);
 
   std::vector<std::string> args = command.argv;
   std::vector<std::string> env = ChildEnvironment(command.environment);
@@ -76,6 +90,7 @@ int Spawn(const ChildCommand& command, pid_t& pid) {
     start.program = program;
     start.keepFd = command.programFd >= 0 && IsScript(command.programFd) ? command.programFd : -1;
     start.workingDir = command.workingDir;
+    if (own) start.terminal = own->Name();
     start.readOnlyDirs = command.readOnlyDirs;
     start.argv = argp.data();
     start.envp = envp.data();
@@ -89,14 +104,30 @@ int Spawn(const ChildCommand& command, pid_t& pid) {
   return error;
 }
 
+int ExitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
 int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return ExitStatus(status);
+}
+
+// The child on a terminal of its own, its output read into video memory on the way.
+int RunOnOwnTerminal(const ChildCommand& command, ChildTerminal& own, terminal::ChildWatch& watch) {
+  pid_t pid = 0;
+  const int error = Spawn(command, &own, pid);
+  if (error != 0) return error == kChildNotConfined ? kChildNotConfined : -1;
+  watch.Started(pid);
+  ChildScreen screen(Video(), own.rows(), own.cols());
+  const int status = own.RelayUntilEnd(pid, screen);
+  screen.Show(Video());
+  return status == -1 ? -1 : ExitStatus(status);
 }
 
 }  // namespace
@@ -117,10 +148,14 @@ int RunChild(const ChildCommand& command) {
   if (command.argv.empty()) return -1;
   HandOverTerminal();
   int status = -1;
-  {
+  ChildTerminal own;
+  if (ChildOutputOnScreen() && own.Open()) {
+    terminal::ChildWatch watch;
+    status = RunOnOwnTerminal(command, own, watch);
+  } else {
     terminal::ChildWatch watch;
     pid_t pid = 0;
-    const int error = Spawn(command, pid);
+    const int error = Spawn(command, nullptr, pid);
     if (error == 0) {
       watch.Started(pid);
       status = WaitFor(pid);

@@ -65,11 +65,25 @@ bool Confine(const ConfinedStart& start, const char* uidMap, const char* gidMap)
   _exit(127);
 }
 
+// In the child: a session of its own with the terminal as its controlling terminal and
+// its standard input, output and error.
+bool TakeTerminal(const char* name) {
+  if (setsid() < 0) return false;
+  const int fd = open(name, O_RDWR);
+  if (fd < 0) return false;
+  for (int target = 0; target <= 2; ++target) {
+    if (fd != target && dup2(fd, target) < 0) return false;
+  }
+  if (fd > 2) close(fd);
+  return true;
+}
+
 [[noreturn]] void RunChild(const ConfinedStart& start, int pipeFd, const char* uidMap, const char* gidMap) {
   for (int i = 0; i < start.defaultSignalCount; ++i) signal(start.defaultSignals[i], SIG_DFL);
   for (int sig : {SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
   if (!Confine(start, uidMap, gidMap)) ChildFails(pipeFd, kReportNoNamespace);
   if (!start.workingDir.empty() && chdir(start.workingDir.c_str()) != 0) ChildFails(pipeFd, kReportCannotStart);
+  if (!start.terminal.empty() && !TakeTerminal(start.terminal.c_str())) ChildFails(pipeFd, kReportCannotStart);
   if (start.keepFd >= 0) fcntl(start.keepFd, F_SETFD, 0);
   sigset_t none;
   sigemptyset(&none);

@@ -17,6 +17,7 @@ struct ConfinedStart {
   std::string program;            // the path to exec (or /proc/self/fd/N)
   int keepFd = -1;                // a descriptor to keep open across the exec (a script's)
   std::string workingDir;         // empty: stay
+  std::string terminal;           // a terminal of its own (its name), else this program's
   std::vector<std::string> readOnlyDirs;
   char* const* argv = nullptr;
   char* const* envp = nullptr;

@@ -57,6 +57,7 @@ void TakeBackTerminal() {
   PresentScreen();
 }
 bool PauseOnChildScreen(std::string_view prompt) { return CurrentBackend().PauseOnChildScreen(prompt); }
+bool ChildOutputOnScreen() { return CurrentBackend().ChildOutputOnScreen(); }
 void Beep() { CurrentBackend().Beep(); }
 namespace {
 

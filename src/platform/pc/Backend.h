@@ -37,6 +37,10 @@ class Backend {
     (void)prompt;
     return false;
   }
+  // Whether a child program handed the terminal writes on the screen the user sees (the
+  // terminal, taken): its output is then read into video memory on the way, so that what
+  // is drawn next goes on below it (interp/ChildTerminal.h).
+  virtual bool ChildOutputOnScreen() const { return false; }
   // Gives the terminal back as it was found. Called once, at the end of the program.
   virtual void Stop() = 0;
 };
@@ -53,6 +57,7 @@ void PresentScreen();
 void HandOverTerminal();
 void TakeBackTerminal();
 bool PauseOnChildScreen(std::string_view prompt);
+bool ChildOutputOnScreen();
 void Beep();
 void SetTerminalTitle(const std::string& title);
 // An entry named after the program's title ("TITLE - ENTRY"), "" for none; the title is

@@ -153,6 +153,8 @@ class TerminalBackend final : public Backend {
     return true;
   }
 
+  bool ChildOutputOnScreen() const override { return everTaken_ && !stopped_; }
+
   void Stop() override {
     if (stopped_) return;
     stopped_ = true;

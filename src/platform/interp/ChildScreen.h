@@ -1,0 +1,76 @@
+#pragma once
+// What a host program's output does to the screen. A program the interpreter starts writes
+// to the terminal itself, as a DOS program writes into video memory; the interpreter then
+// goes on below what it wrote. ChildScreen reads that output as a terminal of the window's
+// size does (text in UTF-8, line ends, tabs, backspaces, wrapping and scrolling, the
+// cursor movements, erasures, scroll regions and colours of the ANSI/xterm control
+// sequences, the alternate screen of full-screen programs) starting from video memory as
+// the program found it, so that video memory can then show what the terminal shows:
+// Show puts the window's top left 80 x 25 cells and the cursor into video memory. Other
+// control sequences and strings (titles, queries) leave the screen as it is.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/VideoMemory.h"
+
+namespace platform {
+
+class ChildScreen {
+ public:
+  // A window of rows x cols cells that shows video memory at its top left (black beyond)
+  // with the cursor at video memory's cursor.
+  ChildScreen(const VideoMemory& video, int rows, int cols);
+
+  void Feed(std::string_view bytes);
+  void Show(VideoMemory& video) const;
+  // Whether anything was written since the start (a program that wrote nothing leaves
+  // video memory as it was).
+  bool Changed() const { return changed_; }
+
+ private:
+  enum class State { kText, kEscape, kEscapeSkipOne, kControl, kString, kStringEscape };
+
+  Cell& At(int row, int col) { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
+  Cell Blank() const { return Cell{' ', attr_}; }
+  void Byte(std::uint8_t byte);
+  void TextByte(std::uint8_t byte);
+  void Print(char32_t cp);
+  void EscapeByte(std::uint8_t byte);
+  void ControlSequence(char final);
+  void Graphics(const std::vector<int>& params);
+  void PrivateMode(const std::vector<int>& params, bool on);
+  void LineFeed();
+  void ReverseLineFeed();
+  void ScrollUp(int top, int bottom, int count);
+  void ScrollDown(int top, int bottom, int count);
+  void EraseCells(int row, int from, int to);
+  void EraseInDisplay(int how);
+  void EraseInLine(int how);
+  void MoveTo(int row, int col);
+  void UpdateAttribute();
+
+  int rows_;
+  int cols_;
+  std::vector<Cell> cells_;
+  int row_ = 0;  // 0-based
+  int col_ = 0;
+  bool pendingWrap_ = false;
+  int top_ = 0;  // the scroll region
+  int bottom_;
+  int savedRow_ = 0, savedCol_ = 0;
+  std::vector<Cell> mainCells_;  // the main screen while the alternate one shows
+  bool alternate_ = false;
+  int foreground_ = 7, background_ = 0;
+  bool bold_ = false, reverse_ = false;
+  std::uint8_t attr_ = 0x07;
+  State state_ = State::kText;
+  std::string sequence_;  // a control sequence's parameters and intermediates so far
+  char32_t codePoint_ = 0;
+  int continuation_ = 0;  // UTF-8 bytes still to come
+  bool changed_ = false;
+};
+
+}  // namespace platform
