@@ -1,0 +1,123 @@
+// A host program's output read as a terminal shows it: each case starts from a screen,
+// feeds bytes, and gives the rows and the cursor a VT100/xterm terminal of that size shows
+// (worked out by hand from the terminal's rules: wrapping at the last column only when the
+// next character comes, a line feed on the last row scrolling, the alternate screen given
+// back whole).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/interp/ChildScreen.h"
+#include "platform/pc/VideoMemory.h"
+
+namespace {
+
+using platform::ChildScreen;
+using platform::VideoMemory;
+
+std::string RowText(const VideoMemory& video, int row) {
+  std::string text;
+  for (int col = 1; col <= platform::kScreenCols; ++col) text += static_cast<char>(video.At(row, col).ch);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+struct Case {
+  const char* title;
+  std::vector<std::string> before;  // rows from the top
+  int cursorRow, cursorCol;         // where the program starts
+  int rows, cols;                   // the window
+  std::string bytes;
+  std::vector<std::string> after;   // rows from the top; the rest as before
+  int endRow, endCol;
+};
+
+TEST(ChildScreen, OutputLandsWhereATerminalShowsIt) {
+  const std::string eighty(80, 'x');
+  const Case cases[] = {
+      {"lines", {}, 1, 1, 25, 80, "abc\r\nde", {"abc", "de"}, 2, 3},
+      {"after the text already there", {"C:\\>HELLO"}, 2, 1, 25, 80, "hi\r\n", {"C:\\>HELLO", "hi"}, 3, 1},
+      {"a bare line feed keeps the column", {}, 1, 1, 25, 80, "ab\ncd", {"ab", "  cd"}, 2, 5},
+      {"wraps when the next character comes", {}, 1, 1, 25, 80, eighty + "y", {eighty, "y"}, 2, 2},
+      {"a full row then a line end is one line", {}, 1, 1, 25, 80, eighty + "\r\nz", {eighty, "z"}, 2, 2},
+      {"a line feed on the last row scrolls", {"TOP", "SECOND"}, 25, 1, 25, 80, "a\r\nb",
+       {"SECOND", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "a", "b"},
+       25, 2},
+      {"tab, backspace, carriage return", {}, 1, 1, 25, 80, "a\tb\r\nxy\bz\r\nlong\rLO", {"a       b", "xz", "LOng"}, 3,
+       3},
+      {"cursor position and erasures", {"abcdef", "ghijkl", "mnopqr"}, 1, 1, 25, 80,
+       "\x1b[1;3H\x1b[K\x1b[3;2HX\x1b[2;4H\x1b[1K", {"ab", "    kl", "mXopqr"}, 2, 4},
+      {"erase the display and home", {"abc", "def"}, 2, 2, 25, 80, "\x1b[2J\x1b[HTOP", {"TOP", ""}, 1, 4},
+      {"relative moves", {}, 5, 5, 25, 80, "\x1b[2AU\x1b[3BD\x1b[10DL\x1b[GH", {"", "", "    U", "", "", "H    D"}, 6, 2},
+      {"strings and modes leave no mark", {"keep"}, 2, 1, 25, 80,
+       "\x1b]0;a title\a\x1b]2;other\x1b\\\x1b[?25l\x1b[?1h\x1b=\x1b(Bok", {"keep", "ok"}, 2, 3},
+      {"the alternate screen is given back", {"KEEP", "THIS"}, 3, 1, 25, 80,
+       "\x1b[?1049h\x1b[H\x1b[2JFULL SCREEN\x1b[10;10Hmore\x1b[?1049l", {"KEEP", "THIS", ""}, 3, 1},
+      {"insert and delete characters and lines", {"abcdef", "one", "two"}, 1, 1, 25, 80,
+       "\x1b[1;2H\x1b[2P\x1b[1;1H\x1b[@\x1b[2;1H\x1b[M", {" adef", "two", ""}, 2, 1},
+      {"a scroll region scrolls alone", {"head", "r2", "r3", "foot"}, 1, 1, 25, 80, "\x1b[2;3r\x1b[3;1H\nnew",
+       {"head", "r3", "new", "foot"}, 3, 4},
+      {"a wider window: the first 80 columns show, no wrap at 80", {}, 1, 1, 30, 100,
+       std::string(90, 'w') + "\r\nnext", {std::string(80, 'w'), "next"}, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    VideoMemory video;
+    for (std::size_t r = 0; r < c.before.size(); ++r)
+      for (std::size_t i = 0; i < c.before[r].size(); ++i)
+        video.PutChar(static_cast<int>(r) + 1, static_cast<int>(i) + 1, static_cast<std::uint8_t>(c.before[r][i]));
+    video.cursor().row = c.cursorRow;
+    video.cursor().col = c.cursorCol;
+    ChildScreen screen(video, c.rows, c.cols);
+    screen.Feed(c.bytes);
+    screen.Show(video);
+    std::vector<std::string> expected = c.after;
+    for (std::size_t r = expected.size(); r < c.before.size(); ++r) expected.push_back(c.before[r]);
+    expected.resize(platform::kScreenRows);
+    for (int row = 1; row <= platform::kScreenRows; ++row)
+      EXPECT_EQ(RowText(video, row), expected[static_cast<std::size_t>(row) - 1]) << "row " << row;
+    EXPECT_EQ(video.cursor().row, c.endRow);
+    EXPECT_EQ(video.cursor().col, c.endCol);
+  }
+}
+
+TEST(ChildScreen, ColoursBecomeThePcsAttributes) {
+  VideoMemory video;
+  video.Fill({' ', 0x1E});
+  ChildScreen screen(video, 25, 80);
+  // Bright red, the default, bright white on blue, reversed, 256-colour green (2), 91
+  // (bright red), a background erased in the colour set.
+  screen.Feed("\x1b[1;31mR\x1b[0mW\x1b[44;97mB\x1b[0;7mV\x1b[0;38;5;2mG\x1b[91mr\x1b[0;42m\x1b[K");
+  screen.Show(video);
+  const std::uint8_t expected[] = {0x0C, 0x07, 0x1F, 0x70, 0x02, 0x0C, 0x27};
+  for (int col = 1; col <= 7; ++col) EXPECT_EQ(video.At(1, col).attr, expected[col - 1]) << "column " << col;
+  EXPECT_EQ(video.At(1, 80).attr, 0x27);  // the erasure reaches the row's end
+  EXPECT_EQ(video.At(2, 1).attr, 0x1E);   // and no further
+}
+
+TEST(ChildScreen, TextIsTakenInUtf8AsCodePage437) {
+  VideoMemory video;
+  ChildScreen screen(video, 25, 80);
+  screen.Feed("\xc3\xa9\xe2\x94\x80\xe2\x96\x88\xf0\x9f\x98\x80\xffz");  // é ─ █, an emoji, a stray byte
+  screen.Show(video);
+  const std::uint8_t expected[] = {130, 196, 219, '?', '?', 'z'};
+  for (int col = 1; col <= 6; ++col) EXPECT_EQ(video.At(1, col).ch, expected[col - 1]) << "column " << col;
+}
+
+TEST(ChildScreen, NothingWrittenLeavesTheScreenAsItWas) {
+  VideoMemory video;
+  video.PutChar(3, 3, 'Q');
+  video.cursor().row = 10;
+  video.cursor().col = 7;
+  const std::uint64_t generation = video.generation();
+  ChildScreen screen(video, 25, 80);
+  screen.Feed("");
+  screen.Show(video);
+  EXPECT_EQ(video.generation(), generation);
+  EXPECT_EQ(video.cursor().row, 10);
+  EXPECT_EQ(video.cursor().col, 7);
+}
+
+}  // namespace
