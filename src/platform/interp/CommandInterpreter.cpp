@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::string_view kBadCommand = "Bad command or file name";
 constexpr int kNothingRan = -1;
-constexpr std::string_view kWriteProtectError = "Write protect error writing drive ";
 constexpr std::string_view kCall = "CALL";
 constexpr char kQuietMark = '@';
 
@@ -66,7 +65,7 @@ int Refused(int error, int drive) {
   std::string text(kPathNotFound);
   if (error == kernel::kInvalidDrive) text = kInvalidDriveShort;
   if (error == kernel::kAccessDenied) text = kAccessDeniedText;
-  if (error == kernel::kWriteProtected) text = std::string(kWriteProtectError) + static_cast<char>('A' + drive);
+  if (error == kernel::kWriteProtected) text = DeviceErrorText(error, drive);
   TeletypeWriteLine(text);
   return kNothingRan;
 }

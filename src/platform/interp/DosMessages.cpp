@@ -8,12 +8,12 @@ namespace platform {
 std::string DeviceErrorText(int code, int drive) {
   const std::string letter(1, static_cast<char>('A' + drive));
   switch (code) {
-    case kernel::kWriteProtected: return "Write protect error writing drive " + letter;
-    case kernel::kNotReady: return "Not ready reading drive " + letter;
-    case kernel::kWriteFault: return "Write fault error writing drive " + letter;
-    case kernel::kReadFault: return "Read fault error reading drive " + letter;
-    case kernel::kSectorNotFound: return "Sector not found reading drive " + letter;
-    case kernel::kGeneralFailure: return "General failure reading drive " + letter;
+    case kernel::kWriteProtected: return std::string(kWriteProtectErrorWriting) + letter;
+    case kernel::kNotReady: return std::string(kNotReadyReading) + letter;
+    case kernel::kWriteFault: return std::string(kWriteFaultWriting) + letter;
+    case kernel::kReadFault: return std::string(kReadFaultReading) + letter;
+    case kernel::kSectorNotFound: return std::string(kSectorNotFoundReading) + letter;
+    case kernel::kGeneralFailure: return std::string(kGeneralFailureReading) + letter;
     default: return {};
   }
 }

@@ -20,6 +20,14 @@ inline constexpr std::string_view kInvalidPath = "Invalid path";
 inline constexpr std::string_view kOutOfEnvironmentSpace = "Out of environment space";
 inline constexpr std::string_view kVersionText = "DOS Version ";
 
+// The device conditions' lines, the drive's letter after them.
+inline constexpr std::string_view kWriteProtectErrorWriting = "Write protect error writing drive ";
+inline constexpr std::string_view kNotReadyReading = "Not ready reading drive ";
+inline constexpr std::string_view kWriteFaultWriting = "Write fault error writing drive ";
+inline constexpr std::string_view kReadFaultReading = "Read fault error reading drive ";
+inline constexpr std::string_view kSectorNotFoundReading = "Sector not found reading drive ";
+inline constexpr std::string_view kGeneralFailureReading = "General failure reading drive ";
+
 // The status an internal command ends with when it fails.
 inline constexpr int kCommandFailed = 1;
 
