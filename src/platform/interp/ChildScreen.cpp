@@ -58,6 +58,31 @@ void ChildScreen::Feed(std::string_view bytes) {
   for (const char c : bytes) Byte(static_cast<std::uint8_t>(c));
 }
 
+std::vector<Cell> ChildScreen::Resized(const std::vector<Cell>& from, int rows, int cols, int dropped) const {
+  std::vector<Cell> to(static_cast<std::size_t>(rows) * cols, kBlack);
+  for (int r = 0; r < rows && r + dropped < rows_; ++r)
+    for (int c = 0; c < std::min(cols, cols_); ++c)
+      to[static_cast<std::size_t>(r) * cols + c] = from[static_cast<std::size_t>(r + dropped) * cols_ + c];
+  return to;
+}
+
+void ChildScreen::Resize(int rows, int cols) {
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  if (rows == rows_ && cols == cols_) return;
+  changed_ = true;
+  const int dropped = std::max(0, row_ - (rows - 1));
+  cells_ = Resized(cells_, rows, cols, dropped);
+  if (alternate_) mainCells_ = Resized(mainCells_, rows, cols, dropped);
+  rows_ = rows;
+  cols_ = cols;
+  top_ = 0;
+  bottom_ = rows_ - 1;
+  savedRow_ = std::clamp(savedRow_ - dropped, 0, rows_ - 1);
+  savedCol_ = std::min(savedCol_, cols_ - 1);
+  MoveTo(row_ - dropped, col_);
+}
+
 void ChildScreen::Show(VideoMemory& video) const {
   if (!changed_) return;
   for (int r = 0; r < std::min(rows_, kScreenRows); ++r)

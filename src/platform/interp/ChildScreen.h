@@ -25,6 +25,10 @@ class ChildScreen {
   ChildScreen(const VideoMemory& video, int rows, int cols);
 
   void Feed(std::string_view bytes);
+  // The window's new size: what it showed stays at the top left, moved up as far as needed
+  // to keep the cursor's row (as a terminal keeps it); the scroll region is the whole
+  // window again.
+  void Resize(int rows, int cols);
   void Show(VideoMemory& video) const;
   // Whether anything was written since the start (a program that wrote nothing leaves
   // video memory as it was).
@@ -33,6 +37,7 @@ class ChildScreen {
  private:
   enum class State { kText, kEscape, kEscapeSkipOne, kControl, kString, kStringEscape };
 
+  std::vector<Cell> Resized(const std::vector<Cell>& from, int rows, int cols, int dropped) const;
   Cell& At(int row, int col) { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
   Cell Blank() const { return Cell{' ', attr_}; }
   void Byte(std::uint8_t byte);

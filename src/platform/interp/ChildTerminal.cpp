@@ -135,7 +135,7 @@ int ChildTerminal::RelayUntilEnd(pid_t pid, ChildScreen& screen) {
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) outputOpen = PassOutput(screen) >= 0;
     if (fds[3].revents) {
       terminal::DrainWake();
-      FollowWindowSize();
+      FollowWindowSize(screen);
     }
   }
   // What the child wrote just before it ended: until no process holds its terminal, or
@@ -184,9 +184,13 @@ void ChildTerminal::WriteTyped() {
   }
 }
 
-void ChildTerminal::FollowWindowSize() {
+void ChildTerminal::FollowWindowSize(ChildScreen& screen) {
   winsize size{};
-  if (::ioctl(kOutFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) ::ioctl(master_, TIOCSWINSZ, &size);
+  if (::ioctl(kOutFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  // What the child wrote for the old size is read for it first.
+  PassOutput(screen);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+  screen.Resize(size.ws_row, size.ws_col);
 }
 
 }  // namespace platform

@@ -37,7 +37,7 @@ class ChildTerminal {
   int PassOutput(ChildScreen& screen);
   bool ReadTyped();
   void WriteTyped();
-  void FollowWindowSize();
+  void FollowWindowSize(ChildScreen& screen);
 
   int master_ = -1;
   std::string name_;

@@ -106,6 +106,27 @@ TEST(ChildScreen, TextIsTakenInUtf8AsCodePage437) {
   for (int col = 1; col <= 6; ++col) EXPECT_EQ(video.At(1, col).ch, expected[col - 1]) << "column " << col;
 }
 
+// A window made smaller keeps the cursor's row, moving the rows above it up; one made
+// larger keeps everything at the top left. The program goes on at its cursor.
+TEST(ChildScreen, AResizedWindowKeepsTheCursorsRow) {
+  VideoMemory video;
+  ChildScreen screen(video, 25, 80);
+  std::string lines;
+  for (int n = 1; n <= 20; ++n) lines += "line" + std::to_string(n) + "\r\n";
+  screen.Feed(lines);      // the cursor on row 21
+  screen.Resize(10, 40);   // rows 12-21 stay, as rows 1-10
+  screen.Feed("A");
+  screen.Resize(25, 80);
+  screen.Feed("\r\nB");
+  screen.Show(video);
+  for (int row = 1; row <= 9; ++row) EXPECT_EQ(RowText(video, row), "line" + std::to_string(row + 11)) << row;
+  EXPECT_EQ(RowText(video, 10), "A");
+  EXPECT_EQ(RowText(video, 11), "B");
+  EXPECT_EQ(RowText(video, 12), "");
+  EXPECT_EQ(video.cursor().row, 11);
+  EXPECT_EQ(video.cursor().col, 2);
+}
+
 TEST(ChildScreen, NothingWrittenLeavesTheScreenAsItWas) {
   VideoMemory video;
   video.PutChar(3, 3, 'Q');
