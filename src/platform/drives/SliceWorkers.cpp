@@ -5,7 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <functional>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,6 +15,8 @@ namespace platform::drives {
 namespace {
 
 constexpr std::size_t kMaxThreads = 4;
+constexpr std::size_t kSlicesPerThread = 16;
+constexpr std::size_t kSmallestSlice = 64;
 
 std::size_t UsableCores() {
   cpu_set_t cores;
@@ -52,27 +54,30 @@ void RunInSlices(std::size_t count, std::size_t parallelFrom, const std::functio
     if (count > 0) work(0, count);
     return;
   }
-  const auto sliceStart = [&](std::size_t slice) { return count * slice / threads; };
+  // Slices are handed out in turn rather than one per thread, so that a thread the host
+  // keeps waiting (its cores busy with other work) takes fewer and nobody waits for it.
+  const std::size_t slice = std::max(kSmallestSlice, count / (threads * kSlicesPerThread));
+  std::atomic<std::size_t> next{0};
+  const auto takeSlices = [&] {
+    for (;;) {
+      const std::size_t begin = next.fetch_add(slice, std::memory_order_relaxed);
+      if (begin >= count) return;
+      work(begin, std::min(count, begin + slice));
+    }
+  };
   std::vector<std::thread> helpers;
-  std::vector<std::size_t> leftOver;
   helpers.reserve(threads - 1);
-  leftOver.reserve(threads - 1);
   {
     AllSignalsBlocked quiet;
-    for (std::size_t slice = 1; slice < threads; ++slice) {
-      if (!quiet.blocked()) {
-        leftOver.push_back(slice);
-        continue;
-      }
+    for (std::size_t i = 1; quiet.blocked() && i < threads; ++i) {
       try {
-        helpers.emplace_back(std::cref(work), sliceStart(slice), sliceStart(slice + 1));
+        helpers.emplace_back(takeSlices);
       } catch (const std::system_error&) {
-        leftOver.push_back(slice);
+        break;
       }
     }
   }
-  work(sliceStart(0), sliceStart(1));
-  for (const std::size_t slice : leftOver) work(sliceStart(slice), sliceStart(slice + 1));
+  takeSlices();
   for (std::thread& helper : helpers) helper.join();
 }
 
