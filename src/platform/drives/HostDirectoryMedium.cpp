@@ -28,21 +28,28 @@ namespace platform::drives {
 
 namespace {
 
-// Opens the directory that holds the last part of rel, to change an entry in it.
-int OpenParentForChange(int root, const std::string& rel, HostFd& parent, std::string& leaf) {
-  parent = OpenParentBeneath(root, rel, leaf);
-  return parent.get() < 0 ? HostErrorCode(-parent.get(), true, true) : kOk;
-}
-
 // Opens an existing regular file beneath the root without blocking on what is not one.
 int OpenRegular(int root, const std::string& rel, int access, HostFd& fd) {
   fd = OpenBeneath(root, rel, access | O_NONBLOCK | O_NOCTTY);
   if (fd.get() < 0) return HostErrorCode(-fd.get(), access != O_RDONLY);
   struct stat info;
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return kAccessDenied;
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd.get(), F_SETFL, 0);  // of the status flags it was opened with, only O_NONBLOCK can change
   return kOk;
 }
+
+// Runs its action when it goes out of scope.
+template <typename Action>
+class AtExit {
+ public:
+  explicit AtExit(Action action) : action_(action) {}
+  ~AtExit() { action_(); }
+  AtExit(const AtExit&) = delete;
+  AtExit& operator=(const AtExit&) = delete;
+
+ private:
+  Action action_;
+};
 
 }  // namespace
 
@@ -50,6 +57,7 @@ HostDirectoryMedium::HostDirectoryMedium(std::string directory, bool readOnly, c
     : directory_(std::move(directory)), readOnly_(readOnly), mappedFormat_(format) {}
 
 HostDirectoryMedium::~HostDirectoryMedium() {
+  CloseDirectory();
   if (rootFd_ >= 0) close(rootFd_);
   if (heldRootFd_ >= 0) close(heldRootFd_);
 }
@@ -77,6 +85,7 @@ int HostDirectoryMedium::BeginRequest() {
 
 void HostDirectoryMedium::EndRequest() {
   if (depth_ == 0 || --depth_ > 0) return;
+  CloseDirectory();
   if (holding_)
     heldRootFd_ = rootFd_;
   else
@@ -90,21 +99,37 @@ void HostDirectoryMedium::HoldBetweenRequests(bool hold) {
   if (!hold && heldRootFd_ >= 0) close(std::exchange(heldRootFd_, -1));
 }
 
+int HostDirectoryMedium::DirectoryFd(const std::string& rel) {
+  if (rel.empty()) return rootFd_;
+  if (openDirFd_ >= 0 && openDirRel_ == rel) return openDirFd_;
+  CloseDirectory();
+  const int fd = OpenBeneath(rootFd_, rel, O_PATH | O_DIRECTORY);
+  if (fd < 0) return fd;
+  openDirFd_ = fd;
+  openDirRel_ = rel;
+  return fd;
+}
+
+void HostDirectoryMedium::CloseDirectory() {
+  if (openDirFd_ >= 0) close(std::exchange(openDirFd_, -1));
+}
+
+int HostDirectoryMedium::ParentForChange(const Place& place, int& parent, std::string& leaf) {
+  leaf = place.leafHost;
+  parent = DirectoryFd(place.dirRel);
+  return parent < 0 ? HostErrorCode(-parent, true, true) : kOk;
+}
+
 void HostDirectoryMedium::ForgetDirectories() {
   views_ = ViewCache{};
   memoValid_ = false;
 }
 
 int HostDirectoryMedium::Inspect(const Place& place, EntryInfo& info) {
-  if (place.root) {
-    HostFd self(OpenBeneath(rootFd_, "", O_PATH | O_DIRECTORY));
-    if (self.get() < 0) return HostErrorCode(-self.get(), false);
-    return InspectEntry(rootFd_, self.get(), directory_, "", "", info) ? kOk : kPathNotFound;
-  }
-  std::string leaf;
-  HostFd parent(OpenParentBeneath(rootFd_, place.Rel(), leaf));
-  if (parent.get() < 0) return HostErrorCode(-parent.get(), false, true);
-  return InspectEntry(rootFd_, parent.get(), directory_, place.dirRel, leaf, info) ? kOk : kFileNotFound;
+  if (place.root) return InspectEntry(rootFd_, rootFd_, directory_, "", "", info) ? kOk : kPathNotFound;
+  const int parent = DirectoryFd(place.dirRel);
+  if (parent < 0) return HostErrorCode(-parent, false, true);
+  return InspectEntry(rootFd_, parent, directory_, place.dirRel, place.leafHost, info) ? kOk : kFileNotFound;
 }
 
 int HostDirectoryMedium::Look(const DosPath& path, EntryInfo& info) {
@@ -175,12 +200,13 @@ int HostDirectoryMedium::MakeDirectory(const DosPath& path) {
   Place place;
   if (const int error = Resolve(path, place)) return error;
   if (const int error = RoomForEntry(place.dirRel, true)) return error;
+  const AtExit closeAfter([this] { CloseDirectory(); });
   std::string leaf;
-  HostFd parent;
-  if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
+  int parent = -1;
+  if (const int error = ParentForChange(place, parent, leaf)) return error;
   Changed();
   const bool current = BeforeOwnChange(place.dirRel);
-  if (mkdirat(parent.get(), leaf.c_str(), 0777) != 0) return HostErrorCode(errno, true, true);
+  if (mkdirat(parent, leaf.c_str(), 0777) != 0) return HostErrorCode(errno, true, true);
   views_.View(place.dirRel).Add(leaf, true);
   Patched(place.dirRel, current);
   return kOk;
@@ -189,12 +215,13 @@ int HostDirectoryMedium::MakeDirectory(const DosPath& path) {
 int HostDirectoryMedium::RemoveDirectory(const DosPath& path) {
   Place place;
   if (const int error = Resolve(path, place)) return error;
+  const AtExit closeAfter([this] { CloseDirectory(); });
   std::string leaf;
-  HostFd parent;
-  if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
+  int parent = -1;
+  if (const int error = ParentForChange(place, parent, leaf)) return error;
   Changed();
   const bool current = BeforeOwnChange(place.dirRel);
-  if (unlinkat(parent.get(), leaf.c_str(), AT_REMOVEDIR) != 0) return HostErrorCode(errno, true);
+  if (unlinkat(parent, leaf.c_str(), AT_REMOVEDIR) != 0) return HostErrorCode(errno, true);
   views_.View(place.dirRel).Remove(leaf);
   Patched(place.dirRel, current);
   views_.Forget(place.Rel());
@@ -208,21 +235,30 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
   if (dest.dirRel != old.dirRel) {
     if (const int error = RoomForEntry(dest.dirRel, false)) return error;
   }
+  const AtExit closeAfter([this] { CloseDirectory(); });
   std::string oldLeaf, newLeaf;
-  HostFd oldParent, newParent;
-  if (const int error = OpenParentForChange(rootFd_, old.Rel(), oldParent, oldLeaf)) return error;
-  if (const int error = OpenParentForChange(rootFd_, dest.Rel(), newParent, newLeaf)) return error;
+  int oldParent = -1, newParent = -1;
+  HostFd otherParent;  // the destination's directory, when it is another one
+  if (const int error = ParentForChange(old, oldParent, oldLeaf)) return error;
+  if (dest.dirRel == old.dirRel) {
+    newParent = oldParent;
+    newLeaf = dest.leafHost;
+  } else {
+    otherParent = OpenParentBeneath(rootFd_, dest.Rel(), newLeaf);
+    if (otherParent.get() < 0) return HostErrorCode(-otherParent.get(), true, true);
+    newParent = otherParent.get();
+  }
   struct stat moving;
-  const bool directory = fstatat(oldParent.get(), oldLeaf.c_str(), &moving, 0) == 0 && S_ISDIR(moving.st_mode);
+  const bool directory = fstatat(oldParent, oldLeaf.c_str(), &moving, 0) == 0 && S_ISDIR(moving.st_mode);
   Changed();
-  const bool oldCurrent = BeforeOwnChange(old.dirRel), destCurrent = BeforeOwnChange(dest.dirRel);
-  if (renameat2(oldParent.get(), oldLeaf.c_str(), newParent.get(), newLeaf.c_str(), RENAME_NOREPLACE) != 0) {
+  const bool oldCurrent = BeforeOwnChange(old.dirRel);
+  const bool destCurrent = dest.dirRel == old.dirRel ? oldCurrent : BeforeOwnChange(dest.dirRel);
+  if (renameat2(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EXDEV) return kNotSameDevice;
     if (errno != EINVAL && errno != ENOSYS) return HostErrorCode(errno, true);
     struct stat existing;
-    if (fstatat(newParent.get(), newLeaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return kAccessDenied;
-    if (renameat(oldParent.get(), oldLeaf.c_str(), newParent.get(), newLeaf.c_str()) != 0)
-      return HostErrorCode(errno, true);
+    if (fstatat(newParent, newLeaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return kAccessDenied;
+    if (renameat(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str()) != 0) return HostErrorCode(errno, true);
   }
   views_.View(old.dirRel).Remove(oldLeaf);
   views_.View(dest.dirRel).Add(newLeaf, directory);
@@ -236,13 +272,14 @@ int HostDirectoryMedium::Replace(const DosPath& from, const DosPath& to) {
   Place old, dest;
   if (const int error = Resolve(from, old)) return error;
   if (const int error = Resolve(to, dest)) return error;
-  std::string oldLeaf, newLeaf;
-  HostFd parent, sameParent;
-  if (const int error = OpenParentForChange(rootFd_, old.Rel(), parent, oldLeaf)) return error;
-  if (const int error = OpenParentForChange(rootFd_, dest.Rel(), sameParent, newLeaf)) return error;
+  if (dest.dirRel != old.dirRel) return kAccessDenied;  // the kernel asks only within one directory
+  const AtExit closeAfter([this] { CloseDirectory(); });
+  std::string oldLeaf;
+  int parent = -1;
+  if (const int error = ParentForChange(old, parent, oldLeaf)) return error;
   Changed();
   const bool current = BeforeOwnChange(old.dirRel);
-  if (renameat(parent.get(), oldLeaf.c_str(), sameParent.get(), newLeaf.c_str()) != 0) return HostErrorCode(errno, true);
+  if (renameat(parent, oldLeaf.c_str(), parent, dest.leafHost.c_str()) != 0) return HostErrorCode(errno, true);
   views_.View(old.dirRel).Remove(oldLeaf);
   Patched(old.dirRel, current);
   return kOk;
@@ -251,12 +288,13 @@ int HostDirectoryMedium::Replace(const DosPath& from, const DosPath& to) {
 int HostDirectoryMedium::Delete(const DosPath& path) {
   Place place;
   if (const int error = Resolve(path, place)) return error;
+  const AtExit closeAfter([this] { CloseDirectory(); });
   std::string leaf;
-  HostFd parent;
-  if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
+  int parent = -1;
+  if (const int error = ParentForChange(place, parent, leaf)) return error;
   Changed();
   const bool current = BeforeOwnChange(place.dirRel);
-  if (unlinkat(parent.get(), leaf.c_str(), 0) != 0) return HostErrorCode(errno, true);
+  if (unlinkat(parent, leaf.c_str(), 0) != 0) return HostErrorCode(errno, true);
   views_.View(place.dirRel).Remove(leaf);
   Patched(place.dirRel, current);
   return kOk;
@@ -312,12 +350,13 @@ int HostDirectoryMedium::Create(const DosPath& path, std::uint8_t attributes, st
     if (ftruncate(fd.get(), 0) != 0) return HostErrorCode(errno, true);
   } else {
     if (const int error = RoomForEntry(place.dirRel, false)) return error;
+    const AtExit closeAfter([this] { CloseDirectory(); });
     std::string leaf;
-    HostFd parent;
-    if (const int error = OpenParentForChange(rootFd_, place.Rel(), parent, leaf)) return error;
+    int parent = -1;
+    if (const int error = ParentForChange(place, parent, leaf)) return error;
     Changed();
     const bool current = BeforeOwnChange(place.dirRel);
-    fd = openat(parent.get(), leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = openat(parent, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd.get() < 0) return HostErrorCode(errno, true, true);
     views_.View(place.dirRel).Add(leaf, false);
     Patched(place.dirRel, current);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/DriveMedium.h"
@@ -88,6 +89,13 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int Inspect(const Place& place, EntryInfo& info);
   int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh);
   void Changed() { memoValid_ = false; }
+  // The directory rel (O_PATH), opened once a request: the root itself, else the one
+  // directory the request last opened, kept until the request ends or changes the disk.
+  // Borrowed; -errno when it does not open.
+  int DirectoryFd(const std::string& rel);
+  void CloseDirectory();
+  // The directory that holds a place's last name, and that name, to change the entry.
+  int ParentForChange(const Place& place, int& parent, std::string& leaf);
 
   // The 8.3 view: paths resolved through it, and whether a table still shows its
   // directory (HostDirectoryViews.cpp).
@@ -97,7 +105,8 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int Refresh(const std::string& rel, HostFd* opened = nullptr);
   bool KnownRel(const DosPath& path, std::string& rel);
   int OpenForWalk(const DosPath& directory, std::string& rel, HostFd& dir);
-  bool StampOf(const std::string& rel, DirectoryStamp& stamp) const;
+  bool StampOf(const std::string& rel, DirectoryStamp& stamp);
+  bool StillThere(const std::string& dirRel, std::string_view host);
   bool Matches(const std::string& rel, DirectoryStamp& now);
   bool Unchanged(const std::string& rel);
   bool BeforeOwnChange(const std::string& rel);
@@ -123,6 +132,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   bool memoValid_ = false;
   DosPath memoPath_;
   std::unique_ptr<Place> memo_;
+  // The directory the running request opened last (DirectoryFd).
+  std::string openDirRel_;
+  int openDirFd_ = -1;
   // The format the running request found (the record is read once a request), and the
   // record's last reading, kept while its file stays the same.
   bool formatKnown_ = false;

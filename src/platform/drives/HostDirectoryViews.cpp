@@ -41,10 +41,13 @@ DirectoryStamp StampOfStat(const struct stat& info) {
 }
 
 // The stamp of directory rel now.
-bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp) const {
+// The request's open directory serves when it is that one, or when none is open yet; another
+// one stays open, since a change may be holding it.
+bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp) {
   struct stat info;
-  if (rel.empty()) {
-    if (fstat(rootFd_, &info) != 0) return false;
+  if (rel.empty() || openDirFd_ < 0 || rel == openDirRel_) {
+    const int dir = DirectoryFd(rel);
+    if (dir < 0 || fstat(dir, &info) != 0) return false;
   } else {
     HostFd dir(OpenBeneath(rootFd_, rel, O_PATH | O_DIRECTORY));
     if (dir.get() < 0 || fstat(dir.get(), &info) != 0) return false;
@@ -144,6 +147,18 @@ int HostDirectoryMedium::LookUp(const std::string& dirRel, const std::string& sh
   return kOk;
 }
 
+// Whether the entry host of directory dirRel is still there as the table shows it: a file
+// or directory seen in its directory opened beneath the root, or a link that still resolves
+// beneath it.
+bool HostDirectoryMedium::StillThere(const std::string& dirRel, std::string_view host) {
+  const int dir = DirectoryFd(dirRel);
+  struct stat info;
+  if (dir < 0 || fstatat(dir, std::string(host).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return true;
+  HostFd fd(OpenBeneath(rootFd_, JoinHost(dirRel, host), O_PATH));
+  return fd.get() >= 0;
+}
+
 // A path whose directories the tables all know, checked on the host at once: one confined
 // open of the whole path when the last name is known too, else the stamp of the directory
 // that would hold it (which opens the way to it). False when the tables miss a name on
@@ -163,8 +178,7 @@ bool HostDirectoryMedium::ResolveByTables(const DosPath& path, Place& place) {
   place.dirRel = std::move(rel);
   place.root = false;
   if (const DirectoryView::Entry* entry = view->FindShort(path.back())) {
-    HostFd fd(OpenBeneath(rootFd_, JoinHost(place.dirRel, entry->host), O_PATH));
-    if (fd.get() < 0) return false;
+    if (!StillThere(place.dirRel, entry->host)) return false;
     place.leafHost = entry->host;
     place.exists = true;
     return true;
