@@ -80,8 +80,8 @@ class Copy {
     if (!PathIntoBuffer(destination, buffer_, destinationPath_)) return CleanUp(guard);
     // Creating the destination would empty the source when both are one file (under any
     // name, alias or link): refused with 75, a path/file access error, before anything is
-    // created or changed.
-    if (guard.Call([&] { return kernel::SameFile(sourcePath, destinationPath_); }))
+    // created or changed. The destination is asked first: a new name answers at once.
+    if (guard.Call([&] { return kernel::SameFile(destinationPath_, sourcePath); }))
       return Fail(guard, reason::kAccessDenied);
     code = guard.Call([&] { return kernel::Create(destinationPath_, kNormalFile, handle); });
     if (code == kernel::kAccessDenied) return Fail(guard, WhyCreateWasDenied(guard, destinationPath_));

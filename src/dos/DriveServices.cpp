@@ -94,4 +94,11 @@ std::uint32_t DiskFreeBytes(const std::string& drive) { return DiskBytes(drive, 
 
 std::uint32_t DiskTotalBytes(const std::string& drive) { return DiskBytes(drive, Clusters::kTotal); }
 
+struct DrivesKeptOpen::Held {
+  kernel::DrivesHeldOpen drives;
+};
+
+DrivesKeptOpen::DrivesKeptOpen() : held_(std::make_unique<Held>()) {}
+DrivesKeptOpen::~DrivesKeptOpen() = default;
+
 }  // namespace dos

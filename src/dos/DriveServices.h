@@ -4,6 +4,7 @@
 // each leaves its outcome in the error state.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dos {
@@ -28,5 +29,21 @@ int DriveReadable(const std::string& text);
 // a drive the system rejects, 0 after a critical error. An empty text is the current drive.
 std::uint32_t DiskFreeBytes(const std::string& drive);
 std::uint32_t DiskTotalBytes(const std::string& drive);
+
+// For a run of requests with nothing asked of the user between them (the copy of many
+// files): while an object lives, the drives keep their disks open from one request to the
+// next instead of opening them for each. Let it go before anything is asked, so that no
+// disk stays open while the user may change it.
+class DrivesKeptOpen {
+ public:
+  DrivesKeptOpen();
+  ~DrivesKeptOpen();
+  DrivesKeptOpen(const DrivesKeptOpen&) = delete;
+  DrivesKeptOpen& operator=(const DrivesKeptOpen&) = delete;
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
 
 }  // namespace dos

@@ -2,6 +2,7 @@
 // the run over the marked files.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dos/DriveServices.h"
@@ -164,6 +165,7 @@ class CopyRun {
         verifyMode_(verifyMode) {}
 
   void Run() {
+    kept_.emplace();
     for (int i = 1; i <= fileCount_; ++i) {
       if (fileMarks_[static_cast<std::size_t>(i)] == "*") {
         const Outcome outcome = CopyEntry(fileNames_[static_cast<std::size_t>(i)]);
@@ -173,6 +175,7 @@ class CopyRun {
       }
       if (rt::InkeyBetweenWork() == kEsc) break;
     }
+    kept_.reset();
     rt::ViewReset();
     rt::CloseAllText();
     rt::Color(kWhite, kBlack);
@@ -180,6 +183,19 @@ class CopyRun {
 
  private:
   enum class Outcome { kDone, kSkipped, kEndRun };
+
+  // The drives keep their disks open from one file to the next, but not while the user is
+  // asked something: a diskette may be changed then.
+  class WhileAsking {
+   public:
+    explicit WhileAsking(std::optional<dos::DrivesKeptOpen>& kept) : kept_(kept) { kept_.reset(); }
+    ~WhileAsking() { kept_.emplace(); }
+    WhileAsking(const WhileAsking&) = delete;
+    WhileAsking& operator=(const WhileAsking&) = delete;
+
+   private:
+    std::optional<dos::DrivesKeptOpen>& kept_;
+  };
 
   void PrintHeading(const std::string& name) {
     rt::View(8, 23);
@@ -214,6 +230,7 @@ class CopyRun {
 
   // The disk-full prompt; false when the user ends the run with Esc.
   bool AskForAnotherDisk() {
+    const WhileAsking asking(kept_);
     for (;;) {
       PrintAt(21, 1, ui::KeyColor, " Disk full. Insert another disk and press <ENTER> or (ESC) to Abort.");
       const std::string key = rt::Inkey();
@@ -227,6 +244,7 @@ class CopyRun {
 
   // A file larger than a whole empty disk of the target drive; false when the answer is Esc.
   bool ReportNeverFits() {
+    const WhileAsking asking(kept_);
     PrintAt(21, 1, ui::KeyColor, " The file is larger than a whole disk of this drive: not copied.  Press a key.");
     std::string key;
     while (key.empty()) key = rt::Inkey();
@@ -237,6 +255,7 @@ class CopyRun {
 
   // The question of the verify mode; true for Y.
   bool AskToCopy() {
+    const WhileAsking asking(kept_);
     rt::Locate(21, 2);
     rt::Color(kWhite, kBlack);
     rt::Print("Copy this file ");
@@ -253,6 +272,7 @@ class CopyRun {
 
   // The error line below the last output and a key; false when it is Esc.
   bool ReportError(int error) {
+    const WhileAsking asking(kept_);
     rt::PrintLine();
     rt::Color(ui::KeyColor, kBlack);
     if (error == kRootDirectoryFull) {
@@ -317,6 +337,7 @@ class CopyRun {
   const int markedCount_;
   const bool verifyMode_;
   int copied_ = 0;
+  std::optional<dos::DrivesKeptOpen> kept_;
 };
 
 }  // namespace

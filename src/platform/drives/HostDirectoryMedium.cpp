@@ -77,6 +77,7 @@ int HostDirectoryMedium::BeginRequest() {
       return error;
     }
     memoValid_ = false;
+    seenValid_ = false;
     formatKnown_ = false;
   }
   ++depth_;
@@ -91,7 +92,7 @@ void HostDirectoryMedium::EndRequest() {
   else
     close(rootFd_);
   rootFd_ = -1;
-  memoValid_ = false;
+  Changed();
 }
 
 void HostDirectoryMedium::HoldBetweenRequests(bool hold) {
@@ -122,13 +123,18 @@ int HostDirectoryMedium::ParentForChange(const Place& place, int& parent, std::s
 
 void HostDirectoryMedium::ForgetDirectories() {
   views_ = ViewCache{};
-  memoValid_ = false;
+  Changed();
 }
 
+// The root answers the directory bit alone, so its stored attributes are not read.
 int HostDirectoryMedium::Inspect(const Place& place, EntryInfo& info) {
-  if (place.root) return InspectEntry(rootFd_, rootFd_, directory_, "", "", info) ? kOk : kPathNotFound;
+  if (place.root) return InspectEntry(rootFd_, rootFd_, directory_, "", "", info, false) ? kOk : kPathNotFound;
   const int parent = DirectoryFd(place.dirRel);
   if (parent < 0) return HostErrorCode(-parent, false, true);
+  if (const struct stat* seen = SeenStatus(place)) {
+    info = DescribeEntry(*seen, place.leafHost, parent, place.leafHost, directory_, place.dirRel, false);
+    return kOk;
+  }
   return InspectEntry(rootFd_, parent, directory_, place.dirRel, place.leafHost, info) ? kOk : kFileNotFound;
 }
 
@@ -327,6 +333,7 @@ int HostDirectoryMedium::SetAttributes(const DosPath& path, const EntryInfo& cur
   HostFd fd(OpenBeneath(rootFd_, place.Rel(),
                         (current.directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return HostErrorCode(-fd.get(), true);
+  Changed();
   return ApplyAttributes(fd.get(), attributes, place.leafHost, current.directory, false);
 }
 
@@ -347,6 +354,7 @@ int HostDirectoryMedium::Create(const DosPath& path, std::uint8_t attributes, st
   const bool fresh = !place.exists;
   if (place.exists) {
     if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDWR, fd)) return error;
+    Changed();
     if (ftruncate(fd.get(), 0) != 0) return HostErrorCode(errno, true);
   } else {
     if (const int error = RoomForEntry(place.dirRel, false)) return error;
@@ -375,6 +383,7 @@ int HostDirectoryMedium::SetDirectoryDateTime(const DosPath& path, std::uint16_t
   if (const int error = Resolve(path, place)) return error;
   HostFd dir(OpenBeneath(rootFd_, place.Rel(), O_RDONLY | O_DIRECTORY));
   if (dir.get() < 0) return DosErrorFromErrno(-dir.get(), true);
+  Changed();
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -387,9 +396,13 @@ int HostDirectoryMedium::Identify(const DosPath& path, FileIdentity& identity) {
   Place place;
   if (const int error = Resolve(path, place)) return error;
   if (!place.exists) return kFileNotFound;
-  HostFd fd(OpenBeneath(rootFd_, place.Rel(), O_PATH));
   struct stat status;
-  if (fd.get() < 0 || fstat(fd.get(), &status) != 0) return kFileNotFound;
+  if (const struct stat* seen = SeenStatus(place)) {
+    status = *seen;  // a file or directory itself, no link
+  } else {
+    HostFd fd(OpenBeneath(rootFd_, place.Rel(), O_PATH));
+    if (fd.get() < 0 || fstat(fd.get(), &status) != 0) return kFileNotFound;
+  }
   identity = FileIdentity{"host", static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   return kOk;
 }

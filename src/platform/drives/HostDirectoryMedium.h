@@ -88,7 +88,10 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int OpenRoot(int& fd) const;
   int Inspect(const Place& place, EntryInfo& info);
   int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh);
-  void Changed() { memoValid_ = false; }
+  void Changed() {
+    memoValid_ = false;
+    seenValid_ = false;
+  }
   // The directory rel (O_PATH), opened once a request: the root itself, else the one
   // directory the request last opened, kept until the request ends or changes the disk.
   // Borrowed; -errno when it does not open.
@@ -107,6 +110,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int OpenForWalk(const DosPath& directory, std::string& rel, HostFd& dir);
   bool StampOf(const std::string& rel, DirectoryStamp& stamp);
   bool StillThere(const std::string& dirRel, std::string_view host);
+  const struct ::stat* SeenStatus(const Place& place) const;
   bool Matches(const std::string& rel, DirectoryStamp& now);
   bool Unchanged(const std::string& rel);
   bool BeforeOwnChange(const std::string& rel);
@@ -135,6 +139,11 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // The directory the running request opened last (DirectoryFd).
   std::string openDirRel_;
   int openDirFd_ = -1;
+  // What StillThere last saw of a file or directory in the running request, for the look
+  // at the same entry that follows: the request until a change of its own.
+  struct SeenEntry;
+  bool seenValid_ = false;
+  std::unique_ptr<SeenEntry> seen_;
   // The format the running request found (the record is read once a request), and the
   // record's last reading, kept while its file stays the same.
   bool formatKnown_ = false;

@@ -2,14 +2,14 @@
 // What the parts of HostDirectoryMedium share: where a DOS path leads beneath the drive's
 // directory, and the clock and stamps of the 8.3 view's freshness.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
 #include "platform/drives/HostDirectoryMedium.h"
 #include "platform/drives/SafePath.h"
 #include "platform/drives/ShortNames.h"
-
-struct stat;
 
 namespace platform::drives {
 
@@ -19,6 +19,12 @@ struct HostDirectoryMedium::Place {
   bool root = true;
   bool exists = true;
   std::string Rel() const { return root ? dirRel : JoinHost(dirRel, leafHost); }
+};
+
+struct HostDirectoryMedium::SeenEntry {
+  std::string dirRel;
+  std::string host;
+  struct ::stat status;
 };
 
 // The host clock, in nanoseconds.

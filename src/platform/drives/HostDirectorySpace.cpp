@@ -55,9 +55,11 @@ const DiskFormat* HostDirectoryMedium::FormatAt(int rootFd) {
 }
 
 // Between requests (an open file's writes ask before each write) the record is looked at
-// by its path: one stat while it stays the same, and none of the directory.
+// in the root held open, else by its path: one stat while it stays the same, and none of
+// the directory.
 const DiskFormat* HostDirectoryMedium::Capacity() {
   if (rootFd_ >= 0) return FormatAt(rootFd_);
+  if (heldRootFd_ >= 0) return FormatAt(heldRootFd_);  // a run of requests holds the root open
   struct stat record;
   const std::string recordPath = directory_ + "/" + std::string(kMediumRecordName);
   if (lstat(recordPath.c_str(), &record) != 0) {
@@ -124,8 +126,7 @@ int HostDirectoryMedium::GetDiskFigures(DiskFigures& figures) {
     return kOk;
   }
   struct statvfs info;
-  HostFd dir(openat(rootFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || fstatvfs(dir.get(), &info) != 0) return HostErrorCode(errno, false);
+  if (fstatvfs(rootFd_, &info) != 0) return HostErrorCode(errno, false);
   const HostFigures host =
       HostDiskFigures(std::uint64_t{info.f_blocks} * info.f_frsize, std::uint64_t{info.f_bavail} * info.f_frsize);
   figures.sectorsPerCluster = static_cast<std::uint16_t>(host.sectorsPerCluster);

@@ -152,11 +152,24 @@ int HostDirectoryMedium::LookUp(const std::string& dirRel, const std::string& sh
 // beneath it.
 bool HostDirectoryMedium::StillThere(const std::string& dirRel, std::string_view host) {
   const int dir = DirectoryFd(dirRel);
-  struct stat info;
-  if (dir < 0 || fstatat(dir, std::string(host).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return true;
+  if (dir < 0) return false;
+  if (!seen_) seen_ = std::make_unique<SeenEntry>();
+  seenValid_ = false;
+  seen_->dirRel = dirRel;
+  seen_->host = host;
+  if (fstatat(dir, seen_->host.c_str(), &seen_->status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(seen_->status.st_mode) || S_ISDIR(seen_->status.st_mode)) {
+    seenValid_ = true;
+    return true;
+  }
   HostFd fd(OpenBeneath(rootFd_, JoinHost(dirRel, host), O_PATH));
   return fd.get() >= 0;
+}
+
+// What StillThere saw of the place's entry in this request, when nothing changed since.
+const struct stat* HostDirectoryMedium::SeenStatus(const Place& place) const {
+  if (!seenValid_ || place.root || seen_->host != place.leafHost || seen_->dirRel != place.dirRel) return nullptr;
+  return &seen_->status;
 }
 
 // A path whose directories the tables all know, checked on the host at once: one confined

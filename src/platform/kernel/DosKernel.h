@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,16 +209,20 @@ int GetVolumeSerial(int drive, std::uint32_t& serial, bool& has);
 // again when next needed), for a program that walks a whole tree once.
 void ForgetAllViews();
 
-// For a program that walks a drive with one request after another: while an object of
-// this class lives, each drive keeps what it opens of its disk between requests (a host
-// directory's root) instead of opening it again for every request; let go at the end, so
-// that nothing stays open on a disk the walk has finished with.
+// For a run of one request after another (a program that walks a drive, the copy of many
+// files): while an object of this class lives, each drive keeps what it opens of its disk
+// between requests (a host directory's root) instead of opening it again for every
+// request; let go at the end, so that nothing stays open on a disk the run has finished
+// with.
 class DrivesHeldOpen {
  public:
   DrivesHeldOpen();
   ~DrivesHeldOpen();
   DrivesHeldOpen(const DrivesHeldOpen&) = delete;
   DrivesHeldOpen& operator=(const DrivesHeldOpen&) = delete;
+
+ private:
+  std::vector<std::shared_ptr<drives::DriveMedium>> held_;
 };
 
 bool GetBreakChecking();

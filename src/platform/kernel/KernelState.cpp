@@ -78,16 +78,19 @@ void ForgetAllViews() {
     if (const auto& medium = drives::DriveAt(d).medium) medium->ForgetDirectories();
 }
 
-namespace {
-
-void HoldAll(bool hold) {
-  for (int d = 0; d < drives::kDriveLetters; ++d)
-    if (const auto& medium = drives::DriveAt(d).medium) medium->HoldBetweenRequests(hold);
+// The media held are let go at the end, also one taken out of its drive meanwhile (a
+// diskette changed by its key), so that none keeps its disk open afterwards.
+DrivesHeldOpen::DrivesHeldOpen() {
+  for (int d = 0; d < drives::kDriveLetters; ++d) {
+    if (const auto& medium = drives::DriveAt(d).medium) {
+      medium->HoldBetweenRequests(true);
+      held_.push_back(medium);
+    }
+  }
 }
 
-}  // namespace
-
-DrivesHeldOpen::DrivesHeldOpen() { HoldAll(true); }
-DrivesHeldOpen::~DrivesHeldOpen() { HoldAll(false); }
+DrivesHeldOpen::~DrivesHeldOpen() {
+  for (const auto& medium : held_) medium->HoldBetweenRequests(false);
+}
 
 }  // namespace platform::kernel
