@@ -76,8 +76,7 @@ int HostDirectoryMedium::BeginRequest() {
     } else if (const int error = OpenRoot(rootFd_)) {
       return error;
     }
-    memoValid_ = false;
-    seenValid_ = false;
+    Changed();  // nothing found out in an earlier request holds now
     formatKnown_ = false;
   }
   ++depth_;
@@ -210,8 +209,8 @@ int HostDirectoryMedium::MakeDirectory(const DosPath& path) {
   std::string leaf;
   int parent = -1;
   if (const int error = ParentForChange(place, parent, leaf)) return error;
-  Changed();
   const bool current = BeforeOwnChange(place.dirRel);
+  Changed();
   if (mkdirat(parent, leaf.c_str(), 0777) != 0) return HostErrorCode(errno, true, true);
   views_.View(place.dirRel).Add(leaf, true);
   Patched(place.dirRel, current);
@@ -225,8 +224,8 @@ int HostDirectoryMedium::RemoveDirectory(const DosPath& path) {
   std::string leaf;
   int parent = -1;
   if (const int error = ParentForChange(place, parent, leaf)) return error;
-  Changed();
   const bool current = BeforeOwnChange(place.dirRel);
+  Changed();
   if (unlinkat(parent, leaf.c_str(), AT_REMOVEDIR) != 0) return HostErrorCode(errno, true);
   views_.View(place.dirRel).Remove(leaf);
   Patched(place.dirRel, current);
@@ -256,9 +255,9 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
   }
   struct stat moving;
   const bool directory = fstatat(oldParent, oldLeaf.c_str(), &moving, 0) == 0 && S_ISDIR(moving.st_mode);
-  Changed();
   const bool oldCurrent = BeforeOwnChange(old.dirRel);
   const bool destCurrent = dest.dirRel == old.dirRel ? oldCurrent : BeforeOwnChange(dest.dirRel);
+  Changed();
   if (renameat2(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EXDEV) return kNotSameDevice;
     if (errno != EINVAL && errno != ENOSYS) return HostErrorCode(errno, true);
@@ -283,8 +282,8 @@ int HostDirectoryMedium::Replace(const DosPath& from, const DosPath& to) {
   std::string oldLeaf;
   int parent = -1;
   if (const int error = ParentForChange(old, parent, oldLeaf)) return error;
-  Changed();
   const bool current = BeforeOwnChange(old.dirRel);
+  Changed();
   if (renameat(parent, oldLeaf.c_str(), parent, dest.leafHost.c_str()) != 0) return HostErrorCode(errno, true);
   views_.View(old.dirRel).Remove(oldLeaf);
   Patched(old.dirRel, current);
@@ -298,8 +297,8 @@ int HostDirectoryMedium::Delete(const DosPath& path) {
   std::string leaf;
   int parent = -1;
   if (const int error = ParentForChange(place, parent, leaf)) return error;
-  Changed();
   const bool current = BeforeOwnChange(place.dirRel);
+  Changed();
   if (unlinkat(parent, leaf.c_str(), 0) != 0) return HostErrorCode(errno, true);
   views_.View(place.dirRel).Remove(leaf);
   Patched(place.dirRel, current);
@@ -362,8 +361,8 @@ int HostDirectoryMedium::Create(const DosPath& path, std::uint8_t attributes, st
     std::string leaf;
     int parent = -1;
     if (const int error = ParentForChange(place, parent, leaf)) return error;
-    Changed();
     const bool current = BeforeOwnChange(place.dirRel);
+    Changed();
     fd = openat(parent, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd.get() < 0) return HostErrorCode(errno, true, true);
     views_.View(place.dirRel).Add(leaf, false);

@@ -88,9 +88,11 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int OpenRoot(int& fd) const;
   int Inspect(const Place& place, EntryInfo& info);
   int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh);
+  // What the running request found out so far goes, before a change of its own.
   void Changed() {
     memoValid_ = false;
     seenValid_ = false;
+    stampValid_ = false;
   }
   // The directory rel (O_PATH), opened once a request: the root itself, else the one
   // directory the request last opened, kept until the request ends or changes the disk.
@@ -144,6 +146,11 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   struct SeenEntry;
   bool seenValid_ = false;
   std::unique_ptr<SeenEntry> seen_;
+  // The stamp of the directory the running request last took one of (StampOf), until a
+  // change of its own.
+  bool stampValid_ = false;
+  std::string stampRel_;
+  DirectoryStamp stamp_;
   // The format the running request found (the record is read once a request), and the
   // record's last reading, kept while its file stays the same.
   bool formatKnown_ = false;

@@ -44,6 +44,10 @@ DirectoryStamp StampOfStat(const struct stat& info) {
 // The request's open directory serves when it is that one, or when none is open yet; another
 // one stays open, since a change may be holding it.
 bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp) {
+  if (stampValid_ && stampRel_ == rel) {
+    stamp = stamp_;
+    return true;
+  }
   struct stat info;
   if (rel.empty() || openDirFd_ < 0 || rel == openDirRel_) {
     const int dir = DirectoryFd(rel);
@@ -53,6 +57,9 @@ bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp)
     if (dir.get() < 0 || fstat(dir.get(), &info) != 0) return false;
   }
   stamp = StampOfStat(info);
+  stamp_ = stamp;
+  stampRel_ = rel;
+  stampValid_ = true;
   return true;
 }
 
