@@ -13,6 +13,7 @@
 #include "files/CopyOneFile.h"
 #include "files/YesNo.h"
 #include "rt/Console.h"
+#include "rt/EndHold.h"
 #include "rt/Format.h"
 #include "rt/Keyboard.h"
 #include "rt/Process.h"
@@ -165,17 +166,17 @@ class CopyRun {
         verifyMode_(verifyMode) {}
 
   void Run() {
-    kept_.emplace();
+    working_.emplace();
     for (int i = 1; i <= fileCount_; ++i) {
       if (fileMarks_[static_cast<std::size_t>(i)] == "*") {
         const Outcome outcome = CopyEntry(fileNames_[static_cast<std::size_t>(i)]);
-        if (outcome == Outcome::kEndRun) break;
+        if (outcome == Outcome::kEndRun || rt::EndRequested()) break;
         if (outcome == Outcome::kSkipped) continue;
         rt::ViewReset();
       }
       if (rt::InkeyBetweenWork() == kEsc) break;
     }
-    kept_.reset();
+    working_.reset();  // a request to end that came during the last file takes its course here
     rt::ViewReset();
     rt::CloseAllText();
     rt::Color(kWhite, kBlack);
@@ -184,17 +185,23 @@ class CopyRun {
  private:
   enum class Outcome { kDone, kSkipped, kEndRun };
 
-  // The drives keep their disks open from one file to the next, but not while the user is
-  // asked something: a diskette may be changed then.
+  // From one file to the next the drives keep their disks open, and a request to end the
+  // program waits for the end of the file in hand (the run asks after each file); neither
+  // while the user is asked something, since a diskette may be changed then and the
+  // program must end at once when told to.
+  struct Working {
+    dos::DrivesKeptOpen drives;
+    rt::EndHold endHold;
+  };
   class WhileAsking {
    public:
-    explicit WhileAsking(std::optional<dos::DrivesKeptOpen>& kept) : kept_(kept) { kept_.reset(); }
-    ~WhileAsking() { kept_.emplace(); }
+    explicit WhileAsking(std::optional<Working>& working) : working_(working) { working_.reset(); }
+    ~WhileAsking() { working_.emplace(); }
     WhileAsking(const WhileAsking&) = delete;
     WhileAsking& operator=(const WhileAsking&) = delete;
 
    private:
-    std::optional<dos::DrivesKeptOpen>& kept_;
+    std::optional<Working>& working_;
   };
 
   void PrintHeading(const std::string& name) {
@@ -230,7 +237,7 @@ class CopyRun {
 
   // The disk-full prompt; false when the user ends the run with Esc.
   bool AskForAnotherDisk() {
-    const WhileAsking asking(kept_);
+    const WhileAsking asking(working_);
     for (;;) {
       PrintAt(21, 1, ui::KeyColor, " Disk full. Insert another disk and press <ENTER> or (ESC) to Abort.");
       const std::string key = rt::Inkey();
@@ -244,7 +251,7 @@ class CopyRun {
 
   // A file larger than a whole empty disk of the target drive; false when the answer is Esc.
   bool ReportNeverFits() {
-    const WhileAsking asking(kept_);
+    const WhileAsking asking(working_);
     PrintAt(21, 1, ui::KeyColor, " The file is larger than a whole disk of this drive: not copied.  Press a key.");
     std::string key;
     while (key.empty()) key = rt::Inkey();
@@ -255,7 +262,7 @@ class CopyRun {
 
   // The question of the verify mode; true for Y.
   bool AskToCopy() {
-    const WhileAsking asking(kept_);
+    const WhileAsking asking(working_);
     rt::Locate(21, 2);
     rt::Color(kWhite, kBlack);
     rt::Print("Copy this file ");
@@ -272,7 +279,7 @@ class CopyRun {
 
   // The error line below the last output and a key; false when it is Esc.
   bool ReportError(int error) {
-    const WhileAsking asking(kept_);
+    const WhileAsking asking(working_);
     rt::PrintLine();
     rt::Color(ui::KeyColor, kBlack);
     if (error == kRootDirectoryFull) {
@@ -323,7 +330,11 @@ class CopyRun {
     }
     std::string buffer = CopyBuffer();
     if (verifyMode_ && !AskToCopy()) return Outcome::kSkipped;
+    // A request to end the program that came meanwhile ends the run before the file, or
+    // once the file is whole, and nothing more is shown.
+    if (rt::EndRequested()) return Outcome::kEndRun;
     CopyOneFile(source, destination, buffer, exists, size, free);
+    if (rt::EndRequested()) return Outcome::kEndRun;
     if (dos::DosFailed()) return ReportError(dos::GetDosError()) ? Outcome::kDone : Outcome::kEndRun;
     ReportCopied(source);
     return Outcome::kDone;
@@ -337,7 +348,7 @@ class CopyRun {
   const int markedCount_;
   const bool verifyMode_;
   int copied_ = 0;
-  std::optional<dos::DrivesKeptOpen> kept_;
+  std::optional<Working> working_;
 };
 
 }  // namespace

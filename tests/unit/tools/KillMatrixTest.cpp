@@ -21,11 +21,13 @@
 #include "DiskCopyProgram.h"
 #include "FormatProgram.h"
 #include "ToolConsole.h"
+#include "files/CopyMarkedFiles.h"
 #include "files/CopyOneFile.h"
 #include "files/FILECRPT.h"
 #include "files/FileList.h"
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/image/ImageMedium.h"
+#include "platform/pc/KeyboardBuffer.h"
 #include "platform/terminal/TerminalSignals.h"
 #include "support/ScrambleRule.h"
 #include "support/HostTools.h"
@@ -250,6 +252,41 @@ TEST_F(KillMatrix, ACopyLeavesTheDestinationAsBeforeOrComplete) {
                  ExpectSound(scratch / "a.img");
                }});
   }
+}
+
+// The run over many marked files keeps its drives open and holds a request to end from one
+// file to the next: stopped anywhere, each file is there whole or not at all.
+TEST_F(KillMatrix, ACopyRunLeavesEachFileAsBeforeOrComplete) {
+  std::vector<std::string> names(501), marks(501);
+  std::map<std::string, std::string> files;
+  constexpr int kFiles = 24;
+  for (int i = 1; i <= kFiles; ++i) {
+    names[static_cast<std::size_t>(i)] = "R" + std::to_string(i) + ".DAT";
+    marks[static_cast<std::size_t>(i)] = "*";
+    files[names[static_cast<std::size_t>(i)]] = Bytes(300000 + 1009 * static_cast<std::size_t>(i), 40 + i);
+  }
+  for (const auto& [name, content] : files) scratch.Write("c/RUN/" + name, content);
+  RunMatrix({"copy run onto a directory",
+             [&] {
+               fs::remove_all(scratch / "e");
+               fs::create_directory(scratch / "e");
+             },
+             [&] {
+               platform::keyboard::Clear();
+               platform::keyboard::Push({'c', 0});  // the options box: Copy
+               std::string listDir = "C:\\RUN", target = "E:\\";
+               files::CopyToTarget(marks, names, kFiles, listDir, target, 0, kFiles);
+             },
+             [&](bool finished) {
+               int copied = 0;
+               for (const auto& [name, content] : files) {
+                 if (!fs::exists(scratch / ("e/" + name))) continue;
+                 ++copied;
+                 EXPECT_TRUE(scratch.Read("e/" + name) == content) << name << " not whole";
+               }
+               if (finished) { EXPECT_EQ(copied, kFiles); }
+               ExpectNoTemporaryAfterListing("E:\\");
+             }});
 }
 
 TEST_F(KillMatrix, FixLeavesTheFileAsBeforeOrScrambledAndAStoppedInPlaceRunIsFinished) {
