@@ -121,14 +121,15 @@ void RemoveModuleTemporaries(const std::string& directory) {
 void ReplaceFile(const std::string& from, const std::string& to) {
   // Where the drive deletes the older file before the rename (an image), a stop between the
   // two would leave the complete file under its temporary name alone: the record lets the
-  // next listing give it its name.
-  const std::string pending = PendingName(from);
-  kernel::WriteStateRecord(pending, RecordText(from, to, Identity(from)));
+  // next listing give it its name. A drive that replaces in one step needs none.
+  const bool recorded = !kernel::ReplacesInOneStep(to);
+  const std::string pending = recorded ? PendingName(from) : std::string();
+  if (recorded) kernel::WriteStateRecord(pending, RecordText(from, to, Identity(from)));
   RunService([&](ServiceGuard& guard) {
     const int code = guard.Call([&] { return kernel::ReplaceFile(from, to); });
     if (code != kernel::kOk) RecordDosError(code);
   });
-  kernel::RemoveStateRecord(pending);
+  if (recorded) kernel::RemoveStateRecord(pending);
 }
 
 }  // namespace dos

@@ -181,6 +181,8 @@ class DriveMedium {
     if (const int error = Delete(to)) return error;
     return Rename(from, to);
   }
+  // Whether Replace is one step on this disk (no moment without the name's file).
+  virtual bool ReplacesInOneStep() const { return false; }
   // An existing entry (current: what Look answered); attributes without the volume and
   // directory bits. kAccessDenied for bits the medium cannot keep.
   virtual int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) = 0;

@@ -51,6 +51,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int MakeDirectory(const DosPath& path) override;
   int RemoveDirectory(const DosPath& path) override;
   int Replace(const DosPath& from, const DosPath& to) override;  // one host rename
+  bool ReplacesInOneStep() const override { return true; }
   int Rename(const DosPath& from, const DosPath& to) override;
   int Delete(const DosPath& path) override;
   int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) override;

@@ -94,6 +94,14 @@ int ReplaceFile(const std::string& from, const std::string& to) {
   });
 }
 
+bool ReplacesInOneStep(const std::string& path) {
+  int drive = 0;
+  std::string rest;
+  if (SplitDrive(path, drive, rest) != kOk) return false;
+  const std::shared_ptr<DriveMedium> medium = drives::DriveAt(drive).medium;
+  return medium && medium->ReplacesInOneStep();
+}
+
 int Delete(const std::string& path) {
   return OnPath(path, true, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
     Located where;

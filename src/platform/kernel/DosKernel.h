@@ -116,6 +116,10 @@ int Rename(const std::string& from, const std::string& to);
 // missing, 5 when to is not an existing file that could be deleted (missing, read-only, a
 // directory) or lies in another directory.
 int ReplaceFile(const std::string& from, const std::string& to);
+// Whether ReplaceFile is one step on the drive of path (a host directory's rename), so
+// that a stop at any moment leaves the name with the old file or the new one. False for
+// a path without a mapped drive.
+bool ReplacesInOneStep(const std::string& path);
 // Deletes a file; 5 for a directory or a read-only file. No wildcards.
 int Delete(const std::string& path);
 // The attributes of a file or directory (the root answers the directory bit).

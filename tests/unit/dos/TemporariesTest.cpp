@@ -2,6 +2,7 @@
 // replace that gives a complete file its final name, on a directory drive and an image.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -97,6 +98,34 @@ TEST_F(Temporaries, AReplaceGivesTheCompleteFileTheNameAndTheOlderOneGoes) {
   EXPECT_EQ(info.st_size, 11);
   EXPECT_TRUE(testsupport::FsckClean(image_));
   EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::OLD.TXT"}).out, "new content");
+}
+
+// A directory drive renames over the older file in one step: its replace leaves the state
+// folder untouched (no record written and removed again, which would date the folder now),
+// and the image's does not.
+TEST_F(Temporaries, OnlyADriveThatCannotReplaceInOneStepRecordsThePendingRename) {
+  ASSERT_NE(std::getenv("XDG_STATE_HOME"), nullptr);
+  const std::string folder = std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil";
+  std::filesystem::create_directories(folder);
+  constexpr std::time_t kLongAgo = 946684800;  // 2000-01-01
+  const auto folderUntouched = [&] {
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && info.st_mtime == kLongAgo;
+  };
+  const struct timespec longAgo[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
+  EXPECT_TRUE(kernel::ReplacesInOneStep("C:\\OLD.TXT"));
+  EXPECT_FALSE(kernel::ReplacesInOneStep("A:\\OLD.TXT"));
+  for (const char* drive : {"C:", "A:"}) {
+    SCOPED_TRACE(drive);
+    const std::string root = std::string(drive) + "\\";
+    ASSERT_EQ(WriteFile(root + "OLD.TXT", "old"), 0);
+    ASSERT_EQ(WriteFile(root + "~DU00001.$$$", "new"), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), longAgo, 0), 0);
+    dos::ReplaceFile(root + "~DU00001.$$$", root + "OLD.TXT");
+    EXPECT_FALSE(dos::DosFailed());
+    EXPECT_EQ(ReadFile(root + "OLD.TXT"), "new");
+    EXPECT_EQ(folderUntouched(), std::string(drive) == "C:");
+  }
 }
 
 // A replace on an image deletes the older file, then renames the complete one; a stop
