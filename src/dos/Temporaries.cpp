@@ -8,6 +8,7 @@
 #include "dos/ServiceGuard.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/kernel/StateRecords.h"
+#include "platform/kernel/TemporaryNames.h"
 
 namespace dos {
 
@@ -15,18 +16,7 @@ namespace kernel = platform::kernel;
 
 namespace {
 
-constexpr const char* kPrefix = "~DU";
-constexpr const char* kExtension = ".$$$";
-constexpr int kDigits = 5;
-constexpr int kMostTemporaries = 99999;
-constexpr const char* kSearchPattern = "~DU?????.$$$";
 constexpr std::uint8_t kTemporaryAttributes = kernel::kAttrHidden | kernel::kAttrSystem;
-
-std::string TemporaryName(int number) {
-  std::string digits = std::to_string(number);
-  digits.insert(0, static_cast<std::size_t>(kDigits) - digits.size(), '0');
-  return kPrefix + digits + kExtension;
-}
 
 std::string Capitals(std::string text) {
   for (char& c : text)
@@ -69,27 +59,14 @@ std::string PendingTarget(ServiceGuard& guard, const std::string& temporary) {
 
 }  // namespace
 
-bool IsModuleTemporary(const std::string& name) {
-  if (name.size() != 12 || name.compare(0, 3, kPrefix) != 0 || name.compare(8, 4, kExtension) != 0) return false;
-  for (std::size_t i = 3; i < 8; ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
-  return true;
-}
+bool IsModuleTemporary(const std::string& name) { return kernel::IsTemporaryName(name); }
 
 std::string FreeTemporaryName(const std::string& directory) {
   if (directory.size() + 12 > kMaxPathLength) return {};
   std::string free;
   RunService([&](ServiceGuard& guard) {
-    for (int n = 1; n <= kMostTemporaries; ++n) {
-      const std::string candidate = directory + TemporaryName(n);
-      std::uint8_t attributes = 0;
-      const int code = guard.Call([&] { return kernel::GetAttributes(candidate, attributes); });
-      if (code == kernel::kFileNotFound) {
-        free = candidate;
-        return;
-      }
-      if (code != kernel::kOk) return;  // the directory cannot be read
-    }
+    std::string path;
+    if (guard.Call([&] { return kernel::FreeTemporaryPath(directory, path); }) == kernel::kOk) free = path;
   });
   return free;
 }
@@ -100,7 +77,7 @@ void RemoveModuleTemporaries(const std::string& directory) {
   RunService([&](ServiceGuard& guard) {
     std::vector<std::string> found;
     kernel::FindData entry;
-    for (int code = guard.Call([&] { return kernel::FindFirst(directory + kSearchPattern, kTemporaryAttributes, entry); });
+    for (int code = guard.Call([&] { return kernel::FindFirst(directory + kernel::kTemporaryPattern, kTemporaryAttributes, entry); });
          code == kernel::kOk; code = guard.Call([&] { return kernel::FindNext(entry); })) {
       if ((entry.attributes & (kernel::kAttrReadOnly | kernel::kAttrDirectory)) == 0 && IsModuleTemporary(entry.name))
         found.push_back(entry.name);

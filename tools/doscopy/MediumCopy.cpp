@@ -9,6 +9,7 @@
 #include "platform/drives/image/ImageDriveMedium.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/kernel/Medium.h"
+#include "platform/kernel/TemporaryNames.h"
 #include "platform/pc/EndHold.h"
 
 namespace tools {
@@ -97,17 +98,11 @@ int WriteFileAs(const std::string& path, const MediumEntry& entry) {
 }
 
 // A name beside path that no entry has, of the form the module's temporaries have
-// (~DU00001.$$$), which the module removes from a directory it lists.
+// (~DU00001.$$$), which the module removes from a directory it lists; path itself when
+// there is none.
 std::string TemporaryBeside(const std::string& path) {
-  const std::string directory = path.substr(0, path.rfind('\\') + 1);
-  for (int n = 1; n <= 99999; ++n) {
-    std::string digits = std::to_string(n);
-    digits.insert(0, 5 - digits.size(), '0');
-    const std::string candidate = directory + "~DU" + digits + ".$$$";
-    std::uint8_t attributes = 0;
-    if (kernel::GetAttributes(candidate, attributes) == kernel::kFileNotFound) return candidate;
-  }
-  return path;
+  std::string beside;
+  return kernel::FreeTemporaryPath(path.substr(0, path.rfind('\\') + 1), beside) == kernel::kOk ? beside : path;
 }
 
 // One file written under a temporary name and renamed when complete, so that a stop leaves

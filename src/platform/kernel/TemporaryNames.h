@@ -1,0 +1,21 @@
+#pragma once
+// The one form of the temporary files the module and its programs write a file under until
+// it is complete: "~DU", five digits and the extension "$$$" (~DU00001.$$$). The module
+// removes what a stop left of them from a directory it lists (dos/Temporaries.h).
+
+#include <string>
+
+namespace platform::kernel {
+
+// The search pattern that finds every name of the form.
+inline constexpr const char* kTemporaryPattern = "~DU?????.$$$";
+
+// Whether an 8.3 name has the form.
+bool IsTemporaryName(const std::string& name);
+
+// The first path of the form in directory (a DOS path ending in "\") that names no entry:
+// kOk with path set; else the code of the look-up that failed (the directory cannot be
+// read), or kFileExists when every name of the form is taken.
+int FreeTemporaryPath(const std::string& directory, std::string& path);
+
+}  // namespace platform::kernel
