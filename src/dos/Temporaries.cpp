@@ -85,7 +85,7 @@ void RemoveModuleTemporaries(const std::string& directory) {
     for (const std::string& name : found) {
       const std::string path = directory + name, target = PendingTarget(guard, path);
       if (target.empty()) {
-        guard.Call([&] { return kernel::Delete(path); });
+        guard.Call([&] { return kernel::DeleteTemporary(path); });  // one in flight elsewhere stays
       } else {
         guard.Call([&] { return kernel::Rename(path, target); });  // complete: it takes its name
       }

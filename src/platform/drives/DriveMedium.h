@@ -183,6 +183,15 @@ class DriveMedium {
   }
   // Whether Replace is one step on this disk (no moment without the name's file).
   virtual bool ReplacesInOneStep() const { return false; }
+  // A temporary file in flight, on a disk that other programs may sweep of temporaries
+  // left by a stop: CreateTemporary is Create, and the file is marked in use (a host lock)
+  // until it is renamed or deleted, or this program ends. DeleteTemporary deletes an
+  // existing file unless another program has it marked (kAccessDenied). By default Create
+  // and Delete: a disk no other program writes meanwhile (an image) needs no mark.
+  virtual int CreateTemporary(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
+    return Create(path, attributes, file);
+  }
+  virtual int DeleteTemporary(const DosPath& path) { return Delete(path); }
   // An existing entry (current: what Look answered); attributes without the volume and
   // directory bits. kAccessDenied for bits the medium cannot keep.
   virtual int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) = 0;

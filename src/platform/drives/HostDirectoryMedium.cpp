@@ -265,6 +265,7 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
     if (fstatat(newParent, newLeaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return kAccessDenied;
     if (renameat(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str()) != 0) return HostErrorCode(errno, true);
   }
+  ReleaseTemporary(old.Rel());
   views_.View(old.dirRel).Remove(oldLeaf);
   views_.View(dest.dirRel).Add(newLeaf, directory);
   Patched(old.dirRel, oldCurrent);
@@ -285,6 +286,7 @@ int HostDirectoryMedium::Replace(const DosPath& from, const DosPath& to) {
   const bool current = BeforeOwnChange(old.dirRel);
   Changed();
   if (renameat(parent, oldLeaf.c_str(), parent, dest.leafHost.c_str()) != 0) return HostErrorCode(errno, true);
+  ReleaseTemporary(old.Rel());
   views_.View(old.dirRel).Remove(oldLeaf);
   Patched(old.dirRel, current);
   return kOk;
@@ -300,6 +302,7 @@ int HostDirectoryMedium::Delete(const DosPath& path) {
   const bool current = BeforeOwnChange(place.dirRel);
   Changed();
   if (unlinkat(parent, leaf.c_str(), 0) != 0) return HostErrorCode(errno, true);
+  ReleaseTemporary(place.Rel());
   views_.View(place.dirRel).Remove(leaf);
   Patched(place.dirRel, current);
   return kOk;
@@ -347,6 +350,11 @@ int HostDirectoryMedium::Open(const DosPath& path, bool reading, bool writing, s
 }
 
 int HostDirectoryMedium::Create(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
+  return CreateFile(path, attributes, file, false);
+}
+
+int HostDirectoryMedium::CreateFile(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file,
+                                    bool inUse) {
   Place place;
   if (const int error = Resolve(path, place)) return error;
   HostFd fd;
@@ -367,6 +375,9 @@ int HostDirectoryMedium::Create(const DosPath& path, std::uint8_t attributes, st
     if (fd.get() < 0) return HostErrorCode(errno, true, true);
     views_.View(place.dirRel).Add(leaf, false);
     Patched(place.dirRel, current);
+  }
+  if (inUse) {
+    if (const int error = MarkTemporary(place, fd.get())) return error;
   }
   // Attributes the host cannot keep do not undo the file; a device condition does fail it.
   if (const int error = ApplyAttributes(fd.get(), attributes, place.leafHost, false, fresh); IsDeviceCondition(error))

@@ -14,19 +14,19 @@
 // files take against the format's clusters and root entries (DiskCapacity.h).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/DriveMedium.h"
+#include "platform/drives/HostFd.h"
 #include "platform/drives/ViewCache.h"
 
 struct stat;
 
 namespace platform::drives {
-
-class HostFd;
 
 class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_this<HostDirectoryMedium> {
  public:
@@ -58,6 +58,10 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
 
   int Open(const DosPath& path, bool reading, bool writing, std::unique_ptr<OpenedFile>& file) override;
   int Create(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
+  // The mark is the lock of one more descriptor of the new file's open, kept until the
+  // file is renamed or deleted (HostDirectoryTemporaries.cpp).
+  int CreateTemporary(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
+  int DeleteTemporary(const DosPath& path) override;
 
   int SetDirectoryDateTime(const DosPath& path, std::uint16_t date, std::uint16_t time) override;
   int GetDiskFigures(DiskFigures& figures) override;
@@ -90,6 +94,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int Inspect(const Place& place, EntryInfo& info);
   int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh);
   // What the running request found out so far goes, before a change of its own.
+  int CreateFile(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file, bool inUse);
+  int MarkTemporary(const Place& place, int fd);
+  void ReleaseTemporary(const std::string& rel) { temporaries_.erase(rel); }
   void Changed() {
     memoValid_ = false;
     seenValid_ = false;
@@ -159,6 +166,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   bool recordRead_ = false;
   RecordStamp recordStamp_;
   const DiskFormat* recordFormat_ = nullptr;
+  // The temporaries this program is writing, by host path: one more descriptor of each,
+  // which holds its in-use mark.
+  std::map<std::string, HostFd> temporaries_;
   // One directory read's names, kept for the next read.
   NameList names_;
 };

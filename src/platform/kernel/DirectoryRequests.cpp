@@ -2,6 +2,7 @@
 // attributes. Each checks what DOS refuses, then leaves the change to the drive's medium.
 
 #include "platform/kernel/KernelInternals.h"
+#include "platform/kernel/TemporaryNames.h"
 
 namespace platform::kernel {
 
@@ -109,6 +110,17 @@ int Delete(const std::string& path) {
     if (const int error = RequireNamedEntry(where)) return error;
     if (where.info.directory || (where.info.attributes & kAttrReadOnly)) return kAccessDenied;
     return medium.Delete(where.Path());
+  });
+}
+
+int DeleteTemporary(const std::string& path) {
+  return OnPath(path, true, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
+    Located where;
+    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (const int error = RequireNamedEntry(where)) return error;
+    if (!IsTemporaryName(where.leaf) || where.info.directory || (where.info.attributes & kAttrReadOnly))
+      return kAccessDenied;
+    return medium.DeleteTemporary(where.Path());
   });
 }
 

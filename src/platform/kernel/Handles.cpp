@@ -4,6 +4,7 @@
 
 #include "platform/drives/DosTime.h"
 #include "platform/kernel/KernelInternals.h"
+#include "platform/kernel/TemporaryNames.h"
 
 namespace platform::kernel {
 
@@ -96,7 +97,10 @@ int Create(const std::string& path, std::uint8_t attributes, int& handle) {
     if (attributes & (kAttrVolume | kAttrDirectory)) return kAccessDenied;
     if (where.exists && (where.info.directory || (where.info.attributes & kAttrReadOnly))) return kAccessDenied;
     std::unique_ptr<drives::OpenedFile> file;
-    if (const int error = medium.Create(where.Path(), attributes | kAttrArchive, file)) return error;
+    // A temporary is marked in use while it is written, for the sweeps of other programs.
+    const int error = IsTemporaryName(where.leaf) ? medium.CreateTemporary(where.Path(), attributes | kAttrArchive, file)
+                                                  : medium.Create(where.Path(), attributes | kAttrArchive, file);
+    if (error) return error;
     return Remember(std::move(file), drive, true, true, handle);
   });
 }

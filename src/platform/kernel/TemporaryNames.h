@@ -18,4 +18,10 @@ bool IsTemporaryName(const std::string& name);
 // read), or kFileExists when every name of the form is taken.
 int FreeTemporaryPath(const std::string& directory, std::string& path);
 
+// A file of the form is created (kernel::Create) marked in use while it is written, where
+// its drive is shared with other programs (a host directory): until it is renamed or
+// deleted, or the program ends. DeleteTemporary deletes a file of the form as Delete
+// does, unless another program has it marked: 5 then, as for a name of another form.
+int DeleteTemporary(const std::string& path);
+
 }  // namespace platform::kernel

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +101,45 @@ TEST_F(Temporaries, AReplaceGivesTheCompleteFileTheNameAndTheOlderOneGoes) {
   EXPECT_EQ(info.st_size, 11);
   EXPECT_TRUE(testsupport::FsckClean(image_));
   EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::OLD.TXT"}).out, "new content");
+}
+
+// One byte from fd within ten seconds; false when none came.
+bool AwaitByte(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  char byte = 0;
+  return poll(&ready, 1, 10000) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// Two instances of the module on one directory: the sweep of the one leaves the temporary
+// the other is writing (its process holds it marked in use), and removes one whose
+// writer is gone, and then that one too once its writer has ended.
+TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingSurvivesTheSweepAndADeadOneGoes) {
+  scratch.Write("c/~DU00002.$$$", "left by a stop");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    int handle = 0;
+    std::size_t written = 0;
+    // Written and closed, not renamed yet: the copy's last moment before its rename.
+    const bool made = kernel::Create("C:\\~DU00001.$$$", 0, handle) == 0 &&
+                      kernel::Write(handle, "in flight", 9, written) == 0 && kernel::Close(handle) == 0;
+    if (write(ready[1], made ? "y" : "n", 1) != 1 || !AwaitByte(done[0])) _exit(2);
+    _exit(made ? 0 : 1);  // the mark goes with the process
+  }
+  ASSERT_TRUE(AwaitByte(ready[0])) << "the writer did not make its temporary within 10 s";
+  dos::RemoveModuleTemporaries("C:\\");
+  EXPECT_EQ(Find("C:\\*.*", 0x17), (std::vector<std::string>{"~DU00001.$$$"}));
+  EXPECT_EQ(scratch.Read("c/~DU00001.$$$"), "in flight");
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  dos::RemoveModuleTemporaries("C:\\");
+  EXPECT_TRUE(Find("C:\\*.*", 0x17).empty());
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 // A directory drive renames over the older file in one step: its replace leaves the state

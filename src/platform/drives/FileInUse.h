@@ -1,0 +1,16 @@
+#pragma once
+// A mark between programs that a file is in use: an open-file-description lock on the
+// whole file (fcntl F_OFD_SETLK), which holds while any descriptor of that one open of the
+// file stays open and goes with the program that holds it, however it ends. Programs that
+// sweep files away (the module's temporaries) take the same mark before they delete, and
+// leave a file another holds.
+
+namespace platform::drives {
+
+enum class InUseMark { kTaken, kHeldElsewhere, kNotKept };
+
+// Takes the mark on fd, an open of the file for writing, without waiting: kHeldElsewhere
+// when another open of the file holds it, kNotKept where the file system keeps no locks.
+InUseMark MarkInUse(int fd);
+
+}  // namespace platform::drives
