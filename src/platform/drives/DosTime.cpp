@@ -27,7 +27,14 @@ void ToDosDateTime(std::time_t when, std::uint16_t& date, std::uint16_t& time) {
   time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
+bool IsDosDateTime(std::uint16_t date, std::uint16_t time) {
+  const int month = (date >> 5) & 0x0F, day = date & 0x1F;
+  const int hour = time >> 11, minute = (time >> 5) & 0x3F, second = (time & 0x1F) * 2;
+  return month >= 1 && month <= 12 && day >= 1 && hour <= 23 && minute <= 59 && second <= 59;
+}
+
 bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) {
+  if (!IsDosDateTime(date, time)) return false;
   std::tm local{};
   local.tm_year = kFirstYear + (date >> 9) - 1900;
   local.tm_mon = ((date >> 5) & 0x0F) - 1;
@@ -36,9 +43,6 @@ bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) 
   local.tm_min = (time >> 5) & 0x3F;
   local.tm_sec = (time & 0x1F) * 2;
   local.tm_isdst = -1;
-  if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_hour > 23 || local.tm_min > 59 ||
-      local.tm_sec > 59)
-    return false;
   when = std::mktime(&local);
   return when != static_cast<std::time_t>(-1);
 }

@@ -215,6 +215,14 @@ bool InspectEntry(int rootFd, int dirFd, std::string_view drivePath, std::string
   return true;
 }
 
+EntryInfo InspectSeenEntry(const struct ::stat& status, int dirFd, std::string_view drivePath, std::string_view dirRel,
+                           std::string_view name) {
+  Sighting sighting;
+  DescribeEntry(status, name, dirFd, name, drivePath, dirRel, false, sighting);
+  Keep(sighting);
+  return sighting.info;
+}
+
 void InspectEntries(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel,
                     const std::vector<std::string_view>& names, std::vector<InspectedEntry>& entries) {
   std::vector<Sighting> sightings(names.size());

@@ -9,6 +9,8 @@
 #include "platform/drives/DriveMedium.h"
 #include "platform/drives/ShortNames.h"
 
+struct stat;
+
 namespace platform::drives {
 
 // The host names the view shows, from one read of the directory rel beneath rootFd, into
@@ -26,6 +28,10 @@ int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names);
 // storedAttributes false leaves user.DOSATTRIB unread (the attributes are the host's own).
 bool InspectEntry(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel, std::string_view name,
                   EntryInfo& info, bool storedAttributes = true);
+
+// As InspectEntry, for a file or directory (no link) whose stat the caller has just taken.
+EntryInfo InspectSeenEntry(const struct ::stat& status, int dirFd, std::string_view drivePath, std::string_view dirRel,
+                           std::string_view name);
 
 // Looks at the entries names of the directory dirRel (open as dirFd) as InspectEntry does,
 // one result per name in the same order; a large directory is looked at by a few threads.

@@ -131,7 +131,7 @@ int HostDirectoryMedium::Inspect(const Place& place, EntryInfo& info) {
   const int parent = DirectoryFd(place.dirRel);
   if (parent < 0) return HostErrorCode(-parent, false, true);
   if (const struct stat* seen = SeenStatus(place)) {
-    info = DescribeEntry(*seen, place.leafHost, parent, place.leafHost, directory_, place.dirRel, false);
+    info = InspectSeenEntry(*seen, parent, directory_, place.dirRel, place.leafHost);
     return kOk;
   }
   return InspectEntry(rootFd_, parent, directory_, place.dirRel, place.leafHost, info) ? kOk : kFileNotFound;
@@ -254,7 +254,9 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
     newParent = otherParent.get();
   }
   struct stat moving;
-  const bool directory = fstatat(oldParent, oldLeaf.c_str(), &moving, 0) == 0 && S_ISDIR(moving.st_mode);
+  const struct stat* seen = SeenStatus(old);  // the entry itself, no link
+  const bool directory =
+      seen ? S_ISDIR(seen->st_mode) : fstatat(oldParent, oldLeaf.c_str(), &moving, 0) == 0 && S_ISDIR(moving.st_mode);
   const bool oldCurrent = BeforeOwnChange(old.dirRel);
   const bool destCurrent = dest.dirRel == old.dirRel ? oldCurrent : BeforeOwnChange(dest.dirRel);
   Changed();

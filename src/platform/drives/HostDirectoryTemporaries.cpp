@@ -18,17 +18,14 @@ int HostDirectoryMedium::CreateTemporary(const DosPath& path, std::uint8_t attri
 
 // Marks the file just made at place (open as fd) in use, through one more descriptor of
 // its open kept until it is renamed or deleted. A sweep that took the mark first may have
-// deleted it in between: then it is no longer the entry under its name, and the create
-// fails as one refused.
+// deleted it in between (a new file has one name, or none left): then the create fails as
+// one refused.
 int HostDirectoryMedium::MarkTemporary(const Place& place, int fd) {
   const InUseMark mark = MarkInUse(fd);
   if (mark == InUseMark::kHeldElsewhere) return kAccessDenied;
   if (mark == InUseMark::kNotKept) return kOk;  // a file system without locks: as before
-  struct stat mine, named;
-  const int dir = DirectoryFd(place.dirRel);
-  if (fstat(fd, &mine) != 0 || dir < 0 || fstatat(dir, place.leafHost.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      mine.st_ino != named.st_ino || mine.st_dev != named.st_dev)
-    return kAccessDenied;
+  struct stat mine;
+  if (fstat(fd, &mine) != 0 || mine.st_nlink == 0) return kAccessDenied;
   HostFd held(fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (held.get() < 0) return kOk;  // no descriptor to spare: unmarked, as before
   temporaries_[place.Rel()] = std::move(held);

@@ -158,6 +158,7 @@ int HostDirectoryMedium::LookUp(const std::string& dirRel, const std::string& sh
 // or directory seen in its directory opened beneath the root, or a link that still resolves
 // beneath it.
 bool HostDirectoryMedium::StillThere(const std::string& dirRel, std::string_view host) {
+  if (seenValid_ && seen_->host == host && seen_->dirRel == dirRel) return true;  // seen in this request
   const int dir = DirectoryFd(dirRel);
   if (dir < 0) return false;
   if (!seen_) seen_ = std::make_unique<SeenEntry>();

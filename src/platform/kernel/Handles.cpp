@@ -182,8 +182,7 @@ int GetFileDateTime(int handle, std::uint16_t& date, std::uint16_t& time) {
 int SetFileDateTime(int handle, std::uint16_t date, std::uint16_t time) {
   HandleEntry* entry = FileOf(handle);
   if (!entry) return Finish(kInvalidHandle);
-  std::time_t when = 0;
-  if (!drives::FromDosDateTime(date, time, when)) return Finish(kInvalidFunction);
+  if (!drives::IsDosDateTime(date, time)) return Finish(kInvalidFunction);
   drives::OpenedFile& file = *entry->file;
   return Changing(*entry, [&] { return file.SetDateTime(date, time); });
 }
