@@ -147,7 +147,9 @@ std::string NotCopied(const std::string& hostName, int drive) {
 void SayTwinsNotCopied(const std::string& folder, const std::vector<std::string>& group, int drive,
                        std::vector<std::string>& lines) {
   for (std::size_t at = 1; at < group.size(); ++at) {
-    if (!SameContent(folder + "/" + group.front(), folder + "/" + group[at])) lines.push_back(NotCopied(group[at], drive));
+    if (!SameContent(folder + "/" + group.front(), folder + "/" + group[at])) {
+      lines.push_back(NotCopied(group[at], drive));
+    }
   }
 }
 
