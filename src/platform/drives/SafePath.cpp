@@ -32,23 +32,55 @@ std::deque<std::string> SplitHost(std::string_view path) {
   return parts;
 }
 
-int TryOpenat2(int rootFd, std::string_view relative, int flags, unsigned mode) {
+long KernelOpenat2(int dirFd, const char* path, void* how, std::size_t size) {
 #ifdef SYS_openat2
+  return syscall(SYS_openat2, dirFd, path, how, size);
+#else
+  (void)dirFd, (void)path, (void)how, (void)size;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+std::atomic<Openat2Call> gOpenat2{KernelOpenat2};
+
+// Whether openat2 resolves beneath a root here, decided once for the whole run by a first
+// call on the root: a kernel without it answers ENOSYS, and a sandbox that filters calls it
+// does not know (older container profiles) answers EPERM. Either means the component walk
+// from then on; a later call's EPERM is a real answer. Another failure of the first call
+// (out of descriptors) decides nothing: that open walks, and the next one asks again.
+enum Openat2State : int { kUntried, kWorks, kMissing };
+std::atomic<int> gOpenat2State{kUntried};
+
+bool Openat2Works(int rootFd) {
+  const int state = gOpenat2State.load(std::memory_order_relaxed);
+  if (state != kUntried) return state == kWorks;
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long fd = gOpenat2.load(std::memory_order_relaxed)(rootFd, ".", &how, sizeof how);
+  if (fd >= 0) {
+    close(static_cast<int>(fd));
+    gOpenat2State.store(kWorks, std::memory_order_relaxed);
+    return true;
+  }
+  if (errno == ENOSYS || errno == EPERM) gOpenat2State.store(kMissing, std::memory_order_relaxed);
+  return false;
+}
+
+int OpenBeneathWithOpenat2(int rootFd, std::string_view relative, int flags, unsigned mode) {
   open_how how{};
   how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
   if (flags & (O_CREAT | O_TMPFILE)) how.mode = mode;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const std::string path = relative.empty() ? std::string(".") : std::string(relative);
+  const Openat2Call openat2 = gOpenat2.load(std::memory_order_relaxed);
   constexpr int kRaceRetries = 8;  // the kernel answers EAGAIN when a rename raced the walk
   for (int attempt = 0;; ++attempt) {
-    const long fd = syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
+    const long fd = openat2(rootFd, path.c_str(), &how, sizeof how);
     if (fd >= 0) return static_cast<int>(fd);
     if (errno != EAGAIN || attempt == kRaceRetries) return -errno;
   }
-#else
-  (void)rootFd, (void)relative, (void)flags, (void)mode;
-  return -ENOSYS;
-#endif
 }
 
 class FdStack {
@@ -124,11 +156,14 @@ int WalkBeneath(int rootFd, std::string_view relative, int flags, unsigned mode)
 
 void UseOpenat2(bool use) { gTryOpenat2.store(use, std::memory_order_relaxed); }
 
+void SetOpenat2CallForTests(Openat2Call call) {
+  gOpenat2.store(call ? call : KernelOpenat2, std::memory_order_relaxed);
+  gOpenat2State.store(kUntried, std::memory_order_relaxed);
+}
+
 int OpenBeneath(int rootFd, std::string_view relative, int flags, unsigned mode) {
-  if (gTryOpenat2.load(std::memory_order_relaxed)) {
-    const int fd = TryOpenat2(rootFd, relative, flags, mode);
-    if (fd != -ENOSYS) return fd;
-    gTryOpenat2.store(false, std::memory_order_relaxed);
+  if (gTryOpenat2.load(std::memory_order_relaxed) && Openat2Works(rootFd)) {
+    return OpenBeneathWithOpenat2(rootFd, relative, flags, mode);
   }
   return WalkBeneath(rootFd, relative, flags, mode);
 }

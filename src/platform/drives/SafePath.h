@@ -2,8 +2,10 @@
 // Confinement: host paths resolved beneath a drive's directory, so that no symlink and no
 // ".." leads out of it. openat2 with RESOLVE_BENEATH where the kernel has it, else a walk
 // one component at a time with O_NOFOLLOW that follows links itself and refuses any that
-// would leave (absolute targets, ".." above the root).
+// would leave (absolute targets, ".." above the root). Which of the two is decided once per
+// run, by whether openat2 answers at all.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,9 @@ std::string JoinHost(std::string_view relative, std::string_view name);
 
 // For tests: false forces the component walk even where openat2 exists.
 void UseOpenat2(bool use);
+// For tests: what stands for the openat2 call (how: an open_how), null for the kernel's;
+// whether it works is decided again at the next open.
+using Openat2Call = long (*)(int dirFd, const char* path, void* how, std::size_t size);
+void SetOpenat2CallForTests(Openat2Call call);
 
 }  // namespace platform::drives

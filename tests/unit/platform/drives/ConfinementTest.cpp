@@ -1,9 +1,12 @@
 // A path never leaves its drive's directory: ".." stays at the root and no link leads out.
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 
@@ -144,6 +147,72 @@ TEST_P(Confinement, WalkRefusesWhatLeavesTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(BothResolvers, Confinement, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Openat2" : "ComponentWalk"; });
+
+// Whether openat2 works is asked once per run, of the drive's root. Where the kernel lacks
+// it (ENOSYS) or a sandbox refuses a call it does not know (EPERM), every open walks the
+// components instead, confined as well; once it has worked, its EPERM is a real answer.
+int standInCalls = 0, kernelCalls = 0, standInErrno = 0;
+long StandInOpenat2(int dirFd, const char* path, void* how, std::size_t size) {
+  if (standInCalls++ >= kernelCalls) {
+    errno = standInErrno;
+    return -1;
+  }
+  return syscall(SYS_openat2, dirFd, path, how, size);
+}
+
+class Openat2Probe : public testsupport::KernelDrives {
+ protected:
+  void SetUp() override {
+    testsupport::KernelDrives::SetUp();
+    scratch.Write("outside/secret.txt", "secret");
+    scratch.Write("c/inside/data.txt", "data");
+    symlink("../outside", (scratch / "c/rel").c_str());
+    symlink("inside", (scratch / "c/within").c_str());
+    root_ = open((scratch / "c").c_str(), O_PATH | O_DIRECTORY);
+    standInCalls = 0;
+  }
+  void TearDown() override {
+    SetOpenat2CallForTests(nullptr);
+    if (root_ >= 0) close(root_);
+    testsupport::KernelDrives::TearDown();
+  }
+  // What OpenBeneath opens, read; "<errno N>" when it fails.
+  std::string ReadBeneath(const std::string& relative) {
+    const int fd = OpenBeneath(root_, relative, O_RDONLY);
+    if (fd < 0) return "<errno " + std::to_string(-fd) + ">";
+    char buffer[64];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return got < 0 ? "<unread>" : std::string(buffer, static_cast<std::size_t>(got));
+  }
+  int root_ = -1;
+};
+
+TEST_F(Openat2Probe, WhereTheFirstCallIsRefusedEveryOpenWalks) {
+  for (const int refused : {EPERM, ENOSYS}) {
+    SCOPED_TRACE(refused);
+    standInCalls = 0, kernelCalls = 0, standInErrno = refused;
+    SetOpenat2CallForTests(StandInOpenat2);
+    EXPECT_EQ(ReadBeneath("inside/data.txt"), "data");
+    EXPECT_EQ(ReadBeneath("within/data.txt"), "data");
+    EXPECT_EQ(ReadBeneath("rel/secret.txt"), "<errno " + std::to_string(EXDEV) + ">");
+    EXPECT_EQ(ReadFile("C:\\WITHIN\\DATA.TXT"), "data");
+    EXPECT_EQ(standInCalls, 1);  // asked once, then walked
+  }
+}
+
+TEST_F(Openat2Probe, OnceItWorkedItsRefusalIsTheAnswer) {
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH;
+  const long fd = syscall(SYS_openat2, root_, ".", &how, sizeof how);
+  if (fd < 0) GTEST_SKIP() << "openat2 does not work here";
+  close(static_cast<int>(fd));
+  standInCalls = 0, kernelCalls = 1, standInErrno = EPERM;
+  SetOpenat2CallForTests(StandInOpenat2);
+  EXPECT_EQ(ReadBeneath("inside/data.txt"), "<errno " + std::to_string(EPERM) + ">");
+  EXPECT_EQ(standInCalls, 2);
+}
 
 }  // namespace
 }  // namespace drivetest
