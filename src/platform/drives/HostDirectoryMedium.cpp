@@ -28,6 +28,17 @@ namespace platform::drives {
 
 namespace {
 
+// The directory and name a replace puts the new file in when its name is a link: the file
+// the link leads to beneath the root (the link stays, as a write through it leaves it). A
+// link that leads nowhere beneath the root is not shown, and is refused as a create
+// through it is.
+int OpenLinkedTarget(int root, const std::string& rel, HostFd& parent, std::string& leaf) {
+  parent = OpenTargetParentBeneath(root, rel, leaf);
+  if (parent.open()) return kOk;
+  const int error = -parent.get();
+  return error == ENOENT || error == EXDEV || error == ELOOP ? kAccessDenied : HostErrorCode(error, true, true);
+}
+
 // Opens an existing regular file beneath the root without blocking on what is not one.
 int OpenRegular(int root, const std::string& rel, int access, HostFd& fd) {
   fd = OpenBeneath(root, rel, access | O_NONBLOCK | O_NOCTTY);
@@ -285,9 +296,23 @@ int HostDirectoryMedium::Replace(const DosPath& from, const DosPath& to) {
   std::string oldLeaf;
   int parent = -1;
   if (const int error = ParentForChange(old, parent, oldLeaf)) return error;
+  int targetParent = parent;
+  std::string targetLeaf = dest.leafHost;
+  HostFd linkedParent;
+  struct stat status;
+  const struct stat* seen = SeenStatus(dest);  // the entry itself, no link
+  if (seen ? S_ISLNK(seen->st_mode)
+           : fstatat(parent, targetLeaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+    if (const int error = OpenLinkedTarget(rootFd_, dest.Rel(), linkedParent, targetLeaf)) return error;
+    targetParent = linkedParent.get();
+  }
   const bool current = BeforeOwnChange(old.dirRel);
   Changed();
-  if (renameat(parent, oldLeaf.c_str(), parent, dest.leafHost.c_str()) != 0) return HostErrorCode(errno, true);
+  // A target on another file system beneath the root is refused: no single step there
+  // keeps the old file whole until the new one is complete.
+  if (renameat(parent, oldLeaf.c_str(), targetParent, targetLeaf.c_str()) != 0) {
+    return errno == EXDEV ? kAccessDenied : HostErrorCode(errno, true);
+  }
   ReleaseTemporary(old.Rel());
   views_.View(old.dirRel).Remove(oldLeaf);
   Patched(old.dirRel, current);

@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <vector>
+
+#include "platform/drives/HostFd.h"
 
 namespace platform::drives {
 
@@ -152,6 +155,21 @@ int WalkBeneath(int rootFd, std::string_view relative, int flags, unsigned mode)
   return fd < 0 ? -errno : fd;
 }
 
+// The target of the entry leaf of a directory: 0 with target for a link, 1 for an entry
+// that is not one, -errno where there is none (EISDIR for "." and "..").
+int ReadLinkOf(int dirFd, const std::string& leaf, std::string& target) {
+  if (leaf.empty() || leaf == "." || leaf == "..") return -EISDIR;
+  struct stat info;
+  if (fstatat(dirFd, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  if (!S_ISLNK(info.st_mode)) return 1;
+  char buffer[PATH_MAX];
+  const ssize_t length = readlinkat(dirFd, leaf.c_str(), buffer, sizeof buffer);
+  if (length <= 0) return length < 0 ? -errno : -ENOENT;
+  if (static_cast<std::size_t>(length) == sizeof buffer) return -ENAMETOOLONG;
+  target.assign(buffer, static_cast<std::size_t>(length));
+  return 0;
+}
+
 }  // namespace
 
 void UseOpenat2(bool use) { gTryOpenat2.store(use, std::memory_order_relaxed); }
@@ -176,6 +194,20 @@ int OpenParentBeneath(int rootFd, std::string_view relative, std::string& leaf) 
   }
   leaf = std::string(relative.substr(slash + 1));
   return OpenBeneath(rootFd, relative.substr(0, slash), O_PATH | O_DIRECTORY);
+}
+
+int OpenTargetParentBeneath(int rootFd, std::string_view relative, std::string& leaf) {
+  std::string path(relative);
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    HostFd parent(OpenParentBeneath(rootFd, path, leaf));
+    if (!parent.open()) return parent.get();
+    std::string target;
+    if (const int read = ReadLinkOf(parent.get(), leaf, target); read != 0) return read > 0 ? parent.release() : read;
+    if (target[0] == '/') return -EXDEV;
+    const std::size_t slash = path.rfind('/');
+    path = JoinHost(slash == std::string::npos ? std::string() : path.substr(0, slash), target);
+  }
+  return -ELOOP;
 }
 
 std::string JoinHost(std::string_view relative, std::string_view name) {

@@ -20,6 +20,13 @@ int OpenBeneath(int rootFd, std::string_view relative, int flags, unsigned mode 
 // for the root itself leaf is empty and the root is opened.
 int OpenParentBeneath(int rootFd, std::string_view relative, std::string& leaf);
 
+// Where the entry at relative is a link: the directory that holds what its links finally
+// lead to (O_PATH) and that entry's name, each link followed beneath the root as
+// OpenBeneath follows them; else the entry's own directory and name. -errno as OpenBeneath
+// answers (ENOENT for a link that dangles), EISDIR where the links end at a directory's
+// "." or "..".
+int OpenTargetParentBeneath(int rootFd, std::string_view relative, std::string& leaf);
+
 // Joins a relative host path and one more component.
 std::string JoinHost(std::string_view relative, std::string_view name);
 

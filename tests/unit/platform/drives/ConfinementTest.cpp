@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/ScratchDrives.h"
 #include "platform/drives/SafePath.h"
@@ -131,17 +132,31 @@ TEST_P(Confinement, LinksSwappedInDuringALargeSearchAreNotFollowedOut) {
   EXPECT_EQ(scratch.Read("outside/secret.txt"), "secret");
 }
 
+// The walk, and the look for the file a link leads to (for a replace through it), refuse
+// what leaves the root, dangles or loops, and find what stays beneath.
 TEST_P(Confinement, WalkRefusesWhatLeavesTheRoot) {
   const int root = open((scratch / "c").c_str(), O_PATH | O_DIRECTORY);
   ASSERT_GE(root, 0);
-  EXPECT_EQ(OpenBeneath(root, "abs/secret.txt", O_RDONLY), -EXDEV);
-  EXPECT_EQ(OpenBeneath(root, "rel/secret.txt", O_RDONLY), -EXDEV);
-  EXPECT_EQ(OpenBeneath(root, "inside/LEAK.TXT", O_RDONLY), -EXDEV);
-  EXPECT_EQ(OpenBeneath(root, "loop1", O_RDONLY), -ELOOP);
-  EXPECT_EQ(OpenBeneath(root, "DANGLE", O_RDONLY), -ENOENT);
+  const std::pair<const char*, int> refused[] = {{"abs", EXDEV},           {"abs/secret.txt", EXDEV},
+                                                 {"rel/secret.txt", EXDEV}, {"inside/LEAK.TXT", EXDEV},
+                                                 {"loop1", ELOOP},          {"DANGLE", ENOENT}};
+  for (const auto& [path, error] : refused) {
+    EXPECT_EQ(OpenBeneath(root, path, O_RDONLY), -error) << path;
+    std::string leaf;
+    EXPECT_EQ(OpenTargetParentBeneath(root, path, leaf), -error) << path;
+  }
   const int fd = OpenBeneath(root, "inside/up.txt", O_RDONLY);
   EXPECT_GE(fd, 0);
   if (fd >= 0) close(fd);
+  std::string leaf;
+  const int parent = OpenTargetParentBeneath(root, "inside/up.txt", leaf);
+  ASSERT_GE(parent, 0);
+  EXPECT_EQ(leaf, "top.txt");
+  struct stat found, top;
+  EXPECT_EQ(fstatat(parent, leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(stat((scratch / "c/top.txt").c_str(), &top), 0);
+  EXPECT_EQ(found.st_ino, top.st_ino);
+  close(parent);
   close(root);
 }
 

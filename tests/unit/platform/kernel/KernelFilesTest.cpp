@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "support/ScratchDrives.h"
 #include "platform/pc/Idle.h"
@@ -294,6 +297,54 @@ TEST_F(KernelFiles, NamesMadeOutsideAfterALookUpAreFound) {
   ASSERT_EQ(Delete("C:\\OURS.TXT"), kOk);
   EXPECT_EQ(FindFirst("C:\\OURS.TXT", 0, found), kFileNotFound);
   EXPECT_EQ(Find("C:\\*.*", 0), (std::vector<std::string>{"FIRST.TXT", "NEW.TXT", "OTHER.TXT"}));
+}
+
+// A replace onto a name shown for a link writes the file the link leads to, beside it or
+// in a subfolder, through a chain of links too; the link stays as it was. A link that
+// dangles is not shown, and nothing is replaced. The files beside are untouched.
+TEST_F(KernelFiles, AReplaceOntoALinkWritesItsTargetAndKeepsTheLink) {
+  struct Case {
+    const char* folder;
+    std::vector<std::pair<const char*, const char*>> links;  // name, target; the first is LINK.TXT
+    const char* target;                                     // the file that should get "new", or ""
+  };
+  const Case cases[] = {
+      {"beside", {{"LINK.TXT", "real.txt"}}, "real.txt"},
+      {"into", {{"LINK.TXT", "sub/real.txt"}}, "sub/real.txt"},
+      {"chain", {{"LINK.TXT", "HOP.TXT"}, {"HOP.TXT", "sub/../sub/real.txt"}}, "sub/real.txt"},
+      {"dangling", {{"LINK.TXT", "NOWHERE"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string dir = std::string("c/") + c.folder + "/";
+    const std::string dos = std::string("C:\\") + c.folder + "\\";
+    scratch.Write(dir + "real.txt", "old");
+    scratch.Write(dir + "sub/real.txt", "old");
+    scratch.Write(dir + "beside.txt", "beside");
+    for (const auto& [name, target] : c.links) ASSERT_EQ(symlink(target, (scratch / (dir + name)).c_str()), 0);
+    int handle = -1;
+    ASSERT_EQ(Create(dos + "NEW.TXT", 0, handle), kOk);
+    std::size_t count = 0;
+    ASSERT_EQ(Write(handle, "new", 3, count), kOk);
+    Close(handle);
+    const bool shown = *c.target != 0;
+    EXPECT_EQ(ReplaceFile(dos + "NEW.TXT", dos + "LINK.TXT"), shown ? kOk : kAccessDenied);
+    for (const char* file : {"real.txt", "sub/real.txt"}) {
+      EXPECT_EQ(scratch.Read(dir + file), std::string(c.target) == file ? "new" : "old") << file;
+    }
+    EXPECT_EQ(scratch.Read(dir + "beside.txt"), "beside");
+    for (const auto& [name, target] : c.links) {
+      char read[64] = {};
+      EXPECT_EQ(readlink((scratch / (dir + name)).c_str(), read, sizeof read - 1), static_cast<ssize_t>(strlen(target)))
+          << name;
+      EXPECT_STREQ(read, target) << name;
+    }
+    EXPECT_EQ(access((scratch / (dir + "NEW.TXT")).c_str(), F_OK) == 0, !shown);
+    EXPECT_EQ(access((scratch / (dir + "NOWHERE")).c_str(), F_OK), -1);
+    if (shown) {
+      EXPECT_EQ(ReadFile(dos + "LINK.TXT"), "new");
+    }
+  }
 }
 
 TEST_F(KernelFiles, FileDateAndTimeByHandle) {
