@@ -20,6 +20,7 @@
 #include "platform/drives/HostFd.h"
 #include "platform/drives/HostDirectoryPlace.h"
 #include "platform/drives/HostOpenFile.h"
+#include "platform/drives/HostRename.h"
 #include "platform/drives/MediumRecord.h"
 #include "platform/drives/SafePath.h"
 #include "platform/drives/Trash.h"
@@ -271,12 +272,8 @@ int HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
   const bool oldCurrent = BeforeOwnChange(old.dirRel);
   const bool destCurrent = dest.dirRel == old.dirRel ? oldCurrent : BeforeOwnChange(dest.dirRel);
   Changed();
-  if (renameat2(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EXDEV) return kNotSameDevice;
-    if (errno != EINVAL && errno != ENOSYS) return HostErrorCode(errno, true);
-    struct stat existing;
-    if (fstatat(newParent, newLeaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return kAccessDenied;
-    if (renameat(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str()) != 0) return HostErrorCode(errno, true);
+  if (const int error = RenameNoReplace(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str())) {
+    return error == EXDEV ? kNotSameDevice : HostErrorCode(error, true);
   }
   ReleaseTemporary(old.Rel());
   views_.View(old.dirRel).Remove(oldLeaf);
