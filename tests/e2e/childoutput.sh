@@ -20,12 +20,31 @@ printf '#!/bin/sh\nprintf "\\033[?1049h\\033[H\\033[2JFULLSCREEN\\033[?1049l"\n'
 chmod 755 "$work/c/HELLO.COM" "$work/c/FULL.COM"
 printf '@ECHO OFF\r\nECHO before\r\nHELLO\r\nECHO after\r\nDIR /B\r\n' >"$work/c/T.BAT"
 printf '@ECHO OFF\r\nECHO one\r\nFULL\r\nECHO two\r\n' >"$work/c/F.BAT"
+# A drawing in the control sequences programs use (scrolling, wrapping, tabs, erasures,
+# inserts and deletes, a scroll region, colours, box characters, the saved cursor), then a
+# pause: tmux is the reference terminal for what it shows. (Not the alternate screen: the
+# module's screen is on it already, so leaving it shows the shell's screen for a moment.)
+{
+  printf '\033[H\033[2J'
+  for i in $(seq 1 30); do printf 'line %s of the scrolling part\r\n' "$i"; done
+  printf '\033[3;5HCUP-3-5\033[4;1H%s\r\na\tb\tc\r\n' "$(printf 'w%.0s' $(seq 1 100))"
+  printf 'xxxxxxxxxx\rYY\033[K\033[8;1Habcdefghij\033[8;3H\033[2P\033[8;1H\033[3@'
+  printf '\033[10;1HROW10\033[11;1HROW11\033[12;1HROW12\033[11;1H\033[L\033[13;1H\033[M'
+  printf '\033[15;18r\033[15;1Hr15\r\nr16\r\nr17\r\nr18\r\nr19\033[r'
+  printf '\033[19;1H\033[1;31mred\033[0m \342\224\214\342\224\200\342\224\220 \0337\033[20;40Hsaved\0338restored'
+  printf '\033[21;1HEND-MARK'
+} >"$work/drawing"
+printf '#!/bin/sh\ncat "%s"\nsleep 1\n' "$work/drawing" >"$work/c/DRAW.COM"
+chmod 755 "$work/c/DRAW.COM"
+printf '@ECHO OFF\r\nDRAW\r\n' >"$work/c/D.BAT"
 
 cat >"$work/run.sh" <<SCRIPT
 "$dosutil" --drive "C=$work/c" --cwd 'C:\\' --interpreter-check 'T'
 echo \$? >"$work/status1"
 "$dosutil" --drive "C=$work/c" --cwd 'C:\\' --interpreter-check 'F'
 echo \$? >"$work/status2"
+"$dosutil" --drive "C=$work/c" --cwd 'C:\\' --interpreter-check 'D'
+echo \$? >"$work/status3"
 exec sleep 600
 SCRIPT
 tmux_session "bash $work/run.sh"
@@ -39,6 +58,8 @@ HOST-LINE-ONE
 red and more
 YYxxxx  T
 after
+D.BAT
+DRAW.COM
 F.BAT
 FULL.COM
 HELLO.COM
@@ -56,4 +77,19 @@ wait_for "Exit status: 0"
 tmx capture-pane -p -t check | grep -qF FULLSCREEN && fail "the alternate screen's text is still shown"
 tmx send-keys -t check Enter
 wait_file "$work/status2" "the second check did not end on a key"
+
+# The drawing as tmux shows it while the program pauses, and as the module paints it again
+# afterwards from its own picture: the same, but for the check's own rows (1, 22, 24).
+wait_for "END-MARK"
+shown=$(tmx capture-pane -p -t check | sed 's/ *$//')
+wait_for "Exit status: 0"
+painted=$(tmx capture-pane -p -t check | sed 's/ *$//')
+for row in $(seq 2 21) 23 25; do
+  [ "$(sed -n "${row}p" <<<"$shown")" = "$(sed -n "${row}p" <<<"$painted")" ] || {
+    echo "shown:"; echo "$shown"; echo "painted:"; echo "$painted"; fail "row $row was painted otherwise than tmux showed it"
+  }
+done
+grep -qF "r19" <<<"$painted" && grep -qF "restored" <<<"$painted" || fail "the drawing is not on the screen"
+tmx send-keys -t check Enter
+wait_file "$work/status3" "the third check did not end on a key"
 echo "PASS"
