@@ -1,6 +1,7 @@
 #include "platform/drives/Trash.h"
 
 #include "platform/drives/HostFd.h"
+#include "platform/drives/HostRename.h"
 #include "platform/drives/UserFolders.h"
 
 #include <dirent.h>
@@ -168,10 +169,12 @@ int TrashOne(int dirFd, const std::string& name, const std::string& original, Tr
     const bool written = write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
     const bool closed = close(fd) == 0;
     int error = written && closed ? 0 : EIO;
-    if (error == 0 && faccessat(dirs.files.get(), candidate.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) error = EEXIST;
-    const bool moved = keepingIt ? linkat(dirFd, name.c_str(), dirs.files.get(), candidate.c_str(), 0) == 0
-                                 : renameat(dirFd, name.c_str(), dirs.files.get(), candidate.c_str()) == 0;
-    if (error == 0 && !moved) error = errno;
+    // Into files/ only under a name no file there has (one without its record too).
+    if (error == 0 && keepingIt) {
+      error = linkat(dirFd, name.c_str(), dirs.files.get(), candidate.c_str(), 0) == 0 ? 0 : errno;
+    } else if (error == 0) {
+      error = RenameNoReplace(dirFd, name.c_str(), dirs.files.get(), candidate.c_str());
+    }
     if (error == 0) {
       given = candidate;
       return 0;

@@ -98,6 +98,25 @@ TEST_F(TrashContentsTest, ANameTheTrashHoldsAlreadyGetsANumberAndItsOwnRecord) {
   EXPECT_EQ(scratch_.Read("data/Trash/info/A.2.TXT.trashinfo"), "[Trash Info]\nPath=/a/record/without/its/file\n");
 }
 
+// A file in the trash without its record (one left by another program) is not replaced:
+// the entry goes under the next free name, with its record.
+TEST_F(TrashContentsTest, AFileTheTrashHoldsWithoutARecordStays) {
+  scratch_.Write("data/Trash/files/A.TXT", "older, without a record");
+  for (const bool keepingIt : {false, true}) {
+    SCOPED_TRACE(keepingIt ? "kept in its place" : "moved");
+    const auto report = platform::drives::TrashFile(scratch_ / "disk/A.TXT", keepingIt);
+    ASSERT_EQ(report.error, 0);
+    ASSERT_EQ(report.entries.size(), 1u);
+    const std::string given = keepingIt ? "A.3.TXT" : "A.2.TXT";
+    EXPECT_EQ(report.entries[0].trashed, trash_.Files(given));
+    EXPECT_EQ(scratch_.Read("data/Trash/files/A.TXT"), "older, without a record");
+    EXPECT_EQ(scratch_.Read("data/Trash/files/" + given), "first");
+    EXPECT_NE(scratch_.Read("data/Trash/info/" + given + ".trashinfo").find("/disk/A.TXT\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(scratch_ / "data/Trash/info/A.TXT.trashinfo"));
+    if (!keepingIt) scratch_.Write("disk/A.TXT", "first");
+  }
+}
+
 TEST_F(TrashContentsTest, AnEmptyDirectoryMakesNoTrash) {
   const int empty = open((scratch_ / "beside").c_str(), O_RDONLY | O_DIRECTORY);
   const auto report = platform::drives::TrashDirectoryContents(empty, scratch_ / "beside", {"OTHER.TXT"});
