@@ -1,5 +1,6 @@
 #include "platform/drives/WholeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "platform/drives/HostFd.h"
 
@@ -19,7 +23,15 @@ namespace platform::drives {
 namespace {
 
 constexpr int kNameTries = 64;
-constexpr std::size_t kTagLength = 14;  // "." and 12 hex digits, after the file's name
+constexpr std::size_t kRandomDigits = 8;
+// A new file's tag, after the file's name: ".", the writer's process number (up to 10
+// digits), "." and the random hex digits.
+constexpr std::size_t kLongestTag = 1 + 10 + 1 + kRandomDigits;
+// The tag of the earlier form, without the process number: "." and 12 hex digits.
+constexpr std::size_t kEarlierTag = 1 + 12;
+// A write takes milliseconds and each of its writes touches the new file: one of the earlier
+// form untouched this long has no writer left.
+constexpr std::time_t kEarlierFormAge = 60 * 60;
 
 // Every signal that can be held, held while the object lives; the old mask given back at
 // its end (a held signal then takes its course).
@@ -47,12 +59,86 @@ std::uint64_t RandomBits() {
   return (static_cast<std::uint64_t>(getpid()) << 40) ^ (static_cast<std::uint64_t>(now.tv_nsec) << 8) ^ ++counter;
 }
 
-// ".NAME.123456789abc": hidden, of the file's name (cut to fit a host name) and a random tag.
-std::string NewFileName(const std::string& name) {
+std::string HexDigits(std::uint64_t bits, std::size_t count) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string tag = ".";
-  for (std::uint64_t bits = RandomBits(); tag.size() < kTagLength; bits >>= 4) tag += kHex[bits & 0xF];
-  return "." + name.substr(0, NAME_MAX - kTagLength - 1) + tag;
+  std::string digits;
+  for (; digits.size() < count; bits >>= 4) digits += kHex[bits & 0xF];
+  return digits;
+}
+
+bool AllHexDigits(std::string_view text, std::size_t count) {
+  return text.size() == count &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// How the new files for name begin: hidden, the name cut so that a tag of tagLength still
+// fits a host name, then ".".
+std::string StemOf(const std::string& name, std::size_t tagLength) {
+  return "." + name.substr(0, NAME_MAX - tagLength - 1) + ".";
+}
+
+// ".NAME.1234.89abcdef": the writer's process number, so that a later write can tell a new
+// file still being written from one its writer left when it was killed.
+std::string NewFileName(const std::string& name) {
+  return StemOf(name, kLongestTag) + std::to_string(getpid()) + "." + HexDigits(RandomBits(), kRandomDigits);
+}
+
+// The process that made entry, a new file of the stem's name; 0 when entry is not one.
+pid_t WriterOf(std::string_view entry, std::string_view stem) {
+  if (!entry.starts_with(stem)) return 0;
+  entry.remove_prefix(stem.size());
+  const std::size_t dot = entry.find('.');
+  if (dot == std::string_view::npos || entry[0] == '0' || !AllHexDigits(entry.substr(dot + 1), kRandomDigits))
+    return 0;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(entry.data(), entry.data() + dot, pid);
+  return error == std::errc() && end == entry.data() + dot && pid > 0 ? pid : 0;
+}
+
+bool IsEarlierForm(std::string_view entry, std::string_view stem) {
+  return entry.starts_with(stem) && AllHexDigits(entry.substr(stem.size()), kEarlierTag - 1);
+}
+
+// The new files of name that were in the folder when it was read.
+std::vector<std::string> NewFilesOf(int dirFd, const std::string& name) {
+  std::vector<std::string> found;
+  const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return found;
+  }
+  const std::string stem = StemOf(name, kLongestTag), earlierStem = StemOf(name, kEarlierTag);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (WriterOf(entryName, stem) != 0 || IsEarlierForm(entryName, earlierStem)) found.emplace_back(entryName);
+  }
+  closedir(dir);
+  return found;
+}
+
+// A process that cannot be signalled because it is not there (not one of another user's).
+bool IsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Whether the new file entry of name was left by a writer that is no more: a process that is
+// gone, or, for one of the earlier form (no process number), untouched for long. Only a
+// regular file of ours: a link of that name is not followed, another user's file not touched.
+bool LeftBehind(int dirFd, const std::string& name, const std::string& entry) {
+  const pid_t writer = WriterOf(entry, StemOf(name, kLongestTag));
+  if (writer != 0 && (writer == getpid() || !IsGone(writer))) return false;
+  struct stat info {};
+  if (fstatat(dirFd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_uid != geteuid())
+    return false;
+  return writer != 0 || info.st_mtime < std::time(nullptr) - kEarlierFormAge;
+}
+
+// A write killed between its new file's making and its rename leaves the new file behind:
+// the next write of the name removes it. The folder is read whole first and the files
+// removed after, as removing while reading may make the read pass some.
+void RemoveLeftBehind(int dirFd, const std::string& name) {
+  for (const std::string& entry : NewFilesOf(dirFd, name))
+    if (LeftBehind(dirFd, name, entry)) unlinkat(dirFd, entry.c_str(), 0);
 }
 
 // The new file, made so that nothing there before is opened: the name is new or the make
@@ -91,6 +177,7 @@ int FillNewFile(int dirFd, const std::string& name, int fd, std::string_view tex
 
 int WriteWholeFileAt(int dirFd, const std::string& name, std::string_view text, mode_t mode) {
   if (name.empty() || name.find('/') != std::string::npos) return EINVAL;
+  RemoveLeftBehind(dirFd, name);
   const SignalsHeld held;
   std::string made;
   HostFd fd = MakeNewFile(dirFd, name, mode, made);

@@ -4,6 +4,12 @@
 // or the new one, never part of one; a failed write removes the new file and leaves the old
 // as it was. The signals that can be held are held from the new file's making to its rename
 // or removal, so that no ending signal leaves it behind.
+//
+// A kill that cannot be held (or the power failing) between the making and the rename does
+// leave it: the new file is named ".NAME.PID.89abcdef" after its writer's process, and each
+// write of NAME first removes the new files of NAME whose process is gone (regular files of
+// this user only, never a link of that name; of the earlier form ".NAME.0123456789ab",
+// without the process, those untouched for an hour).
 
 #include <sys/types.h>
 
