@@ -27,8 +27,8 @@ constexpr std::size_t kRandomDigits = 8;
 // A new file's tag, after the file's name: ".", the writer's process number (up to 10
 // digits), "." and the random hex digits.
 constexpr std::size_t kLongestTag = 1 + 10 + 1 + kRandomDigits;
-// The tag of the earlier form, without the process number: "." and 12 hex digits.
-constexpr std::size_t kEarlierTag = 1 + 12;
+// The tag of the earlier form, without the process number: "." and 13 hex digits.
+constexpr std::size_t kEarlierTag = 1 + 13;
 // A write takes milliseconds and each of its writes touches the new file: one of the earlier
 // form untouched this long has no writer left.
 constexpr std::time_t kEarlierFormAge = 60 * 60;

@@ -8,7 +8,7 @@
 // A kill that cannot be held (or the power failing) between the making and the rename does
 // leave it: the new file is named ".NAME.PID.89abcdef" after its writer's process, and each
 // write of NAME first removes the new files of NAME whose process is gone (regular files of
-// this user only, never a link of that name; of the earlier form ".NAME.0123456789ab",
+// this user only, never a link of that name; of the earlier form ".NAME.0123456789abc",
 // without the process, those untouched for an hour).
 
 #include <sys/types.h>

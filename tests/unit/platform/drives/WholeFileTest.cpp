@@ -152,9 +152,10 @@ TEST(WholeFile, TheNextWriteRemovesTheNewFilesOfGoneWritersOfThatNameOnly) {
       {Hidden("state", gone, "0123abc"), kFile, true},                 // not of the form: 7 digits
       {Hidden("state", gone, "0123ABCD"), kFile, true},                // nor capitals
       {"state." + std::to_string(gone) + ".0123abcd", kFile, true},    // nor shown
-      {".state.0123456789ab", kFileOfTwoHoursAgo, false},              // earlier form, long untouched
-      {".state.0123456789ac", kFile, true},                            // earlier form, just written
-      {".other.0123456789ab", kFileOfTwoHoursAgo, true},               // earlier form, another file's
+      {".state.0123456789abc", kFileOfTwoHoursAgo, false},             // earlier form, long untouched
+      {".state.0123456789abd", kFile, true},                           // earlier form, just written
+      {".other.0123456789abc", kFileOfTwoHoursAgo, true},              // earlier form, another file's
+      {".state.0123456789ab", kFileOfTwoHoursAgo, true},               // not of it: 12 digits
   };
   scratch.Write("state", "old\n");
   scratch.Write("target", "target\n");
@@ -176,6 +177,22 @@ TEST(WholeFile, TheNextWriteRemovesTheNewFilesOfGoneWritersOfThatNameOnly) {
   EXPECT_EQ(scratch.Read("target"), "target\n");
   EXPECT_TRUE(fs::is_symlink(scratch / Hidden("state", gone, "89abcdef")));
   EXPECT_EQ(scratch.Read(Hidden("state", living.pid(), "0123abcd")), "left\n");
+}
+
+// A host name holds 255 bytes: the new files of a long name carry its first 234 (the earlier
+// form its first 240), and are still found.
+TEST(WholeFile, TheNewFilesOfALongNameAreFoundByItsCutName) {
+  testsupport::ScratchDir scratch;
+  const std::string name(250, 'n');
+  const std::string leftByGone = Hidden(name.substr(0, 234), GonePid(), "0123abcd"),
+                    earlier = "." + name.substr(0, 240) + ".0123456789abc";
+  ASSERT_EQ(earlier.size(), 255u);
+  scratch.Write(leftByGone, "left\n");
+  scratch.Write(earlier, "left\n");
+  const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (scratch / earlier).c_str(), twoHoursAgo, 0), 0);
+  EXPECT_EQ(WriteWholeFile(scratch / name, "new\n", 0600), 0);
+  EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::string>{name}));
 }
 
 // The name of the new file of name the process pid has in folder, or "" while it has none.
