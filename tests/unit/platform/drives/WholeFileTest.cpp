@@ -179,6 +179,19 @@ TEST(WholeFile, TheNextWriteRemovesTheNewFilesOfGoneWritersOfThatNameOnly) {
   EXPECT_EQ(scratch.Read(Hidden("state", living.pid(), "0123abcd")), "left\n");
 }
 
+// Even where it could (root), a write removes no other user's file.
+TEST(WholeFile, ANewFileOfAnotherUserStays) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  testsupport::ScratchDir scratch;
+  const std::string others = Hidden("state", GonePid(), "0123abcd"), ours = Hidden("state", GonePid(), "4567abcd");
+  scratch.Write(others, "left\n");
+  scratch.Write(ours, "left\n");
+  ASSERT_EQ(chown((scratch / others).c_str(), 65534, 65534), 0);
+  EXPECT_EQ(WriteWholeFile(scratch / "state", "new\n", 0600), 0);
+  EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::string>{"state", others}));
+  EXPECT_EQ(scratch.Read(others), "left\n");
+}
+
 // A host name holds 255 bytes: the new files of a long name carry its first 234 (the earlier
 // form its first 240), and are still found.
 TEST(WholeFile, TheNewFilesOfALongNameAreFoundByItsCutName) {
