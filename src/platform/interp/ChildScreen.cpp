@@ -38,6 +38,12 @@ int Param(const std::vector<int>& params, std::size_t i, int otherwise) {
   return i < params.size() && params[i] > 0 ? params[i] : otherwise;
 }
 
+// The DEC line-drawing set's characters from ` to ~, as code page 437 draws them (the
+// scan-line bars as the nearest line, the ones it lacks as they are).
+constexpr std::uint8_t kLineDrawing[] = {
+    4,   177, 'b', 'c', 'd', 'e', 248, 241, 'h', 'i', 217, 191, 218, 192, 197, 196,
+    196, 196, 196, 196, 195, 180, 193, 194, 179, 243, 242, 227, '|', 156, 250};
+
 bool ZeroWidth(char32_t cp) {
   return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F);
 }
@@ -97,6 +103,10 @@ void ChildScreen::Byte(std::uint8_t byte) {
     case State::kText: TextByte(byte); return;
     case State::kEscape: EscapeByte(byte); return;
     case State::kEscapeSkipOne: state_ = State::kText; return;
+    case State::kCharset:
+      state_ = State::kText;
+      lineDrawing_[charsetSet_] = byte == '0';
+      return;
     case State::kControl:
       if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::kText;
@@ -153,21 +163,31 @@ void ChildScreen::TextByte(std::uint8_t byte) {
       col_ = std::min(cols_ - 1, (col_ / kTabWidth + 1) * kTabWidth);
       return;
     case kEsc: state_ = State::kEscape; return;
+    case 0x0e: shifted_ = true; return;
+    case 0x0f: shifted_ = false; return;
     default:
-      if (byte >= 0x20 && byte < 0x7F) Print(byte);
+      if (byte >= '`' && byte <= '~' && lineDrawing_[shifted_ ? 1 : 0]) {
+        PrintByte(kLineDrawing[byte - '`']);
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        Print(byte);
+      }
       return;  // the bell and the other control characters leave no mark
   }
 }
 
 void ChildScreen::Print(char32_t cp) {
   if (ZeroWidth(cp)) return;
+  PrintByte(UnicodeToCp437(cp));
+}
+
+void ChildScreen::PrintByte(std::uint8_t ch) {
   changed_ = true;
   if (pendingWrap_) {
     pendingWrap_ = false;
     col_ = 0;
     LineFeed();
   }
-  At(row_, col_) = Cell{UnicodeToCp437(cp), attr_};
+  At(row_, col_) = Cell{ch, attr_};
   if (col_ == cols_ - 1) {
     pendingWrap_ = true;
   } else {
@@ -180,7 +200,11 @@ void ChildScreen::EscapeByte(std::uint8_t byte) {
   switch (byte) {
     case '[': state_ = State::kControl; sequence_.clear(); return;
     case ']': case 'P': case '_': case '^': case 'X': state_ = State::kString; return;
-    case '(': case ')': case '*': case '+': case '#': case '%': state_ = State::kEscapeSkipOne; return;
+    case '(': case ')':
+      charsetSet_ = byte == '(' ? 0 : 1;
+      state_ = State::kCharset;
+      return;
+    case '*': case '+': case '#': case '%': state_ = State::kEscapeSkipOne; return;
     case '7': savedRow_ = row_; savedCol_ = col_; return;
     case '8': MoveTo(savedRow_, savedCol_); return;
     case 'D': LineFeed(); return;
@@ -190,6 +214,7 @@ void ChildScreen::EscapeByte(std::uint8_t byte) {
       changed_ = true;
       foreground_ = 7, background_ = 0, bold_ = reverse_ = false;
       UpdateAttribute();
+      lineDrawing_[0] = lineDrawing_[1] = shifted_ = false;
       top_ = 0, bottom_ = rows_ - 1;
       std::fill(cells_.begin(), cells_.end(), Blank());
       MoveTo(0, 0);

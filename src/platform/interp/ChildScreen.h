@@ -35,7 +35,7 @@ class ChildScreen {
   bool Changed() const { return changed_; }
 
  private:
-  enum class State { kText, kEscape, kEscapeSkipOne, kControl, kString, kStringEscape };
+  enum class State { kText, kEscape, kEscapeSkipOne, kCharset, kControl, kString, kStringEscape };
 
   std::vector<Cell> Resized(const std::vector<Cell>& from, int rows, int cols, int dropped) const;
   Cell& At(int row, int col) { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
@@ -43,6 +43,7 @@ class ChildScreen {
   void Byte(std::uint8_t byte);
   void TextByte(std::uint8_t byte);
   void Print(char32_t cp);
+  void PrintByte(std::uint8_t ch);
   void EscapeByte(std::uint8_t byte);
   void ControlSequence(char final);
   void Graphics(const std::vector<int>& params);
@@ -72,6 +73,10 @@ class ChildScreen {
   bool bold_ = false, reverse_ = false;
   std::uint8_t attr_ = 0x07;
   State state_ = State::kText;
+  // The line-drawing set (ESC ( 0, ESC ) 0) in G0 and G1, and whether G1 is in use (SO).
+  bool lineDrawing_[2] = {false, false};
+  int charsetSet_ = 0;  // the set an ESC ( or ESC ) names
+  bool shifted_ = false;
   std::string sequence_;  // a control sequence's parameters and intermediates so far
   char32_t codePoint_ = 0;
   int continuation_ = 0;  // UTF-8 bytes still to come

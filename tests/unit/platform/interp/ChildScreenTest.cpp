@@ -127,6 +127,17 @@ TEST(ChildScreen, AResizedWindowKeepsTheCursorsRow) {
   EXPECT_EQ(video.cursor().col, 2);
 }
 
+// The DEC line-drawing set, in G0 (ESC ( 0) or in G1 shifted in (ESC ) 0, SO), and back to
+// ASCII (ESC ( B, SI).
+TEST(ChildScreen, TheLineDrawingSetDrawsLines) {
+  VideoMemory video;
+  ChildScreen screen(video, 25, 80);
+  screen.Feed("\x1b(0lqkxa\x1b(Bq \x1b)0\x0emj\x0fm");
+  screen.Show(video);
+  const std::uint8_t expected[] = {218, 196, 191, 179, 177, 'q', ' ', 192, 217, 'm'};
+  for (int col = 1; col <= 10; ++col) EXPECT_EQ(video.At(1, col).ch, expected[col - 1]) << "column " << col;
+}
+
 TEST(ChildScreen, NothingWrittenLeavesTheScreenAsItWas) {
   VideoMemory video;
   video.PutChar(3, 3, 'Q');
