@@ -26,7 +26,7 @@ printf '@ECHO OFF\r\nECHO one\r\nFULL\r\nECHO two\r\n' >"$work/c/F.BAT"
 # module's screen is on it already, so leaving it shows the shell's screen for a moment.)
 {
   printf '\033[H\033[2J'
-  for i in $(seq 1 30); do printf 'line %s of the scrolling part\r\n' "$i"; done
+  for i in $(seq 1 30); do printf 'line %s of the rows that scroll\r\n' "$i"; done
   printf '\033[3;5HCUP-3-5\033[4;1H%s\r\na\tb\tc\r\n' "$(printf 'w%.0s' $(seq 1 100))"
   printf 'xxxxxxxxxx\rYY\033[K\033[8;1Habcdefghij\033[8;3H\033[2P\033[8;1H\033[3@'
   printf '\033[10;1HROW10\033[11;1HROW11\033[12;1HROW12\033[11;1H\033[L\033[13;1H\033[M'
