@@ -123,10 +123,7 @@ void EraseBack() {
 void Cls() {
   platform::VideoMemory& video = platform::Video();
   const ConsoleState& s = Console();
-  const platform::Cell blank{' ', CurrentAttr()};
-  for (int row = s.top; row <= s.bottom; ++row) {
-    for (int col = 1; col <= kCols; ++col) video.Put(row, col, blank);
-  }
+  video.FillRows(s.top, s.bottom, platform::Cell{' ', CurrentAttr()});
   Locate(s.top, 1);
 }
 

@@ -34,6 +34,22 @@ void VideoMemory::Fill(Cell cell) {
     for (int c = 1; c <= kScreenCols; ++c) Put(r, c, cell);
 }
 
+void VideoMemory::FillRows(int top, int bottom, Cell cell) {
+  for (int row = top < 1 ? 1 : top; row <= bottom && row <= kScreenRows; ++row) {
+    Cell* cells = &cells_[Index(row, 1)];
+    int lo = kScreenCols + 1, hi = 0;
+    for (int col = 1; col <= kScreenCols; ++col) {
+      if (cells[col - 1] == cell) continue;
+      cells[col - 1] = cell;
+      if (lo > col) lo = col;
+      hi = col;
+    }
+    if (hi == 0) continue;
+    Dirty(row, lo);
+    Dirty(row, hi);
+  }
+}
+
 void VideoMemory::Dirty(int row, int col) {
   int& lo = dirtyLo_[row - 1];
   int& hi = dirtyHi_[row - 1];

@@ -37,6 +37,8 @@ class VideoMemory {
   void PutChar(int row, int col, std::uint8_t ch);
   void PutAttr(int row, int col, std::uint8_t attr);
   void Fill(Cell cell);
+  // Rows top to bottom (within the screen) made all cell, as a Put of each.
+  void FillRows(int top, int bottom, Cell cell);
 
   const Cell* Row(int row) const { return &cells_[static_cast<std::size_t>(row - 1) * kScreenCols]; }
 

@@ -1,0 +1,48 @@
+// Filling rows of the text screen at once answers as a Put of each cell does: the same
+// cells, the same changed columns per row, nothing outside the rows.
+
+#include <gtest/gtest.h>
+
+#include "platform/pc/VideoMemory.h"
+
+namespace {
+
+using platform::Cell;
+using platform::VideoMemory;
+
+// A screen with a few cells drawn, then shown (nothing dirty).
+void Drawn(VideoMemory& video) {
+  video.Put(2, 10, Cell{'A', 0x1F});
+  video.Put(4, 1, Cell{'B', 0x07});
+  video.Put(4, 80, Cell{'C', 0x70});
+  video.Put(6, 40, Cell{'D', 0x0E});
+  video.MarkShown();
+}
+
+TEST(VideoMemory, FillingRowsChangesWhatAPutOfEachCellChanges) {
+  const struct {
+    int top, bottom;
+    Cell cell;
+  } cases[] = {{3, 5, Cell{' ', 0x07}}, {1, 25, Cell{' ', 0x07}}, {4, 4, Cell{'B', 0x07}}, {24, 30, Cell{'x', 0x4F}},
+               {-2, 2, Cell{' ', 0x1F}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.top) + "-" + std::to_string(c.bottom));
+    VideoMemory filled, put;
+    Drawn(filled);
+    Drawn(put);
+    const auto before = filled.generation();
+    filled.FillRows(c.top, c.bottom, c.cell);
+    for (int row = c.top; row <= c.bottom; ++row)
+      for (int col = 1; col <= platform::kScreenCols; ++col) put.Put(row, col, c.cell);
+    EXPECT_EQ(filled.AnyDirty(), put.AnyDirty());
+    EXPECT_EQ(filled.generation() != before, put.AnyDirty());
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+      EXPECT_EQ(filled.DirtyLo(row), put.DirtyLo(row)) << "row " << row;
+      EXPECT_EQ(filled.DirtyHi(row), put.DirtyHi(row)) << "row " << row;
+      for (int col = 1; col <= platform::kScreenCols; ++col)
+        ASSERT_EQ(filled.At(row, col), put.At(row, col)) << row << "," << col;
+    }
+  }
+}
+
+}  // namespace
