@@ -385,6 +385,9 @@ int HostDirectoryMedium::CreateFile(const DosPath& path, std::uint8_t attributes
   const bool fresh = !place.exists;
   if (place.exists) {
     if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDWR, fd)) return error;
+    if (inUse) {  // marked before it is emptied: one another program is writing stays as it is
+      if (const int error = MarkTemporary(place, fd.get())) return error;
+    }
     Changed();
     if (ftruncate(fd.get(), 0) != 0) return HostErrorCode(errno, true);
   } else {
@@ -399,9 +402,9 @@ int HostDirectoryMedium::CreateFile(const DosPath& path, std::uint8_t attributes
     if (fd.get() < 0) return HostErrorCode(errno, true, true);
     views_.View(place.dirRel).Add(leaf, false);
     Patched(place.dirRel, current);
-  }
-  if (inUse) {
-    if (const int error = MarkTemporary(place, fd.get())) return error;
+    if (inUse) {
+      if (const int error = MarkTemporary(place, fd.get())) return error;
+    }
   }
   // Attributes the host cannot keep do not undo the file; a device condition does fail it.
   if (const int error = ApplyAttributes(fd.get(), attributes, place.leafHost, false, fresh); IsDeviceCondition(error))

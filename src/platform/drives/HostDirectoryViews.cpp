@@ -40,9 +40,9 @@ DirectoryStamp StampOfStat(const struct stat& info) {
                         info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
 }
 
-// The stamp of directory rel now.
-// The request's open directory serves when it is that one, or when none is open yet; another
-// one stays open, since a change may be holding it.
+// The stamp of directory rel now: taken once a request, and again after a change of its
+// own. The request's open directory serves when it is that one, or when none is open yet;
+// another one stays open, since a change may be holding it.
 bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp) {
   if (stampValid_ && stampRel_ == rel) {
     stamp = stamp_;

@@ -132,6 +132,8 @@ TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingSurvivesTheSweepAndADeadOne
   ASSERT_TRUE(AwaitByte(ready[0])) << "the writer did not make its temporary within 10 s";
   dos::RemoveModuleTemporaries("C:\\");
   EXPECT_EQ(Find("C:\\*.*", 0x17), (std::vector<std::string>{"~DU00001.$$$"}));
+  int handle = 0;  // nor is it emptied by a create of the same name here
+  EXPECT_EQ(kernel::Create("C:\\~DU00001.$$$", 0, handle), kernel::kAccessDenied);
   EXPECT_EQ(scratch.Read("c/~DU00001.$$$"), "in flight");
   ASSERT_EQ(write(done[1], "x", 1), 1);
   int status = 0;
