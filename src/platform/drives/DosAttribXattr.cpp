@@ -73,16 +73,29 @@ std::string FormatDosAttrib(std::uint8_t attributes) {
   return text;
 }
 
-bool ReadDosAttrib(const std::string& hostPath, bool follow, std::uint8_t& attributes) {
+namespace {
+
+DosAttribFound Found(std::string_view value, std::uint8_t& attributes) {
+  return ParseDosAttrib(value, attributes) ? DosAttribFound::kPresent : DosAttribFound::kAbsent;
+}
+
+DosAttribFound Failed(int error) {
+  return error == ENOENT || error == ENOTDIR ? DosAttribFound::kGone : DosAttribFound::kAbsent;
+}
+
+}  // namespace
+
+DosAttribFound ReadDosAttrib(const std::string& hostPath, bool follow, std::uint8_t& attributes) {
   char buffer[kMaxValue];
   const ssize_t length = follow ? getxattr(hostPath.c_str(), kDosAttribName, buffer, sizeof buffer)
                                 : lgetxattr(hostPath.c_str(), kDosAttribName, buffer, sizeof buffer);
-  if (length <= 0) return false;
-  return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
+  if (length < 0) return Failed(errno);
+  if (length == 0) return DosAttribFound::kAbsent;
+  return Found(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
 }
 
-bool ReadDosAttribAt(int dirFd, std::string_view name, bool follow, std::string_view drivePath,
-                     std::string_view dirRel, std::uint8_t& attributes) {
+DosAttribFound ReadDosAttribAt(int dirFd, std::string_view name, bool follow, std::string_view drivePath,
+                               std::string_view dirRel, std::uint8_t& attributes) {
   // getxattrat (Linux 6.13) looks the name up in the open directory, sparing the walk of
   // the whole path; older kernels answer ENOSYS once and the path is used from then on.
   // Several threads may look attributes up at once.
@@ -97,13 +110,14 @@ bool ReadDosAttribAt(int dirFd, std::string_view name, bool follow, std::string_
     args.value = reinterpret_cast<std::uintptr_t>(buffer);
     args.size = sizeof buffer;
     char leaf[NAME_MAX + 1];
-    if (name.size() > NAME_MAX) return false;
+    if (name.size() > NAME_MAX) return DosAttribFound::kAbsent;
     name.copy(leaf, name.size());
     leaf[name.size()] = '\0';
     const long length = syscall(kGetxattratCall, dirFd, leaf, follow ? 0 : AT_SYMLINK_NOFOLLOW,
                                 kDosAttribName, &args, sizeof args);
-    if (length > 0) return ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
-    if (length < 0 && errno != ENOSYS && errno != EINVAL) return false;
+    if (length > 0) return Found(std::string_view(buffer, static_cast<std::size_t>(length)), attributes);
+    if (length == 0) return DosAttribFound::kAbsent;
+    if (errno != ENOSYS && errno != EINVAL) return Failed(errno);
     haveAt.store(false, std::memory_order_relaxed);
   }
   std::string hostPath(drivePath);

@@ -97,21 +97,23 @@ struct Sighting {
 };
 
 // The entry's user.DOSATTRIB bits, from the store while the file is unchanged, else read.
-bool DosAttribOf(const struct ::stat& status, int dirFd, std::string_view name, std::string_view drivePath,
-                 std::string_view dirRel, bool link, Sighting& sighting) {
+DosAttribFound DosAttribOf(const struct ::stat& status, int dirFd, std::string_view name, std::string_view drivePath,
+                           std::string_view dirRel, bool link, Sighting& sighting) {
   sighting.key = FileKey{status.st_dev, status.st_ino};
   const auto& stored = Stored();
   const auto it = stored.find(sighting.key);
   if (it != stored.end() && it->second.ctimeSeconds == status.st_ctim.tv_sec &&
       it->second.ctimeNanoseconds == status.st_ctim.tv_nsec) {
     sighting.bits = it->second;
-    return it->second.present;
+    return it->second.present ? DosAttribFound::kPresent : DosAttribFound::kAbsent;
   }
   std::uint8_t bits = 0;
-  const bool present = ReadDosAttribAt(dirFd, name, link, drivePath, dirRel, bits);
+  const DosAttribFound found = ReadDosAttribAt(dirFd, name, link, drivePath, dirRel, bits);
+  if (found == DosAttribFound::kGone) return found;
+  const bool present = found == DosAttribFound::kPresent;
   sighting.bits = StoredBits{status.st_ctim.tv_sec, status.st_ctim.tv_nsec, present, bits};
   sighting.fresh = true;
-  return present;
+  return found;
 }
 
 void Keep(const Sighting& sighting) {
@@ -123,8 +125,9 @@ void Keep(const Sighting& sighting) {
 
 // The DOS view of a host stat: attributes (read-only from the owner's write bit, hidden
 // for a leading dot, archive for files, hidden/system/archive from user.DOSATTRIB when
-// present), date and time, size. An empty drivePath leaves user.DOSATTRIB unread.
-void DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,
+// present), date and time, size. An empty drivePath leaves user.DOSATTRIB unread. False
+// when the entry was removed between its stat and the look for its attribute: not shown.
+bool DescribeEntry(const struct ::stat& status, std::string_view hostName, int dirFd, std::string_view leaf,
                    std::string_view drivePath, std::string_view dirRel, bool link, Sighting& sighting) {
   EntryInfo& info = sighting.info;
   info.directory = S_ISDIR(status.st_mode);
@@ -133,13 +136,17 @@ void DescribeEntry(const struct ::stat& status, std::string_view hostName, int d
   std::uint8_t attributes = info.directory ? kAttrDirectory : kAttrArchive;
   if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
   if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
-  if (!drivePath.empty() && DosAttribOf(status, dirFd, leaf, drivePath, dirRel, link, sighting)) {
+  const DosAttribFound found = drivePath.empty() ? DosAttribFound::kAbsent
+                                                 : DosAttribOf(status, dirFd, leaf, drivePath, dirRel, link, sighting);
+  if (found == DosAttribFound::kGone) return false;
+  if (found == DosAttribFound::kPresent) {
     const std::uint8_t hidden = attributes & kAttrHidden;
     attributes = static_cast<std::uint8_t>((attributes & ~kXattrBits) | (sighting.bits.bits & kXattrBits) | hidden);
     if (info.directory) attributes &= ~kAttrArchive;
   }
   info.attributes = attributes;
   ToDosDateTime(status.st_mtim.tv_sec, info.date, info.time);
+  return true;
 }
 
 // Looks at one entry as InspectEntry does, reading the store of attribute bits but leaving
@@ -159,8 +166,9 @@ bool LookAt(int rootFd, int dirFd, std::string_view drivePath, std::string_view 
     return false;
   }
   const std::string_view shownName = name.empty() ? dirRel.substr(dirRel.rfind('/') + 1) : name;
-  DescribeEntry(status, shownName, dirFd, name, storedAttributes ? drivePath : std::string_view(), dirRel, link,
-                sighting);
+  if (!DescribeEntry(status, shownName, dirFd, name, storedAttributes ? drivePath : std::string_view(), dirRel, link,
+                     sighting))
+    return false;
   sighting.shown = true;
   return true;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/drives/DosAttribXattr.h"
 #include "platform/drives/HostDirectory.h"
 #include "support/TestSupport.h"
 
@@ -215,6 +216,44 @@ TEST_P(InspectEntriesTest, EntriesRemovedOrAddedMeanwhileAreSkippedOrUnseen) {
   }
   for (std::size_t i = 0; i < expected.size(); i += 4) expected[i].shown = false;
   Check(expected, Inspect(expected));
+}
+
+// The look for a file's attribute tells "no attribute" from "no file any more": a file
+// removed between the stat of a listing and that look is then not shown with made-up
+// bits. Both ways of looking (by the open directory, by the path) answer alike.
+TEST(DosAttribFound, TellsAnAttributeNoneAndAGoneFileApart) {
+  testsupport::ScratchDir scratch;
+  scratch.Write("c/marked.txt", "");
+  scratch.Write("c/empty.txt", "");
+  scratch.Write("c/plain.txt", "");
+  const std::string marked = scratch / "c/marked.txt", empty = scratch / "c/empty.txt";
+  if (setxattr(marked.c_str(), "user.DOSATTRIB", "0x6", 4, 0) != 0) GTEST_SKIP() << "no user extended attributes here";
+  ASSERT_EQ(setxattr(empty.c_str(), "user.DOSATTRIB", "", 0, 0), 0);
+  const int dir = open((scratch / "c").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  struct Case {
+    const char* name;
+    DosAttribFound found;
+    std::uint8_t bits;
+  };
+  const Case cases[] = {
+      {"marked.txt", DosAttribFound::kPresent, 0x06},
+      {"empty.txt", DosAttribFound::kAbsent, 0xFF},
+      {"plain.txt", DosAttribFound::kAbsent, 0xFF},
+      {"gone.txt", DosAttribFound::kGone, 0xFF},
+      {"plain.txt/below", DosAttribFound::kGone, 0xFF},
+  };
+  for (const int byDirectory : {1, 0}) {
+    for (const Case& c : cases) {
+      std::uint8_t bits = 0xFF;
+      const std::string_view name = byDirectory ? std::string_view(c.name) : std::string_view();
+      const std::string_view rel = byDirectory ? std::string_view() : std::string_view(c.name);
+      EXPECT_EQ(ReadDosAttribAt(byDirectory ? dir : -1, name, false, scratch / "c", rel, bits), c.found)
+          << c.name << (byDirectory ? " by the directory" : " by the path");
+      EXPECT_EQ(bits, c.bits) << c.name;
+    }
+  }
+  close(dir);
 }
 
 // Below and above the size from which several threads share the look.
