@@ -183,6 +183,35 @@ TEST_F(CopyToTarget, AFullDisketteAsksForAnotherAndTriesTheSameFileAgain) {
 
 // A file no diskette of the drive could take is reported once and skipped: asking for
 // another diskette would never end.
+// What this process holds open beneath a host directory (its descriptors' targets).
+int DescriptorsBeneath(const fs::path& directory) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(directory.string(), 0) == 0) ++count;
+  }
+  return count;
+}
+
+// The run keeps its drives open from file to file, but nothing while it asks: the full
+// diskette can be taken out, and the one put in is the one the copy goes on to.
+TEST_F(CopyToTarget, NothingIsHeldOpenOnTheDisketteWhileTheDiskFullPromptWaits) {
+  Source({{"FIRST.BIN", 200000}, {"SECOND.BIN", 200000}}, {1, 2});
+  const fs::path drive = fs::path(A("FIRST.BIN")).parent_path(), full = drive.string() + "-full";
+  Copy("A:\\", {Key('y'), Key('C'), uitest::Nothing(),
+                Look([&] {
+                  ASSERT_EQ(RowText(21), " Disk full. Insert another disk and press <ENTER> or (ESC) to Abort.");
+                  EXPECT_EQ(DescriptorsBeneath(drive), 0);
+                  fs::rename(drive, full);  // the full diskette out, an empty one in
+                  fs::create_directory(drive);
+                }),
+                Key('\r'), uitest::Nothing()});
+  EXPECT_EQ(HostNames(full.string()), (std::vector<std::string>{"FIRST.BIN"}));
+  EXPECT_EQ(HostNames(drive.string()), (std::vector<std::string>{"SECOND.BIN"}));
+  EXPECT_EQ(fs::file_size(A("SECOND.BIN")), 200000u);
+}
+
 TEST_F(CopyToTarget, AFileLargerThanAWholeDisketteIsSkipped) {
   Source({{"BIG.BIN", 400000}, {"SMALL.BIN", 10}}, {1, 2});
   Copy("A:\\", {Key('y'), Key('C'), uitest::Nothing(),
