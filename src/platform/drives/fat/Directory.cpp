@@ -20,7 +20,7 @@ int Directory::LoadRoot() {
   root_ = true;
   clusters_.clear();
   bytes_.assign(std::size_t{layout_->bpb.rootEntries} * kEntryBytes, 0);
-  return device_->Read(layout_->SectorOffset(layout_->rootStart), bytes_.data(), bytes_.size());
+  return device_->ReadKept(layout_->SectorOffset(layout_->rootStart), bytes_.data(), bytes_.size());
 }
 
 int Directory::LoadSubdirectory(std::uint32_t cluster) {
@@ -32,7 +32,7 @@ int Directory::LoadSubdirectory(std::uint32_t cluster) {
   for (std::size_t i = 0; i < clusters_.size();) {
     std::size_t run = 1;  // clusters that follow each other on the disk are read at once
     while (i + run < clusters_.size() && clusters_[i + run] == clusters_[i] + run) ++run;
-    if (const int error = device_->Read(layout_->ClusterOffset(clusters_[i]), &bytes_[i * clusterBytes], run * clusterBytes))
+    if (const int error = device_->ReadKept(layout_->ClusterOffset(clusters_[i]), &bytes_[i * clusterBytes], run * clusterBytes))
       return error;
     i += run;
   }

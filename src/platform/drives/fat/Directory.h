@@ -1,6 +1,7 @@
 #pragma once
 // One directory of a volume as a row of 32-byte slots: the root's fixed sectors or a
-// subdirectory's cluster chain, read whole, each slot written back on its own. A
+// subdirectory's cluster chain, read whole (from the volume's kept sectors once read),
+// each slot written back on its own. A
 // subdirectory grows by a cluster when it has no free slot left; the root never grows.
 
 #include <cstdint>
@@ -10,13 +11,13 @@
 #include "platform/drives/fat/DirectoryEntry.h"
 #include "platform/drives/fat/FatTable.h"
 #include "platform/drives/fat/Geometry.h"
-#include "platform/drives/fat/ImageDevice.h"
+#include "platform/drives/fat/SectorCache.h"
 
 namespace platform::fat {
 
 class Directory {
  public:
-  Directory(ImageDevice& device, const Layout& layout, FatTable& fat) : device_(&device), layout_(&layout), fat_(&fat) {}
+  Directory(SectorCache& device, const Layout& layout, FatTable& fat) : device_(&device), layout_(&layout), fat_(&fat) {}
 
   // Reads the root, or the subdirectory whose chain starts at cluster (checked as
   // FatTable::Chain checks it).
@@ -54,7 +55,7 @@ class Directory {
   int WriteRawSlot(std::size_t index);
   int DeleteLongNamesBefore(std::size_t index, std::uint8_t checksum);
   int DeleteOrphanedLongNames(std::size_t index);
-  ImageDevice* device_;
+  SectorCache* device_;
   const Layout* layout_;
   FatTable* fat_;
   bool root_ = true;

@@ -147,16 +147,23 @@ bool FatTable::Dirty() const { return std::find(dirtySectors_.begin(), dirtySect
 
 int FatTable::Flush(ImageDevice& device) {
   const std::uint32_t sectorBytes = layout_.bpb.bytesPerSector;
-  for (std::uint32_t sector = 0; sector < dirtySectors_.size(); ++sector) {
-    if (!dirtySectors_[sector]) continue;
-    const std::size_t at = std::size_t{sector} * sectorBytes;
+  const std::uint32_t sectors = static_cast<std::uint32_t>(dirtySectors_.size());
+  // Each run of changed sectors in one write to each copy, the first copy first.
+  for (std::uint32_t sector = 0; sector < sectors;) {
+    if (!dirtySectors_[sector]) {
+      ++sector;
+      continue;
+    }
+    std::uint32_t end = sector + 1;
+    while (end < sectors && dirtySectors_[end]) ++end;
+    const std::size_t at = std::size_t{sector} * sectorBytes, bytes = std::size_t{end - sector} * sectorBytes;
     for (std::uint32_t copy = 0; copy < layout_.bpb.fatCount; ++copy) {
       const std::uint32_t where = layout_.fatStart + copy * layout_.bpb.sectorsPerFat + sector;
-      if (const int error = device.Write(layout_.SectorOffset(where), &bytes_[at], sectorBytes)) return error;
+      if (const int error = device.Write(layout_.SectorOffset(where), &bytes_[at], bytes)) return error;
     }
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), sectorBytes,
-                committed_.begin() + static_cast<std::ptrdiff_t>(at));
-    dirtySectors_[sector] = false;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes, committed_.begin() + static_cast<std::ptrdiff_t>(at));
+    std::fill(dirtySectors_.begin() + sector, dirtySectors_.begin() + end, false);
+    sector = end;
   }
   return kOk;
 }

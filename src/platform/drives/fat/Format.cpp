@@ -60,7 +60,9 @@ std::optional<Layout> HardDiskLayout(std::uint64_t bytes) {
   return LayoutOf(bpb);
 }
 
-int WriteFileSystem(ImageDevice& device, const Layout& layout, std::uint32_t serial, std::string_view label) {
+namespace {
+
+int WriteFreshSectors(ImageDevice& device, const Layout& layout, std::uint32_t serial, std::string_view label) {
   if (device.Size() < ImageBytes(layout)) return kSectorNotFound;
   const std::uint32_t sectorBytes = layout.bpb.bytesPerSector;
   if (sectorBytes < kBootSectorBytes) return kGeneralFailure;  // no room for the boot sector
@@ -89,6 +91,14 @@ int WriteFileSystem(ImageDevice& device, const Layout& layout, std::uint32_t ser
     EncodeEntry(volume, root.data());
   }
   return device.Write(layout.SectorOffset(layout.rootStart), root.data(), root.size());
+}
+
+}  // namespace
+
+int WriteFileSystem(ImageDevice& device, const Layout& layout, std::uint32_t serial, std::string_view label) {
+  const int error = WriteFreshSectors(device, layout, serial, label);
+  device.EndWrites();
+  return error;
 }
 
 }  // namespace platform::fat

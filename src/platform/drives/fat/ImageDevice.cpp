@@ -119,13 +119,21 @@ bool ImageFile::IdentityOf(bool ofPath, Identity& identity) const {
 }
 
 bool ImageFile::ChangedOutside() {
-  Identity atPath, open;
-  if (!IdentityOf(true, atPath) || !IdentityOf(false, open)) return true;
-  if (atPath.device != open.device || atPath.inode != open.inode) return true;  // another file in its place
-  const bool changed = outside_ || open != known_;
+  EndWrites();
+  Identity atPath;
+  if (!IdentityOf(true, atPath)) return true;
+  if (atPath.device != known_.device || atPath.inode != known_.inode) return true;  // another file in its place
+  // The path names the open file: its stat is the open file's.
+  const bool changed = outside_ || atPath != known_;
   outside_ = false;
-  known_ = open;
+  known_ = atPath;
   return changed;
+}
+
+void ImageFile::EndWrites() {
+  if (!writing_) return;
+  writing_ = false;
+  IdentityOf(false, known_);
 }
 
 int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -146,10 +154,13 @@ int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
 int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (readOnly_) return kWriteProtected;
   if (!InRange(offset, count, size_)) return kSectorNotFound;
-  // What another program wrote since our last look or write stays an outside change; our
-  // own write is known from the file's identity just after it.
-  Identity before;
-  if (!IdentityOf(false, before) || before != known_) outside_ = true;
+  // What another program wrote since our last look or run of writes stays an outside
+  // change; our own are known from the file's identity when the run ends.
+  if (!writing_) {
+    Identity before;
+    if (!IdentityOf(false, before) || before != known_) outside_ = true;
+    writing_ = true;
+  }
   const auto* in = static_cast<const char*>(buffer);
   int error = kOk;
   while (count > 0) {
@@ -163,7 +174,6 @@ int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count
     offset += static_cast<std::uint64_t>(put);
     count -= static_cast<std::size_t>(put);
   }
-  IdentityOf(false, known_);
   return error;
 }
 

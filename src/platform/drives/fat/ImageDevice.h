@@ -26,6 +26,10 @@ class ImageDevice {
   // Whether something other than this device changed the image (or put another file in
   // its place) since the last look: a mounted volume must then be read afresh.
   virtual bool ChangedOutside() = 0;
+  // Ends a run of writes (one request's): what they changed is this program's own, no
+  // outside change for the next look. The first write of a run checks that nothing else
+  // changed the image since the last look or run.
+  virtual void EndWrites() {}
 };
 
 // An image file or a block device. Open answers kNotReady for a missing file and opens a
@@ -45,10 +49,13 @@ class ImageFile final : public ImageDevice {
   int Read(std::uint64_t offset, void* buffer, std::size_t count) override;
   int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
   int Sync() override;
-  // A look at the file's identity, size and modification time: one stat of the path and
-  // one of the open file. Each write notes the identity its change gave the file, so that
-  // a change by another program after it (or before it) is seen, but our own is not.
+  // A look at the file's identity, size and modification and change times: one stat of
+  // the path, the open file's own when the path still names it. A run of writes is
+  // checked against the last look before its first write (one fstat) and notes the
+  // identity its changes gave the file when it ends (one more), so that a change by
+  // another program before or after the run is seen, but our own is not.
   bool ChangedOutside() override;
+  void EndWrites() override;
 
  private:
   struct Identity {
@@ -66,6 +73,7 @@ class ImageFile final : public ImageDevice {
   bool readOnly_;
   Identity known_;
   bool outside_ = false;  // changed by another program before one of our writes
+  bool writing_ = false;  // a run of writes has begun and not ended
 };
 
 // A run of bytes of a larger device (a partition of a hard-disk image), from offset for size
@@ -97,6 +105,7 @@ class WindowDevice final : public ImageDevice {
   int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
   int Sync() override { return disk_->device().Sync(); }
   bool ChangedOutside() override;
+  void EndWrites() override { disk_->device().EndWrites(); }
   std::uint64_t Offset() const { return offset_; }
 
  private:

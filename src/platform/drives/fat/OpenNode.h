@@ -27,4 +27,17 @@ struct Volume::Found {
   std::vector<std::uint32_t> ancestors;    // start clusters of the directories on the way (0 the root)
 };
 
+// Ends the run of writes of the request it lives in (ImageDevice::EndWrites) however the
+// request returns.
+class Volume::EndOfWrites {
+ public:
+  explicit EndOfWrites(ImageDevice& device) : device_(device) {}
+  ~EndOfWrites() { device_.EndWrites(); }
+  EndOfWrites(const EndOfWrites&) = delete;
+  EndOfWrites& operator=(const EndOfWrites&) = delete;
+
+ private:
+  ImageDevice& device_;
+};
+
 }  // namespace platform::fat

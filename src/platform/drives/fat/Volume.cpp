@@ -152,6 +152,7 @@ int Volume::List(const Path& path, std::vector<DirEntry>& entries) {
 }
 
 int Volume::MakeDirectory(const Path& path, Stamp stamp) {
+  const EndOfWrites endOfWrites(*device_);
   if (ReadOnly()) return kWriteProtected;
   Directory parent = NewDirectory();
   PackedName name;
@@ -193,6 +194,7 @@ int Volume::MakeDirectory(const Path& path, Stamp stamp) {
 }
 
 int Volume::RemoveDirectory(const Path& path) {
+  const EndOfWrites endOfWrites(*device_);
   if (ReadOnly()) return kWriteProtected;
   if (path.empty()) return kAccessDenied;
   Found found(NewDirectory());
@@ -211,6 +213,7 @@ int Volume::RemoveDirectory(const Path& path) {
 }
 
 int Volume::Delete(const Path& path) {
+  const EndOfWrites endOfWrites(*device_);
   if (ReadOnly()) return kWriteProtected;
   Found found(NewDirectory());
   if (const int error = Resolve(path, found)) return error;
@@ -226,6 +229,7 @@ int Volume::Delete(const Path& path) {
 }
 
 int Volume::Rename(const Path& from, const Path& to) {
+  const EndOfWrites endOfWrites(*device_);
   if (ReadOnly()) return kWriteProtected;
   Found found(NewDirectory());
   if (const int error = Resolve(from, found)) return error;
@@ -265,6 +269,7 @@ int Volume::Rename(const Path& from, const Path& to) {
 }
 
 int Volume::SetEntryDateTime(const Path& path, Stamp stamp) {
+  const EndOfWrites endOfWrites(*device_);
   if (ReadOnly()) return kWriteProtected;
   Found found(NewDirectory());
   if (const int error = Resolve(path, found)) return error;
@@ -288,6 +293,7 @@ int Volume::Locate(const Path& path, std::uint64_t& entryOffset) {
 }
 
 int Volume::SetAttributes(const Path& path, std::uint8_t attributes) {
+  const EndOfWrites endOfWrites(*device_);
   if (ReadOnly()) return kWriteProtected;
   Found found(NewDirectory());
   if (const int error = Resolve(path, found)) return error;

@@ -3,8 +3,10 @@
 //
 // Paths are lists of 8.3 names from the root (no drive, no "." or ".."), in code page 437;
 // small letters are taken as capitals. Every request answers a DOS error code (FatErrors.h)
-// and has reached the image before it returns: nothing is held back but the FAT, which is
-// kept in memory and written to every copy within the request that changed it. Writes go in
+// and has reached the image before it returns: nothing is held back. The FAT is kept in
+// memory and written to every copy within the request that changed it (each run of changed
+// sectors at once); the directories are kept as read (SectorCache.h), every write going to
+// the image first, and forgotten when another program changed the image. Writes go in
 // the order that keeps the disk consistent if they stop half-way: the data, then the FAT,
 // then the directory entry; a delete or truncation clears the entry before it frees the
 // clusters. A damaged file system (a chain that loops, leaves the disk or merges into
@@ -25,6 +27,7 @@
 #include "platform/drives/fat/FatTable.h"
 #include "platform/drives/fat/Geometry.h"
 #include "platform/drives/fat/ImageDevice.h"
+#include "platform/drives/fat/SectorCache.h"
 
 namespace platform::fat {
 
@@ -118,7 +121,8 @@ class Volume {
 
  private:
   struct Found;
-  explicit Volume(std::unique_ptr<ImageDevice> device) : device_(std::move(device)) {}
+  class EndOfWrites;
+  explicit Volume(std::unique_ptr<ImageDevice> device) : device_(std::make_unique<SectorCache>(std::move(device))) {}
   void CountOwners();
   int Resolve(const Path& path, Found& found);
   int ResolveParent(const Path& path, Directory& parent, PackedName& name);
@@ -129,7 +133,7 @@ class Volume {
                 std::size_t count);
   Directory NewDirectory() { return Directory(*device_, layout_, fat_); }
 
-  std::unique_ptr<ImageDevice> device_;
+  std::unique_ptr<SectorCache> device_;
   Layout layout_;
   FatTable fat_;
   std::map<std::uint64_t, std::weak_ptr<OpenNode>> nodes_;  // open files by their entry's offset

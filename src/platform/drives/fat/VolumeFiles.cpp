@@ -47,6 +47,7 @@ int Volume::Open(const Path& path, bool forWriting, File& file) {
 }
 
 int Volume::Create(const Path& path, std::uint8_t attributes, Stamp stamp, File& file) {
+  const EndOfWrites endOfWrites(*device_);
   if (ReadOnly()) return kWriteProtected;
   if (attributes & (kAttrVolume | kAttrDirectory)) return kAccessDenied;
   Directory parent = NewDirectory();
@@ -137,6 +138,7 @@ int Volume::WriteData(const std::vector<std::uint32_t>& clusters, std::uint64_t 
 
 int Volume::Write(File& file, std::uint64_t offset, const void* buffer, std::size_t count, std::size_t& written,
                   Stamp stamp) {
+  const EndOfWrites endOfWrites(*device_);
   written = 0;
   if (!file.node_ || !file.writable_) return kAccessDenied;
   if (retired_) return kInvalidDiskChange;
@@ -197,6 +199,7 @@ int Volume::Write(File& file, std::uint64_t offset, const void* buffer, std::siz
 }
 
 int Volume::Resize(File& file, std::uint32_t size, Stamp stamp) {
+  const EndOfWrites endOfWrites(*device_);
   if (!file.node_ || !file.writable_) return kAccessDenied;
   if (retired_) return kInvalidDiskChange;
   if (ReadOnly()) return kWriteProtected;
@@ -228,6 +231,7 @@ int Volume::Resize(File& file, std::uint32_t size, Stamp stamp) {
 }
 
 int Volume::SetDateTime(File& file, Stamp stamp) {
+  const EndOfWrites endOfWrites(*device_);
   if (!file.node_) return kAccessDenied;
   if (retired_) return kInvalidDiskChange;
   if (ReadOnly()) return kWriteProtected;

@@ -9,6 +9,7 @@
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/ImageDevice.h"
+#include "support/HostTools.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -96,6 +97,48 @@ TEST_F(ImageMediumTest, AnotherProgramsChangeIsReadAfreshAndAChangedMediumRetire
   EXPECT_EQ(first->Read(open, 0, &byte, 1, got), fat::kInvalidDiskChange);
   EXPECT_EQ(first->Stat({"ONE.TXT"}, entry), fat::kInvalidDiskChange);
   first->Close(open);
+}
+
+// mcopy writes the image in place (the same file, another modification time): each
+// such change is seen by the next mount, between our requests and between two writes of
+// one open file alike, and the directories are read afresh.
+TEST_F(ImageMediumTest, AnotherProgramsWriteInPlaceIsSeenBetweenAndAmongOurWrites) {
+  const std::string path = scratch_ / "c.img";
+  drives::TrashReport report;
+  ASSERT_EQ(FormatImage(path, false, *FindDiskFormat("1.44M"), report), fat::kOk);
+  scratch_.Write("other.txt", "other");
+  auto mcopy = [&](const std::string& name) {
+    usleep(10000);  // a modification time of its own
+    return testsupport::RunHostTool("mcopy", {"-i", path, scratch_ / "other.txt", "::" + name}).status;
+  };
+  ImageMedium medium(path, false);
+  std::shared_ptr<fat::Volume> first;
+  ASSERT_EQ(medium.Mount(first), fat::kOk);
+  ASSERT_EQ(Put(*first, "ONE.TXT", "one"), fat::kOk);
+  fat::DirEntry entry;
+  ASSERT_EQ(first->Stat({"TWO.TXT"}, entry), fat::kFileNotFound);  // the root, read
+  ASSERT_EQ(mcopy("TWO.TXT"), 0);
+  std::shared_ptr<fat::Volume> second;
+  ASSERT_EQ(medium.Mount(second), fat::kOk);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(second->Stat({"TWO.TXT"}, entry), fat::kOk);
+  EXPECT_EQ(entry.size, 5u);
+  EXPECT_EQ(second->Stat({"ONE.TXT"}, entry), fat::kOk);
+
+  fat::File file;
+  ASSERT_EQ(second->Create({"THREE.TXT"}, 0, fat::Stamp{}, file), fat::kOk);
+  std::size_t written = 0;
+  ASSERT_EQ(second->Write(file, 0, "abc", 3, written, fat::Stamp{}), fat::kOk);
+  std::shared_ptr<fat::Volume> same;
+  ASSERT_EQ(medium.Mount(same), fat::kOk);
+  EXPECT_EQ(same, second);  // our own writes are no change
+  ASSERT_EQ(mcopy("FOUR.TXT"), 0);
+  ASSERT_EQ(second->Write(file, 3, "def", 3, written, fat::Stamp{}), fat::kOk);  // after theirs, before a look
+  second->Close(file);
+  std::shared_ptr<fat::Volume> third;
+  ASSERT_EQ(medium.Mount(third), fat::kOk);
+  EXPECT_NE(third, second);
+  EXPECT_EQ(third->Stat({"FOUR.TXT"}, entry), fat::kOk);
 }
 
 TEST_F(ImageMediumTest, ACopyIsByteForByteAndTakesTheSourcesFormat) {

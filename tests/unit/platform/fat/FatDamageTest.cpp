@@ -124,7 +124,8 @@ TEST(FatDamageTest, ADos1DisketteWithoutParameterBlockIsReadByItsMediaByte) {
   std::size_t written = 0;
   ASSERT_EQ(volume->Write(file, 0, "\xCD\x20", 2, written, kStamp), kOk);
   volume->Close(file);
-  std::vector<std::uint8_t> bytes = static_cast<MemoryImage&>(volume->device()).bytes();
+  std::vector<std::uint8_t> bytes(volume->device().Size());
+  ASSERT_EQ(volume->device().Read(0, bytes.data(), bytes.size()), kOk);
   std::fill(bytes.begin() + 3, bytes.begin() + 62, 0xF6);  // what a DOS 1.x boot sector holds there
   MountedBytes old = MountBytes(bytes);
   ASSERT_EQ(old.error, kOk);
