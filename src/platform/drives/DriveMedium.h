@@ -215,6 +215,10 @@ class DriveMedium {
 
   // For two files to be told apart: kFileNotFound when the path names no file.
   virtual int Identify(const DosPath& path, FileIdentity& identity) = 0;
+  // The space of every identity Identify answers on this medium, where it is known without
+  // a look at the medium ("" where not): files of two media of different spaces are never
+  // one file.
+  virtual std::string IdentitySpace() const { return {}; }
 
   // Host paths, for a kind whose files are host files (others answer kInvalidFunction and
   // an empty HostDirectory). HostPath: the host path of an entry, or of the name it would

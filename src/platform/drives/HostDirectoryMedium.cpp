@@ -440,7 +440,7 @@ int HostDirectoryMedium::Identify(const DosPath& path, FileIdentity& identity) {
     HostFd fd(OpenBeneath(rootFd_, place.Rel(), O_PATH));
     if (fd.get() < 0 || fstat(fd.get(), &status) != 0) return kFileNotFound;
   }
-  identity = FileIdentity{"host", static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  identity = FileIdentity{IdentitySpace(), static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   return kOk;
 }
 

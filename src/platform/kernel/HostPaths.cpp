@@ -126,7 +126,24 @@ int FileIdentityText(const std::string& path, std::string& identity) {
   return kOk;
 }
 
+namespace {
+
+// The identity space of the medium of the drive a DOS path names, where it is known
+// without a look ("" where not, or for no drive).
+std::string SpaceOf(const std::string& dosPath) {
+  int drive = 0;
+  std::string rest;
+  if (SplitDrive(dosPath, drive, rest) != kOk) return {};
+  const std::shared_ptr<DriveMedium>& medium = drives::DriveAt(drive).medium;
+  return medium ? medium->IdentitySpace() : std::string();
+}
+
+}  // namespace
+
 bool SameFile(const std::string& a, const std::string& b) {
+  // A host folder's file and an image's are never one: neither path needs looking up.
+  const std::string spaceOfA = SpaceOf(a), spaceOfB = SpaceOf(b);
+  if (!spaceOfA.empty() && !spaceOfB.empty() && spaceOfA != spaceOfB) return false;
   drives::FileIdentity first, second;
   return IdentityOf(a, first) == kOk && IdentityOf(b, second) == kOk && first == second;
 }

@@ -207,7 +207,7 @@ int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, dr
 int ImageDriveMedium::Identify(const DosPath& path, FileIdentity& identity) {
   std::uint64_t offset = 0;
   if (const int error = volume_->Locate(path, offset)) return error;
-  identity = FileIdentity{"image:" + image_.path(), image_.VolumeOffset() + offset, 0};
+  identity = FileIdentity{IdentitySpace(), image_.VolumeOffset() + offset, 0};
   return kOk;
 }
 

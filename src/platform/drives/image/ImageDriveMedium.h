@@ -46,6 +46,7 @@ class ImageDriveMedium : public DriveMedium {
   const DiskFormat* Capacity() override;
   int Format(const DiskFormat& format, drives::TrashReport& report) override;
   int Identify(const DosPath& path, FileIdentity& identity) override;
+  std::string IdentitySpace() const override { return "image:" + image_.path(); }
 
   const std::string& ImagePath() const { return image_.path(); }
   // A hard-disk image's partition (ImageMedium.h): no diskette to format or copy whole.

@@ -148,6 +148,13 @@ TEST_F(ImageDrive, OneImageInTwoDrivesOrTwiceInOneIsOneDisk) {
   EXPECT_EQ(ReadFile("B:\\OPEN.TXT"), "first second");
   EXPECT_EQ(Find("B:\\*.*"), (std::vector<std::string>{"OPEN.TXT", "OTHER.TXT", "AGAIN.TXT"}));
   EXPECT_EQ(RunTool("fsck.fat", {"-n", image_}).status, 0);
+  // One file under both letters; a host file of the same name is another one.
+  EXPECT_TRUE(k::SameFile("A:\\OPEN.TXT", "b:\\open.txt"));
+  EXPECT_FALSE(k::SameFile("A:\\OPEN.TXT", "B:\\OTHER.TXT"));
+  scratch.Write("c/OPEN.TXT", "first second");
+  EXPECT_FALSE(k::SameFile("C:\\OPEN.TXT", "A:\\OPEN.TXT"));
+  EXPECT_FALSE(k::SameFile("A:\\OPEN.TXT", "C:\\OPEN.TXT"));
+  EXPECT_TRUE(k::SameFile("C:\\OPEN.TXT", "C:\\open.txt"));
 }
 
 TEST_F(ImageDrive, FormatMakesAFreshImageAndPutsTheOldOneInTheTrash) {
