@@ -65,6 +65,10 @@ int CopyThroughMemory(int from, int to, std::uint64_t count, std::uint64_t& copi
     if (const int error = Write(to, buffer.data(), got, written)) return error;
     copied += written;
     if (written < got) return kOk;  // the disk is full
+    if (got < want) {  // a read ends short only at the end of the file
+      sourceEnded = true;
+      return kOk;
+    }
   }
   return kOk;
 }

@@ -117,6 +117,21 @@ TEST(DiskFigures, DatesAreHeldWithinTheDosRange) {
   ASSERT_TRUE(FromDosDateTime(((1999 - 1980) << 9) | (12 << 5) | 31, (8 << 11) | (5 << 5) | 2, when));
   EXPECT_EQ(when, local(1999, 12, 31, 8, 5, 4));
   EXPECT_FALSE(FromDosDateTime(0, 0, when));  // month 0
+  // Fields in range and out, each by itself.
+  struct Case {
+    std::uint16_t date, time;
+    bool valid;
+  };
+  for (const Case& c : {Case{(1 << 5) | 1, 0, true},                                          // 1980-01-01 00:00:00
+                        Case{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29, true},  // 2107-12-31 23:59:58
+                        Case{(13 << 5) | 1, 0, false},                                        // month 13
+                        Case{(2 << 5) | 0, 0, false},                                         // day 0
+                        Case{(2 << 5) | 1, 24 << 11, false},                                  // hour 24
+                        Case{(2 << 5) | 1, 60 << 5, false},                                   // minute 60
+                        Case{(2 << 5) | 1, 30, false}}) {                                     // second 60
+    EXPECT_EQ(IsDosDateTime(c.date, c.time), c.valid) << c.date << " " << c.time;
+    EXPECT_EQ(FromDosDateTime(c.date, c.time, when), c.valid) << c.date << " " << c.time;
+  }
 }
 
 }  // namespace
