@@ -16,6 +16,7 @@ struct OpenNode {
   DirEntry entry;
   std::vector<std::uint32_t> clusters;
   int chainError = 0;  // the damage found in its chain when it was opened
+  bool entryPending = false;  // entry holds a size or date the image's entry has yet to get
 };
 
 struct Volume::Found {

@@ -75,7 +75,7 @@ int Volume::Resolve(const Path& path, Found& found) {
     const DirEntry entry = DecodeEntry(found.parent.Slot(*slot));
     if (last) {
       found.slot = *slot;
-      found.entry = entry;
+      found.entry = EntryNow(found.parent.SlotOffset(*slot), entry);
       return kOk;
     }
     if (!entry.IsDirectory()) return kPathNotFound;
@@ -112,6 +112,12 @@ std::shared_ptr<OpenNode> Volume::NodeAt(std::uint64_t entryOffset) const {
   return it == nodes_.end() ? nullptr : it->second.lock();
 }
 
+DirEntry Volume::EntryNow(std::uint64_t entryOffset, const DirEntry& onDisk) const {
+  if (nodes_.empty()) return onDisk;
+  const std::shared_ptr<OpenNode> node = NodeAt(entryOffset);
+  return node && node->entryPending ? node->entry : onDisk;
+}
+
 int Volume::Label(std::string& label) {
   label.clear();
   if (retired_) return kInvalidDiskChange;
@@ -145,8 +151,8 @@ int Volume::List(const Path& path, std::vector<DirEntry>& entries) {
     const std::uint8_t* raw = directory.Slot(i);
     if (raw[0] == kEntryEnd) break;
     if (raw[0] == kEntryDeleted) continue;
-    DirEntry entry = DecodeEntry(raw);
-    if (!entry.IsLongName()) entries.push_back(entry);
+    const DirEntry entry = DecodeEntry(raw);
+    if (!entry.IsLongName()) entries.push_back(EntryNow(directory.SlotOffset(i), entry));
   }
   return kOk;
 }

@@ -3,7 +3,10 @@
 //
 // Paths are lists of 8.3 names from the root (no drive, no "." or ".."), in code page 437;
 // small letters are taken as capitals. Every request answers a DOS error code (FatErrors.h)
-// and has reached the image before it returns: nothing is held back. The FAT is kept in
+// and has reached the image before it returns, but for the directory entry of a file
+// written or dated through a handle: that follows when the handle is closed, as DOS writes
+// it, after the data and the FAT that links it (a stop before leaves the entry as it was
+// and the new clusters lost, for a disk check to find). The FAT is kept in
 // memory and written to every copy within the request that changed it (each run of changed
 // sectors at once); the directories are kept as read (SectorCache.h), every write going to
 // the image first, and forgotten when another program changed the image. Writes go in
@@ -116,8 +119,11 @@ class Volume {
   int Write(File& file, std::uint64_t offset, const void* buffer, std::size_t count, std::size_t& written, Stamp stamp);
   // Cuts the file at size, or lengthens it with zeros (as far as the disk allows).
   int Resize(File& file, std::uint32_t size, Stamp stamp);
+  // A file's new size and date are held with its handles and reach its directory entry
+  // when a handle is closed (the requests on paths answer them meanwhile); Close answers
+  // the error of that write (kInvalidDiskChange once the medium changed).
   int SetDateTime(File& file, Stamp stamp);
-  void Close(File& file);
+  int Close(File& file);
 
  private:
   struct Found;
@@ -128,6 +134,9 @@ class Volume {
   int ResolveParent(const Path& path, Directory& parent, PackedName& name);
   int OpenDirectory(const Path& path, Directory& directory);
   std::shared_ptr<OpenNode> NodeAt(std::uint64_t entryOffset) const;
+  // The entry at that place as the requests see it: an open file's, while its new size or
+  // date has yet to reach the image.
+  DirEntry EntryNow(std::uint64_t entryOffset, const DirEntry& onDisk) const;
   int WriteEntry(OpenNode& node);
   int WriteData(const std::vector<std::uint32_t>& clusters, std::uint64_t offset, const std::uint8_t* data,
                 std::size_t count);

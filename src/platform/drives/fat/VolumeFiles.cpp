@@ -19,7 +19,9 @@ constexpr std::size_t kZeroChunk = 64 * 1024;
 int Volume::WriteEntry(OpenNode& node) {
   std::uint8_t raw[kEntryBytes];
   EncodeEntry(node.entry, raw);
-  return device_->Write(node.entryOffset, raw, sizeof raw);
+  const int error = device_->Write(node.entryOffset, raw, sizeof raw);
+  if (!error) node.entryPending = false;
+  return error;
 }
 
 int Volume::Open(const Path& path, bool forWriting, File& file) {
@@ -178,22 +180,17 @@ int Volume::Write(File& file, std::uint64_t offset, const void* buffer, std::siz
     undo();
     return error;
   }
-  const DirEntry before = node.entry;
+  // The entry follows when the file is closed (or its entry is written for another
+  // reason first): stopped before that, the image holds the file as it was, and the
+  // clusters linked meanwhile are lost clusters, never part of another file.
+  const std::uint16_t startBefore = node.entry.cluster;
   node.entry.size = static_cast<std::uint32_t>(std::max<std::uint64_t>(oldSize, end));
   node.entry.cluster = static_cast<std::uint16_t>(node.clusters.empty() ? 0 : node.clusters.front());
   node.entry.attributes |= kAttrArchive;
   node.entry.time = stamp.time;
   node.entry.date = stamp.date;
-  if ((error = WriteEntry(node))) {
-    node.entry = before;
-    if (node.clusters.size() > had) {
-      fat_.FreeChain(node.clusters, had);
-      fat_.Flush(*device_);
-    }
-    node.clusters.resize(had);
-    return error;
-  }
-  if (before.cluster == 0) fat_.AddOwner(node.entry.cluster);
+  node.entryPending = true;
+  if (startBefore == 0) fat_.AddOwner(node.entry.cluster);
   written = static_cast<std::size_t>(end - offset);
   return kOk;
 }
@@ -231,20 +228,26 @@ int Volume::Resize(File& file, std::uint32_t size, Stamp stamp) {
 }
 
 int Volume::SetDateTime(File& file, Stamp stamp) {
-  const EndOfWrites endOfWrites(*device_);
   if (!file.node_) return kAccessDenied;
   if (retired_) return kInvalidDiskChange;
   if (ReadOnly()) return kWriteProtected;
   file.node_->entry.time = stamp.time;
   file.node_->entry.date = stamp.date;
-  return WriteEntry(*file.node_);
+  file.node_->entryPending = true;
+  return kOk;
 }
 
-void Volume::Close(File& file) {
-  if (!file.node_) return;
+int Volume::Close(File& file) {
+  if (!file.node_) return kOk;
+  int error = kOk;
+  if (file.node_->entryPending) {
+    const EndOfWrites endOfWrites(*device_);
+    error = retired_ ? kInvalidDiskChange : WriteEntry(*file.node_);
+  }
   const std::uint64_t offset = file.node_->entryOffset;
   file.node_.reset();
   if (const auto it = nodes_.find(offset); it != nodes_.end() && it->second.expired()) nodes_.erase(it);
+  return error;
 }
 
 }  // namespace platform::fat

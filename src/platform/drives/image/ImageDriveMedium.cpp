@@ -83,10 +83,7 @@ class ImageOpenFile final : public OpenedFile {
   int SetDateTime(std::uint16_t date, std::uint16_t time) override {
     return volume_->SetDateTime(file_, fat::Stamp{date, time});
   }
-  int Close() override {
-    volume_->Close(file_);
-    return kOk;
-  }
+  int Close() override { return volume_->Close(file_); }
 
  private:
   std::shared_ptr<fat::Volume> volume_;

@@ -182,6 +182,38 @@ TEST_F(FatVolumeTest, AMissingImageIsNotReady) {
 namespace fattest {
 namespace {
 
+// A written file's entry reaches the image when its handle is closed: until then the
+// requests answer its new size and date, while the image (as mtools reads it) holds the
+// entry as it was; the data and the FAT that links it are already there.
+TEST_F(FatVolumeTest, AWrittenFilesEntryReachesTheImageWhenItIsClosed) {
+  ASSERT_EQ(PutFile(*volume_, {"OLD.TXT"}, "old"), kOk);
+  File file;
+  ASSERT_EQ(volume_->Open({"OLD.TXT"}, true, file), kOk);
+  const std::string content(3000, 'n');
+  std::size_t written = 0;
+  ASSERT_EQ(volume_->Write(file, 0, content.data(), content.size(), written, kStamp), kOk);
+  constexpr Stamp kLater{static_cast<std::uint16_t>((45 << 9) | (7 << 5) | 4), static_cast<std::uint16_t>(9 << 11)};
+  ASSERT_EQ(volume_->SetDateTime(file, kLater), kOk);
+  DirEntry entry;
+  ASSERT_EQ(volume_->Stat({"OLD.TXT"}, entry), kOk);
+  EXPECT_EQ(entry.size, 3000u);
+  EXPECT_EQ(entry.date, kLater.date);
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(volume_->List({}, listed), kOk);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].size, 3000u);
+  EXPECT_EQ(RunTool("mtype", {"-i", image_, "::OLD.TXT"}).out, "nnn");  // the old entry: three bytes
+  ASSERT_EQ(volume_->Close(file), kOk);
+  EXPECT_EQ(RunTool("mtype", {"-i", image_, "::OLD.TXT"}).out, content);
+  EXPECT_TRUE(FsckClean(image_));
+  std::unique_ptr<Volume> again = Mounted(image_);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->Stat({"OLD.TXT"}, entry), kOk);
+  EXPECT_EQ(entry.size, 3000u);
+  EXPECT_EQ(entry.date, kLater.date);
+  EXPECT_EQ(entry.time, kLater.time);
+}
+
 TEST_F(FatVolumeTest, ChangesByOtherProgramsAreNoticedButOwnOnesAreNot) {
   ImageDevice& device = volume_->device();
   EXPECT_FALSE(device.ChangedOutside());
