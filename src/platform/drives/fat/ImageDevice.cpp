@@ -88,7 +88,8 @@ int ImageFile::Open(const std::string& path, bool readOnly, std::unique_ptr<Imag
 }
 
 int ImageFile::Create(const std::string& path, std::uint64_t size, std::unique_ptr<ImageDevice>& device) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Never through a link: a link planted at the name would have its target emptied.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CannotWrite(errno) ? kWriteProtected : kWriteFault;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0 ||

@@ -170,7 +170,10 @@ class NewImage {
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     beside_ = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".dosutil-new";
     unnamed_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (unnamed_ < 0) return fat::ImageFile::Create(beside_, size, device);
+    if (unnamed_ < 0) {
+      unlink(beside_.c_str());  // what a stop left there, or a link put there: never followed
+      return fat::ImageFile::Create(beside_, size, device);
+    }
     named_ = false;
     if (ftruncate(unnamed_, static_cast<off_t>(size)) != 0) return fat::kWriteFault;
     return fat::ImageFile::Open(FdPath(), false, device);

@@ -165,4 +165,15 @@ TEST_F(ImageMediumTest, ACopyIsByteForByteAndTakesTheSourcesFormat) {
   EXPECT_EQ(WriteImageBytes(target, true, bytes, report), fat::kWriteProtected);
 }
 
+// An image made at a name that is a link makes nothing through it: the file the link
+// leads to keeps its bytes.
+TEST_F(ImageMediumTest, AnImageIsNeverMadeThroughALink) {
+  scratch_.Write("victim.txt", "keep me");
+  ASSERT_EQ(symlink((scratch_ / "victim.txt").c_str(), (scratch_ / "link.img").c_str()), 0);
+  std::unique_ptr<fat::ImageDevice> device;
+  EXPECT_NE(fat::ImageFile::Create(scratch_ / "link.img", 368640, device), fat::kOk);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(scratch_.Read("victim.txt"), "keep me");
+}
+
 }  // namespace
