@@ -22,16 +22,15 @@ constexpr const char* kNameCharacters = "!#$%&'()-@^_`{}~*?";
 // the search looks for (the matching files).
 class MatchingDirectories final : public brisanot::DirectorySource {
  public:
-  MatchingDirectories(const std::string& spec, std::vector<Match>& matches) : spec_(spec), matches_(matches) {}
+  MatchingDirectories(const std::string& spec, MatchList& matches) : spec_(spec), matches_(matches) {}
 
   bool Subdirectories(const std::string& path, std::vector<std::string>& names) override {
     if (++readSinceForget_ >= kDirectoriesPerForget) {
       kernel::ForgetAllViews();
       readSinceForget_ = 0;
     }
-    const std::string prefix = path.back() == '\\' ? path : path + "\\";
     if (kernel::WalkDirectory(path, spec_, names, found_) != kernel::kOk) return false;
-    for (const kernel::FindData& file : found_) matches_.push_back({prefix + file.name, file.size, file.date, file.time});
+    for (const kernel::FindData& file : found_) matches_.Add(path, file.name, file.size, file.date, file.time);
     return true;
   }
 
@@ -39,14 +38,14 @@ class MatchingDirectories final : public brisanot::DirectorySource {
 
  private:
   std::string spec_;
-  std::vector<Match>& matches_;
+  MatchList& matches_;
   std::vector<kernel::FindData> found_;
   unsigned readSinceForget_ = 0;
 };
 
 class Reporter final : public brisanot::LineSink, public brisanot::ScanStart {
  public:
-  Reporter(SearchProgress& progress, const std::vector<Match>& matches) : progress_(progress), matches_(matches) {}
+  Reporter(SearchProgress& progress, const MatchList& matches) : progress_(progress), matches_(matches) {}
   bool WriteLine(std::string_view directory) override {
     return progress_.Entering(std::string(directory), matches_.size());
   }
@@ -54,7 +53,7 @@ class Reporter final : public brisanot::LineSink, public brisanot::ScanStart {
 
  private:
   SearchProgress& progress_;
-  const std::vector<Match>& matches_;
+  const MatchList& matches_;
 };
 
 bool NameCharacter(char c) {
@@ -65,7 +64,7 @@ bool NameCharacter(char c) {
 
 }  // namespace
 
-DriveSearch SearchDrive(int drive, const std::string& spec, std::vector<Match>& matches, SearchProgress& progress) {
+DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, SearchProgress& progress) {
   const char letter = static_cast<char>('A' + drive);
   if (!progress.Entering(std::string{letter, ':', '\\'}, matches.size())) return DriveSearch::kStopped;
   MatchingDirectories directories(spec, matches);

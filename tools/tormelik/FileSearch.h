@@ -4,17 +4,11 @@
 // ends), read through the kernel's 8.3 view; the files whose names match a DOS wildcard
 // spec ("*.TXT", "REPORT?.*"), with their full DOS paths, sizes, dates and times.
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "MatchList.h"
 
 namespace tormelik {
-
-struct Match {
-  std::string path;  // "C:\DOCS\LETTER.TXT"
-  std::uint32_t size = 0;
-  std::uint16_t date = 0, time = 0;  // DOS packed
-};
 
 // Told of each directory before it is read; false stops the search (what was found stays).
 class SearchProgress {
@@ -26,7 +20,7 @@ class SearchProgress {
 enum class DriveSearch { kSearched, kNotReady, kStopped };
 
 // Searches drive (0 = A) and appends what matches spec to matches.
-DriveSearch SearchDrive(int drive, const std::string& spec, std::vector<Match>& matches, SearchProgress& progress);
+DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, SearchProgress& progress);
 
 // Whether a spec is a file name with wildcards: up to 8 characters, an optional "." and up
 // to 3 more, of the characters a DOS name may hold, "*" and "?".

@@ -17,7 +17,7 @@ int FinderMain();
 
 // What a search of some drives found.
 struct SearchOutcome {
-  std::vector<Match> matches;
+  MatchList matches;
   std::vector<int> notReady;  // drives skipped (0 = A)
   bool stopped = false;       // Esc ended it
 };

@@ -307,7 +307,7 @@ class StopAfter final : public tormelik::SearchProgress {
 };
 
 TEST_F(FinderTest, ASearchStoppedHalfWayKeepsTheMatchesOfTheDirectoriesItRead) {
-  std::vector<tormelik::Match> matches;
+  tormelik::MatchList matches;
   StopAfter progress(2);  // the root and DOCS, then no more
   EXPECT_EQ(tormelik::SearchDrive(2, "*.TXT", matches, progress), tormelik::DriveSearch::kStopped);
   ASSERT_EQ(matches.size(), 1u);
@@ -315,19 +315,53 @@ TEST_F(FinderTest, ASearchStoppedHalfWayKeepsTheMatchesOfTheDirectoriesItRead) {
   EXPECT_EQ(matches[0].size, 12u);
 }
 
+// The paths of a whole search and of one stopped on the way: files in the root, deep down,
+// and in two directories of one name under different parents, in the walk's order.
+TEST_F(FinderTest, EveryMatchHasTheFullPathOfItsOwnDirectory) {
+  scratch_.Write("c/ROOT.TXT", "root");
+  scratch_.Write("c/X/SAME/ONE.TXT", "1");
+  scratch_.Write("c/X/SAME/DEEP/ER/AND/DEEPER/LAST.TXT", "last");
+  scratch_.Write("c/Y/SAME/TWO.TXT", "22");
+  const std::vector<std::string> walked = {"C:\\ROOT.TXT",
+                                           "C:\\DOCS\\REPORT.TXT",
+                                           "C:\\DOCS\\OLD\\NOTES.TXT",
+                                           "C:\\X\\SAME\\ONE.TXT",
+                                           "C:\\X\\SAME\\DEEP\\ER\\AND\\DEEPER\\LAST.TXT",
+                                           "C:\\Y\\SAME\\TWO.TXT"};
+  const std::uint32_t sizes[] = {4, 12, 1, 1, 4, 2};
+  struct Case {
+    int directories;  // read before the stop
+    std::size_t found;
+  };
+  // C:\, DOCS, DOCS\OLD, X, X\SAME, then X\SAME\DEEP...; all of them.
+  for (const Case c : {Case{5, 4}, Case{1000, 6}}) {
+    tormelik::MatchList matches;
+    StopAfter progress(c.directories);
+    const tormelik::DriveSearch result = tormelik::SearchDrive(2, "*.TXT", matches, progress);
+    EXPECT_EQ(result, c.found == walked.size() ? tormelik::DriveSearch::kSearched : tormelik::DriveSearch::kStopped);
+    ASSERT_EQ(matches.size(), c.found) << c.directories;
+    for (std::size_t i = 0; i < c.found; ++i) {
+      EXPECT_EQ(matches[i].path, walked[i]) << c.directories;
+      EXPECT_EQ(matches[i].size, sizes[i]) << walked[i];
+      platform::kernel::FindData found;
+      EXPECT_EQ(platform::kernel::FindFirst(matches[i].path, 0x06, found), 0) << walked[i];
+    }
+  }
+}
+
 TEST_F(FinderTest, ALinkBackToAnAncestorIsSearchedButNotEntered) {
   fs::create_directory_symlink("..", scratch_ / "c/DOCS/OLD/UP");
-  std::vector<tormelik::Match> matches;
+  tormelik::MatchList matches;
   StopAfter progress(1000);
   EXPECT_EQ(tormelik::SearchDrive(2, "REPORT.TXT", matches, progress), tormelik::DriveSearch::kSearched);
   std::vector<std::string> paths;
-  for (const auto& m : matches) paths.push_back(m.path);
+  for (std::size_t i = 0; i < matches.size(); ++i) paths.push_back(matches[i].path);
   EXPECT_EQ(paths, (std::vector<std::string>{"C:\\DOCS\\REPORT.TXT", "C:\\DOCS\\OLD\\UP\\REPORT.TXT"}));
   EXPECT_LT(progress.seen.size(), 10u);
 }
 
 TEST_F(FinderTest, ANotReadyDriveIsReportedAsSuch) {
-  std::vector<tormelik::Match> matches;
+  tormelik::MatchList matches;
   StopAfter progress(1000);
   EXPECT_EQ(tormelik::SearchDrive(3, "*.*", matches, progress), tormelik::DriveSearch::kNotReady);
   EXPECT_TRUE(matches.empty());
