@@ -1,5 +1,6 @@
 #include "FileSearch.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "TreeScan.h"
@@ -12,9 +13,6 @@ namespace {
 
 namespace kernel = platform::kernel;
 
-// The kernel keeps every 8.3 table it has read; a search never comes back to a directory it
-// has left, so they are let go now and then to keep memory flat.
-constexpr unsigned kDirectoriesPerForget = 256;
 constexpr std::size_t kNameLength = 8, kExtensionLength = 3;
 constexpr const char* kNameCharacters = "!#$%&'()-@^_`{}~*?";
 
@@ -25,10 +23,12 @@ class MatchingDirectories final : public brisanot::DirectorySource {
   MatchingDirectories(const std::string& spec, MatchList& matches) : spec_(spec), matches_(matches) {}
 
   bool Subdirectories(const std::string& path, std::vector<std::string>& names) override {
-    if (++readSinceForget_ >= kDirectoriesPerForget) {
-      kernel::ForgetAllViews();
-      readSinceForget_ = 0;
-    }
+    // The kernel keeps every 8.3 table it has read; a search never comes back to a
+    // directory it has left, so the tables of those are let go as it leaves them, and only
+    // the ones on the way down to the directory read stay.
+    const std::string left = DirectoryLeft(lastRead_, path);
+    if (!left.empty()) kernel::ForgetViewsOf(left);
+    lastRead_ = path;
     if (kernel::WalkDirectory(path, spec_, names, found_) != kernel::kOk) return false;
     for (const kernel::FindData& file : found_) matches_.Add(path, file.name, file.size, file.date, file.time);
     return true;
@@ -40,7 +40,7 @@ class MatchingDirectories final : public brisanot::DirectorySource {
   std::string spec_;
   MatchList& matches_;
   std::vector<kernel::FindData> found_;
-  unsigned readSinceForget_ = 0;
+  std::string lastRead_;
 };
 
 class Reporter final : public brisanot::LineSink, public brisanot::ScanStart {
@@ -79,6 +79,19 @@ DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, 
       break;
   }
   return DriveSearch::kStopped;
+}
+
+std::string DirectoryLeft(const std::string& last, const std::string& next) {
+  constexpr std::size_t kRootLength = 3;  // "C:\"
+  if (last.size() <= kRootLength) return {};
+  const auto common =
+      static_cast<std::size_t>(std::mismatch(last.begin(), last.end(), next.begin(), next.end()).first - last.begin());
+  const bool onTheWay = common == last.size() && (common == next.size() || next[common] == '\\');
+  if (onTheWay || common < kRootLength) return {};
+  // The backslash of last after the names the two have in common.
+  const bool nextAbove = common == next.size() && last[common] == '\\';
+  const std::size_t shared = nextAbove ? common : last.rfind('\\', common - 1);
+  return last.substr(0, last.find('\\', shared + 1));
 }
 
 bool ValidSpec(const std::string& spec) {

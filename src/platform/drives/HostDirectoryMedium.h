@@ -40,6 +40,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   void EndRequest() override;
   bool WriteProtected() const override { return readOnly_; }
   void ForgetDirectories() override;
+  void ForgetDirectory(const DosPath& directory) override;
   void HoldBetweenRequests(bool hold) override;
 
   int Look(const DosPath& path, EntryInfo& info) override;

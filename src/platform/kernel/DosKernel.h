@@ -212,6 +212,10 @@ int GetVolumeSerial(int drive, std::uint32_t& serial, bool& has);
 // Lets go of the 8.3 tables the drives keep of the directories read so far (they are read
 // again when next needed), for a program that walks a whole tree once.
 void ForgetAllViews();
+// Lets go of the 8.3 tables of one directory (a DOS path with its drive) and of every
+// directory beneath it, for a walk that has left them for good. Nothing when the path
+// cannot be a directory's.
+void ForgetViewsOf(const std::string& directory);
 
 // For a run of one request after another (a program that walks a drive, the copy of many
 // files): while an object of this class lives, each drive keeps what it opens of its disk

@@ -100,6 +100,38 @@ TEST_F(WalkDirectoryTest, ADriveThatIsNotReadyFailsAsNotReady) {
   EXPECT_EQ(kernel::WalkDirectory("A:\\", "*.*", subdirs, matches), kernel::kNotReady);
 }
 
+// A walk that has left a directory lets go of its table and of the tables beneath it, and of
+// no other: a table let go is made again from the names there now, so the one name left of
+// two that shared a base takes the first tail, where a kept table keeps its second.
+TEST_F(WalkDirectoryTest, TheTablesOfADirectoryLeftAreLetGoAndNoOthers) {
+  for (const std::string dir : {"c/LEFT", "c/LEFT/BELOW", "c/KEPT"}) {
+    scratch.Write(dir + "/a long file name.txt", "n");
+    scratch.Write(dir + "/a long file nest.txt", "nest");
+  }
+  for (const char* dir : {"C:\\LEFT", "C:\\LEFT\\BELOW", "C:\\KEPT"})
+    ASSERT_EQ(kernel::WalkDirectory(dir, "*.TXT", subdirs, matches), kernel::kOk) << dir;
+  for (const std::string dir : {"c/LEFT", "c/LEFT/BELOW", "c/KEPT"}) fs::remove(scratch / (dir + "/a long file name.txt"));
+  kernel::ForgetViewsOf("C:\\NONE\\DEEPER");  // no such directory, no such drive: nothing
+  kernel::ForgetViewsOf("Q:\\KEPT");
+  kernel::ForgetViewsOf("C:\\LEFT");
+  struct Case {
+    const char* path;
+    int error;
+  };
+  const Case cases[] = {
+      {"C:\\LEFT\\ALONGF~1.TXT", 0},        {"C:\\LEFT\\ALONGF~2.TXT", 2},
+      {"C:\\LEFT\\BELOW\\ALONGF~1.TXT", 0}, {"C:\\LEFT\\BELOW\\ALONGF~2.TXT", 2},
+      {"C:\\KEPT\\ALONGF~1.TXT", 2},        {"C:\\KEPT\\ALONGF~2.TXT", 0},
+  };
+  for (const Case& c : cases) {
+    kernel::FindData found;
+    EXPECT_EQ(kernel::FindFirst(c.path, 0, found), c.error) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(found.size, 4u) << c.path;  // a long file nest.txt
+    }
+  }
+}
+
 // Descriptors of this process open on the drive's own directory.
 int OpenOnDrive(const std::string& drive) {
   int count = 0;
