@@ -10,20 +10,12 @@ namespace kernel = platform::kernel;
 namespace {
 
 constexpr std::size_t kWritePiece = 1 << 16;
-// The kernel keeps the 8.3 table of every directory it has read for the whole run; the
-// scan never comes back to a directory it has left, so the tables are let go now and then
-// to keep memory flat (those still on the path are read again when next needed).
-constexpr unsigned kDirectoriesPerForget = 256;
 
 }  // namespace
 
 std::string SetUpDrivesFromEnvironment() { return platform::LoadDrivesFromEnvironment(); }
 
 bool KernelDirectories::Subdirectories(const std::string& path, std::vector<std::string>& names) {
-  if (++readSinceForget_ >= kDirectoriesPerForget) {
-    kernel::ForgetAllViews();
-    readSinceForget_ = 0;
-  }
   // One read of the directory; no file is looked at (the pattern matches nothing).
   return kernel::WalkDirectory(path, "", names, noFiles_) == kernel::kOk;
 }

@@ -21,7 +21,6 @@ class KernelDirectories final : public DirectorySource {
   bool SameDirectory(const std::string& a, const std::string& b) override;
 
  private:
-  unsigned readSinceForget_ = 0;
   std::vector<platform::kernel::FindData> noFiles_;
 };
 

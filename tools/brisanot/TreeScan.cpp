@@ -30,7 +30,9 @@ std::string Listed(const std::string& path) { return path.size() == 2 ? path + "
 
 bool ReadLevel(DirectorySource& source, Level& level) {
   if (!source.Subdirectories(Listed(level.path), level.names)) return false;
-  std::sort(level.names.begin(), level.names.end());
+  // The kernel's table order is byte order of the host names, most often that of the
+  // 8.3 names too: then checking is enough.
+  if (!std::is_sorted(level.names.begin(), level.names.end())) std::sort(level.names.begin(), level.names.end());
   level.fingerprint = Fingerprint(level.names);
   return true;
 }

@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
   brisanot::ListFile file(argument.listFile);
   CreateOnRootRead start(file);
   const platform::kernel::DrivesHeldOpen held;  // one request after another: the drive's root opened once
+  // The scan never comes back to a directory it has left: the kernel keeps the 8.3 tables
+  // of the current path only, so memory and look-ups stay flat however large the tree.
+  const platform::kernel::WalkKeepsItsPathOnly pathOnly;
   switch (brisanot::ScanTree(directories, argument.drive, start, file)) {
     case brisanot::ScanOutcome::kDone:
       if (file.Finish()) return kListed;

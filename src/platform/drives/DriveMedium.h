@@ -138,6 +138,10 @@ class DriveMedium {
   // open for the next request, for a walk that makes one request after another; let go
   // when released. Outside a request.
   virtual void HoldBetweenRequests(bool /*hold*/) {}
+  // While on, each Walk keeps only what the medium knows of the directory it reads and of
+  // those above it (a host directory's 8.3 tables), for a walk that goes depth first and
+  // never comes back to a directory it has left. Outside a request.
+  virtual void KeepWalkPathOnly(bool /*on*/) {}
 
   // The entry a path names (the root answers the directory bit). kFileNotFound when the
   // directories on the way exist but the last name does not, kPathNotFound when one on

@@ -197,6 +197,7 @@ int HostDirectoryMedium::Walk(const DosPath& directory, const NameFilter& wanted
   std::string rel;
   HostFd dir;
   if (const int error = OpenForWalk(directory, rel, dir)) return error;
+  if (walkPathOnly_) views_.KeepOnlyPathTo(rel);
   const std::int64_t stampedAt = NowNanoseconds();
   struct stat self;
   const bool stamped = fstat(dir.get(), &self) == 0;

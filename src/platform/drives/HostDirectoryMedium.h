@@ -42,6 +42,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   void ForgetDirectories() override;
   void ForgetDirectory(const DosPath& directory) override;
   void HoldBetweenRequests(bool hold) override;
+  void KeepWalkPathOnly(bool on) override { walkPathOnly_ = on; }
 
   int Look(const DosPath& path, EntryInfo& info) override;
   int List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) override;
@@ -143,6 +144,8 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // The root kept open between requests while a walk holds it (HoldBetweenRequests).
   bool holding_ = false;
   int heldRootFd_ = -1;
+  // Each walk's read lets go of the tables off its path (KeepWalkPathOnly).
+  bool walkPathOnly_ = false;
   // The last path resolved in the running request: the kernel looks a path up, then acts
   // on it, and the second walk through the tables is spared.
   bool memoValid_ = false;

@@ -9,12 +9,16 @@ namespace {
 
 bool HasPrefix(const std::string& path, const std::string& rel) { return path.compare(0, rel.size(), rel) == 0; }
 
-bool Beneath(const std::string& path, const std::string& rel) {
+bool Beneath(std::string_view path, std::string_view rel) {
   if (rel.empty()) return true;
   return path == rel || (path.size() > rel.size() && path.compare(0, rel.size(), rel) == 0 && path[rel.size()] == '/');
 }
 
 }  // namespace
+
+void ViewCache::KeepOnlyPathTo(std::string_view rel) {
+  for (auto it = views_.begin(); it != views_.end();) it = Beneath(rel, it->first) ? std::next(it) : views_.erase(it);
+}
 
 void ViewCache::Forget(const std::string& rel) {
   for (auto it = views_.lower_bound(rel); it != views_.end() && HasPrefix(it->first, rel);)

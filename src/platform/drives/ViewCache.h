@@ -24,6 +24,8 @@ class ViewCache {
   void Forget(const std::string& rel);
   // A directory renamed from one host path to another: its tables move with it.
   void Move(const std::string& from, const std::string& to);
+  // Forgets every table but those of rel and of the directories above it.
+  void KeepOnlyPathTo(std::string_view rel);
 
  private:
   std::map<std::string, DirectoryView, std::less<>> views_;

@@ -233,6 +233,23 @@ class DrivesHeldOpen {
   std::vector<std::shared_ptr<drives::DriveMedium>> held_;
 };
 
+// For a program that walks a drive depth first and never comes back to a directory it
+// has left (the tree scanner): while an object of this class lives, each read of a walk
+// lets go of the 8.3 tables of the directories the walk has left, and the drives keep only
+// those of the directory read and of the directories above it, however large the tree.
+// A table let go is read again when next needed. At the end the drives keep their tables
+// as they always do.
+class WalkKeepsItsPathOnly {
+ public:
+  WalkKeepsItsPathOnly();
+  ~WalkKeepsItsPathOnly();
+  WalkKeepsItsPathOnly(const WalkKeepsItsPathOnly&) = delete;
+  WalkKeepsItsPathOnly& operator=(const WalkKeepsItsPathOnly&) = delete;
+
+ private:
+  std::vector<std::shared_ptr<drives::DriveMedium>> media_;
+};
+
 bool GetBreakChecking();
 void SetBreakChecking(bool on);
 

@@ -59,6 +59,16 @@ int OnPath(const std::string& path, bool changes, const PathAttempt& attempt) {
 
 namespace {
 constexpr int kMajorVersion = 5;
+
+// The media of the drives mapped now, kept by a run that changes how they behave until
+// it ends.
+std::vector<std::shared_ptr<drives::DriveMedium>> MappedMedia() {
+  std::vector<std::shared_ptr<drives::DriveMedium>> media;
+  for (int d = 0; d < drives::kDriveLetters; ++d)
+    if (const auto& medium = drives::DriveAt(d).medium) media.push_back(medium);
+  return media;
+}
+
 }  // namespace
 
 using internal::K;
@@ -90,17 +100,20 @@ void ForgetViewsOf(const std::string& directory) {
 
 // The media held are let go at the end, also one taken out of its drive meanwhile (a
 // diskette changed by its key), so that none keeps its disk open afterwards.
-DrivesHeldOpen::DrivesHeldOpen() {
-  for (int d = 0; d < drives::kDriveLetters; ++d) {
-    if (const auto& medium = drives::DriveAt(d).medium) {
-      medium->HoldBetweenRequests(true);
-      held_.push_back(medium);
-    }
-  }
+DrivesHeldOpen::DrivesHeldOpen() : held_(MappedMedia()) {
+  for (const auto& medium : held_) medium->HoldBetweenRequests(true);
 }
 
 DrivesHeldOpen::~DrivesHeldOpen() {
   for (const auto& medium : held_) medium->HoldBetweenRequests(false);
+}
+
+WalkKeepsItsPathOnly::WalkKeepsItsPathOnly() : media_(MappedMedia()) {
+  for (const auto& medium : media_) medium->KeepWalkPathOnly(true);
+}
+
+WalkKeepsItsPathOnly::~WalkKeepsItsPathOnly() {
+  for (const auto& medium : media_) medium->KeepWalkPathOnly(false);
 }
 
 }  // namespace platform::kernel

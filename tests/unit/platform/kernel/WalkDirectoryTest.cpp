@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,43 @@ TEST_F(WalkDirectoryTest, AWalkHoldingTheDriveOpenSeesChangesAndLetsGoAtTheEnd) 
   // Without a holder every request lets go of the root again.
   ASSERT_EQ(kernel::WalkDirectory("C:\\DOCS", "*.TXT", subdirs, matches), kernel::kOk);
   EXPECT_EQ(OpenOnDrive(drive), 0);
+}
+
+// While a walk keeps its path only, the 8.3 table of a directory it has left is let go, so
+// its aliases come out afresh as a first read gives them (in byte order of the host names),
+// and the table of a directory above the one read stays, its aliases as they were. Once the
+// walk is done every table stays again, as the module keeps them (the last case follows
+// walks that kept their path only).
+TEST_F(WalkDirectoryTest, AWalkThatKeepsItsPathOnlyLetsGoOfTheDirectoriesItHasLeft) {
+  const struct {
+    const char* top;
+    bool pathOnly;
+    const char* between;   // the walk's read before the directory is read again
+    const char* firstAlias;  // the host name LONGNA~1 stands for then
+  } cases[] = {
+      {"LEFT", true, "C:\\LEFTOVER", "longname a"},  // its name begins with the one left
+      {"ABOVE", true, "C:\\ABOVE\\SUB", "longname one"},
+      {"MODULE", false, "C:\\DOCS", "longname one"},
+  };
+  scratch.MakeDir("c/LEFTOVER");
+  for (const auto& c : cases) {
+    const std::string top = std::string("C:\\") + c.top;
+    scratch.MakeDir(std::string("c/") + c.top + "/longname one");
+    scratch.MakeDir(std::string("c/") + c.top + "/SUB");
+    std::optional<kernel::WalkKeepsItsPathOnly> pathOnly;
+    if (c.pathOnly) pathOnly.emplace();
+    ASSERT_EQ(kernel::WalkDirectory(top, "", subdirs, matches), kernel::kOk) << c.top;
+    std::sort(subdirs.begin(), subdirs.end());
+    ASSERT_EQ(subdirs, (std::vector<std::string>{"LONGNA~1", "SUB"})) << c.top;
+    ASSERT_EQ(kernel::WalkDirectory(c.between, "", subdirs, matches), kernel::kOk) << c.between;
+    scratch.MakeDir(std::string("c/") + c.top + "/longname a");
+    ASSERT_EQ(kernel::WalkDirectory(top, "", subdirs, matches), kernel::kOk) << c.top;
+    std::string host;
+    ASSERT_EQ(kernel::ToHostPath(top + "\\LONGNA~1", host), kernel::kOk) << c.top;
+    EXPECT_EQ(fs::path(host).filename().string(), c.firstAlias) << c.top;
+    ASSERT_EQ(kernel::ToHostPath(top + "\\LONGNA~2", host), kernel::kOk) << c.top;
+    EXPECT_NE(fs::path(host).filename().string(), c.firstAlias) << c.top;
+  }
 }
 
 }  // namespace
