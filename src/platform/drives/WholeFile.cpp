@@ -2,21 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <ctime>
 #include <vector>
 
 #include "platform/drives/HostFd.h"
+#include "platform/drives/LeftoverFiles.h"
+#include "platform/drives/SignalsHeld.h"
 
 namespace platform::drives {
 
@@ -32,23 +31,6 @@ constexpr std::size_t kEarlierTag = 1 + 13;
 // A write takes milliseconds and each of its writes touches the new file: one of the earlier
 // form untouched this long has no writer left.
 constexpr std::time_t kEarlierFormAge = 60 * 60;
-
-// Every signal that can be held, held while the object lives; the old mask given back at
-// its end (a held signal then takes its course).
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_{};
-};
 
 std::uint64_t RandomBits() {
   std::uint64_t bits = 0;
@@ -88,11 +70,8 @@ pid_t WriterOf(std::string_view entry, std::string_view stem) {
   if (!entry.starts_with(stem)) return 0;
   entry.remove_prefix(stem.size());
   const std::size_t dot = entry.find('.');
-  if (dot == std::string_view::npos || entry[0] == '0' || !AllHexDigits(entry.substr(dot + 1), kRandomDigits))
-    return 0;
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(entry.data(), entry.data() + dot, pid);
-  return error == std::errc() && end == entry.data() + dot && pid > 0 ? pid : 0;
+  if (dot == std::string_view::npos || !AllHexDigits(entry.substr(dot + 1), kRandomDigits)) return 0;
+  return ProcessNumberIn(entry.substr(0, dot));
 }
 
 bool IsEarlierForm(std::string_view entry, std::string_view stem) {
@@ -117,20 +96,14 @@ std::vector<std::string> NewFilesOf(int dirFd, const std::string& name) {
   return found;
 }
 
-// A process that cannot be signalled because it is not there (not one of another user's).
-bool IsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
-
 // Whether the new file entry of name was left by a writer that is no more: a process that is
 // gone, or, for one of the earlier form (no process number), untouched for long. Only a
 // regular file of ours: a link of that name is not followed, another user's file not touched.
 bool LeftBehind(int dirFd, const std::string& name, const std::string& entry) {
   const pid_t writer = WriterOf(entry, StemOf(name, kLongestTag));
-  if (writer != 0 && (writer == getpid() || !IsGone(writer))) return false;
+  if (writer != 0) return LeftByGoneMaker(dirFd, entry.c_str(), writer);
   struct stat info {};
-  if (fstatat(dirFd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_uid != geteuid())
-    return false;
-  return writer != 0 || info.st_mtime < std::time(nullptr) - kEarlierFormAge;
+  return IsOwnRegularFile(dirFd, entry.c_str(), info) && info.st_mtime < std::time(nullptr) - kEarlierFormAge;
 }
 
 // A write killed between its new file's making and its rename leaves the new file behind:

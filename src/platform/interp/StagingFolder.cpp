@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/drives/HostFd.h"
+#include "platform/drives/LeftoverFiles.h"
 #include "platform/terminal/TerminalSignals.h"
 
 namespace platform {
@@ -113,18 +114,11 @@ pid_t MakerOf(std::string_view name) {
   if (!name.starts_with(kFolderPrefix)) return 0;
   name.remove_prefix(kFolderPrefix.size());
   const std::size_t dash = name.find('-');
-  if (dash == 0 || dash > kLongestPid || name[0] == '0' || name.size() != dash + 1 + kUniqueLength) return 0;
-  long long pid = 0;
-  for (const char c : name.substr(0, dash)) {
-    if (!IsDigit(c)) return 0;
-    pid = pid * 10 + (c - '0');
-  }
+  if (dash > kLongestPid || name.size() != dash + 1 + kUniqueLength) return 0;
   for (const char c : name.substr(dash + 1))
     if (!IsUniqueLetter(c)) return 0;
-  return pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+  return drives::ProcessNumberIn(name.substr(0, dash));
 }
-
-bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::vector<std::string> EntriesOf(int dirFd) {
   std::vector<std::string> names;
@@ -141,7 +135,7 @@ std::vector<std::string> EntriesOf(int dirFd) {
 // Removed through the descriptors of the parent and of the folder, never by its path.
 void RemoveIfStale(int parentFd, const std::string& name) {
   const pid_t maker = MakerOf(name);
-  if (maker <= 0 || !ProcessGone(maker)) return;
+  if (!drives::ProcessGone(maker)) return;
   const drives::HostFd fd(openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (!fd.open() || fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return;
