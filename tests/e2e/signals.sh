@@ -5,16 +5,18 @@
 # shown, autowrap on, the keypad in its normal mode. SIGPIPE and SIGXFSZ do not end it. And
 # told to end while a child program runs (one that puts the tty in raw mode and the
 # alternate screen and waits), the program ends the child too and gives the terminal back;
-# a child that leaves the tty raw does not change what the terminal goes back to.
+# a child that leaves the tty raw does not change what the terminal goes back to. The file
+# that shares a drive's media with the programs the module runs is gone once TERM, HUP or
+# INT has ended it.
 # Usage: bash signals.sh <path-to-dosutil> <bin-dir>
 set -u
 dosutil=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 source "$(dirname "$0")/lib/tmux.sh"
 tmux_start signals
-mkdir -p "$work/c"
+mkdir -p "$work/c" "$work/tmp"
 
-tmux_session "cd $(printf %q "$work") && PS1='$ ' bash --norc"
+tmux_session "cd $(printf %q "$work") && TMPDIR=$(printf %q "$work/tmp") PS1='$ ' bash --norc"
 tmx set -g status off
 stty_before=""
 
@@ -73,6 +75,20 @@ for sig in USR1 USR2 ALRM XFSZ XCPU SYS TRAP PIPE VTALRM PROF; do
     echo "found:"; echo "$found"; echo "after SIG$sig:"; settings "$work/stty"; fail "SIG$sig left the tty settings changed"
   }
   check_modes "SIG$sig"
+done
+
+# A drive of two media: the module shares them through a file of its own in $TMPDIR, and an
+# ending signal removes it.
+for sig in TERM HUP INT; do
+  start --keys --drive "B=$work/one.img|$work/two.img"
+  wait_for "Key and mouse check"
+  pid=$(cat "$work/pid")
+  made=$(find "$work/tmp" -maxdepth 1 -name "dosutil-media-$pid-??????" -type f | wc -l)
+  [ "$made" = 1 ] || fail "$sig: the media file was not made ($made)"
+  kill -s "$sig" "$pid"
+  wait_ended "media file, $sig"
+  left=$(find "$work/tmp" -maxdepth 1 -name "dosutil-media-*")
+  [ -z "$left" ] || fail "SIG$sig left the media file: $left"
 done
 
 # A child that takes the terminal its own way and waits: TERM, HUP, and INT sent to the

@@ -1,13 +1,12 @@
 #include "platform/host/MediaChangeKey.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "platform/drives/MediaSlots.h"
 #include "platform/drives/MediaStateFile.h"
 #include "platform/drives/MediaTitle.h"
+#include "platform/host/MediaStateTemporary.h"
 #include "platform/pc/Backend.h"
 #include "platform/pc/KeyboardBuffer.h"
 
@@ -27,26 +26,12 @@ bool ChangeOnKey(PcKey key) {
   return true;
 }
 
-std::string& StatePath() {
-  static std::string path;
-  return path;
-}
-
-void RemoveStateFile() {
-  if (!StatePath().empty()) unlink(StatePath().c_str());
-}
-
 // The file the programs the module runs share the slots through (MediaSlots.h).
 void ShareMediaState() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosutil-media-XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return;
-  close(fd);
-  StatePath() = pattern;
-  std::atexit(RemoveStateFile);
-  setenv(drives::kMediaStateVariable, pattern.c_str(), 1);
-  drives::UseMediaStateFile(pattern);
+  const std::string path = MakeMediaStateTemporary();
+  if (path.empty()) return;
+  setenv(drives::kMediaStateVariable, path.c_str(), 1);
+  drives::UseMediaStateFile(path);
 }
 
 }  // namespace
