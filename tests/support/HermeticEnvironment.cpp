@@ -1,6 +1,7 @@
-// Every test process gets a home of its own before main runs: HOME and the XDG folders
-// point into a fresh scratch folder, and no DOSUTIL_* variable of the user's survives. So no
-// test (nor a program it starts) reads the user's dosutil.conf, trash or drive list. This
+// Every test process gets a home of its own before main runs: HOME, the XDG folders and
+// TMPDIR point into a fresh scratch folder, and no DOSUTIL_* variable of the user's survives.
+// So no test (nor a program it starts) reads the user's dosutil.conf, trash or drive list,
+// and what a test leaves in its temporary folder goes with the scratch folder. This
 // file is linked into every GoogleTest executable by tests/CMakeLists.txt; nothing needs to
 // ask for it.
 
@@ -32,6 +33,7 @@ constexpr XdgFolder kXdgFolders[] = {
     {"XDG_STATE_HOME", "home/.local/state"},
     {"XDG_CACHE_HOME", "home/.cache"},
     {"XDG_RUNTIME_DIR", "runtime"},
+    {"TMPDIR", "tmp"},
 };
 
 void DropOwnVariables() {

@@ -1,4 +1,4 @@
-# A home of the test's own for the script tests: HOME and the XDG folders in a fresh
+# A home of the test's own for the script tests: HOME, the XDG folders and TMPDIR in a fresh
 # scratch folder, and none of the user's DOSUTIL_* variables. So no script (nor the program
 # it runs) reads the user's dosutil.conf, trash or drive list.
 #
@@ -9,12 +9,12 @@
 hermetic_env() {
   local root=$1 name
   mkdir -p "$root/home/.config" "$root/home/.local/share" "$root/home/.local/state" \
-    "$root/home/.cache" "$root/runtime" || return 1
-  chmod 700 "$root/runtime"
+    "$root/home/.cache" "$root/runtime" "$root/tmp" || return 1
+  chmod 700 "$root/runtime" "$root/tmp"
   export HOME="$root/home"
   export XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
   export XDG_STATE_HOME="$root/home/.local/state" XDG_CACHE_HOME="$root/home/.cache"
-  export XDG_RUNTIME_DIR="$root/runtime"
+  export XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp"
   unset XDG_CONFIG_DIRS XDG_DATA_DIRS
   for name in $(compgen -e); do
     case $name in DOSUTIL_*) unset "$name" ;; esac
