@@ -106,6 +106,7 @@ bool ChildTerminal::Open() {
 
 int ChildTerminal::RelayUntilEnd(pid_t pid, ChildScreen& screen) {
   RawWhileRelaying raw;
+  pid_ = pid;
   const int pidFd = OpenPidFd(pid);
   bool inputOpen = true;
   bool outputOpen = true;
@@ -113,12 +114,13 @@ int ChildTerminal::RelayUntilEnd(pid_t pid, ChildScreen& screen) {
   for (;;) {
     const pid_t ended = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
     if (ended == pid && WIFSTOPPED(status)) {
-      // Stopped (a program that stops itself at Ctrl-Z): this program stops with it, and
-      // both go on when the user continues this one.
+      // Stopped (at Ctrl-Z, or a program that stops itself): this program stops with it,
+      // and its group goes on when the user continues this one.
+      stopSent_ = false;
       raw.Restore();
       ::raise(SIGTSTP);
       raw.Raw();
-      ::kill(pid, SIGCONT);
+      ::kill(-pid, SIGCONT);
       continue;
     }
     if (ended == pid || (ended < 0 && errno != EINTR)) break;
@@ -127,7 +129,8 @@ int ChildTerminal::RelayUntilEnd(pid_t pid, ChildScreen& screen) {
                      {outputOpen ? master_ : -1, masterEvents, 0},
                      {pidFd, POLLIN, 0},
                      {terminal::WakeFd(), POLLIN, 0}};
-    const int ready = ::poll(fds, 4, pidFd >= 0 && outputOpen ? -1 : kExitPollMs);
+    // (The end of the child wakes the poll; its stop does not.)
+    const int ready = ::poll(fds, 4, pidFd >= 0 && outputOpen && !stopSent_ ? -1 : kExitPollMs);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     if (fds[0].revents) inputOpen = ReadTyped();
@@ -171,9 +174,28 @@ bool ChildTerminal::ReadTyped() {
   const ssize_t n = ::read(kInFd, buffer, sizeof buffer);
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
-  if (typed_.size() < kMostTyped) typed_.append(buffer, static_cast<std::size_t>(n));
+  const int suspend = OwnSuspendKey();
+  for (ssize_t i = 0; i < n; ++i) {
+    if (static_cast<unsigned char>(buffer[i]) == suspend) {
+      stopSent_ = ::kill(-pid_, SIGSTOP) == 0;
+    } else if (typed_.size() < kMostTyped) {
+      typed_ += buffer[i];
+    }
+  }
   WriteTyped();
   return true;
+}
+
+// The suspend key (Ctrl-Z) of the child's terminal while the child's own group is in the
+// foreground there, or -1. That group is the one the kernel does not stop at the key: no
+// process of its session is the parent of one in it (the child's parent, this program, is
+// in another). The relay stops it instead; a group the child started in its session stops
+// at the key by itself.
+int ChildTerminal::OwnSuspendKey() const {
+  termios settings{};
+  if (::tcgetpgrp(master_) != pid_ || ::tcgetattr(master_, &settings) != 0 || !(settings.c_lflag & ISIG)) return -1;
+  const cc_t key = settings.c_cc[VSUSP];
+  return key == _POSIX_VDISABLE ? -1 : key;
 }
 
 void ChildTerminal::WriteTyped() {

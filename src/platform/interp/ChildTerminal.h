@@ -36,6 +36,7 @@ class ChildTerminal {
  private:
   int PassOutput(ChildScreen& screen);
   bool ReadTyped();
+  int OwnSuspendKey() const;
   void WriteTyped();
   void FollowWindowSize(ChildScreen& screen);
 
@@ -44,6 +45,8 @@ class ChildTerminal {
   int rows_ = 0;
   int cols_ = 0;
   std::string typed_;  // input the child has not taken yet
+  pid_t pid_ = -1;     // the child, whose process group is its own
+  bool stopSent_ = false;  // stopped at the suspend key, not yet seen stopped
 };
 
 }  // namespace platform
