@@ -392,9 +392,10 @@ void ChildScreen::EraseInDisplay(int how) {
   } else if (how == 1) {
     EraseInLine(1);
     for (int r = 0; r < row_; ++r) EraseCells(r, 0, cols_ - 1);
-  } else {
+  } else if (how == 2) {
     for (int r = 0; r < rows_; ++r) EraseCells(r, 0, cols_ - 1);
   }
+  // 3 erases the lines scrolled off the top, which this screen does not keep.
 }
 
 void ChildScreen::EraseInLine(int how) {

@@ -50,6 +50,8 @@ TEST(ChildScreen, OutputLandsWhereATerminalShowsIt) {
       {"cursor position and erasures", {"abcdef", "ghijkl", "mnopqr"}, 1, 1, 25, 80,
        "\x1b[1;3H\x1b[K\x1b[3;2HX\x1b[2;4H\x1b[1K", {"ab", "    kl", "mXopqr"}, 2, 4},
       {"erase the display and home", {"abc", "def"}, 2, 2, 25, 80, "\x1b[2J\x1b[HTOP", {"TOP", ""}, 1, 4},
+      {"erasing the saved lines or an erasure of no kind leaves the screen", {"abc", "def"}, 2, 2, 25, 80,
+       "\x1b[3J\x1b[5Jx", {"abc", "dxf"}, 2, 3},
       {"relative moves", {}, 5, 5, 25, 80, "\x1b[2AU\x1b[3BD\x1b[10DL\x1b[GH", {"", "", "    U", "", "", "H    D"}, 6, 2},
       {"strings and modes leave no mark", {"keep"}, 2, 1, 25, 80,
        "\x1b]0;a title\a\x1b]2;other\x1b\\\x1b[?25l\x1b[?1h\x1b=\x1b(Bok", {"keep", "ok"}, 2, 3},
