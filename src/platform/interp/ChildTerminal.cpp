@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/terminal/TerminalWake.h"
 
@@ -22,8 +23,11 @@ constexpr int kInFd = STDIN_FILENO;
 constexpr int kOutFd = STDOUT_FILENO;
 // How long a wait lasts where the kernel gives no descriptor for the child's end.
 constexpr int kExitPollMs = 20;
-// How long the last output is waited for after the child ended.
+// How long the last output is waited for after the child ended: a pause of this long ends
+// the wait, and so does the whole wait's bound (a program it left running that goes on
+// writing would hold it for good).
 constexpr int kLastOutputMs = 50;
+constexpr auto kMostLastOutput = std::chrono::seconds(1);
 // Typed input held for a child that does not read: beyond this, more is dropped.
 constexpr std::size_t kMostTyped = 1 << 16;
 
@@ -142,8 +146,10 @@ int ChildTerminal::RelayUntilEnd(pid_t pid, ChildScreen& screen) {
     }
   }
   // What the child wrote just before it ended: until no process holds its terminal, or
-  // nothing more comes for a moment (a program it left running may hold it).
-  while (outputOpen) {
+  // nothing more comes for a moment, or for a second at the most (a program it left
+  // running may hold it).
+  const auto lastOutputEnd = std::chrono::steady_clock::now() + kMostLastOutput;
+  while (outputOpen && std::chrono::steady_clock::now() < lastOutputEnd) {
     pollfd output{master_, POLLIN, 0};
     if (::poll(&output, 1, kLastOutputMs) <= 0) break;
     outputOpen = PassOutput(screen) >= 0;
