@@ -1,10 +1,8 @@
 #include "FileSearch.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "TreeScan.h"
-#include "platform/drives/ViewCache.h"
 #include "platform/kernel/DosKernel.h"
 
 namespace tormelik {
@@ -23,12 +21,6 @@ class MatchingDirectories final : public brisanot::DirectorySource {
   MatchingDirectories(const std::string& spec, MatchList& matches) : spec_(spec), matches_(matches) {}
 
   bool Subdirectories(const std::string& path, std::vector<std::string>& names) override {
-    // The kernel keeps every 8.3 table it has read; a search never comes back to a
-    // directory it has left, so the tables of those are let go as it leaves them, and only
-    // the ones on the way down to the directory read stay.
-    const std::string left = DirectoryLeft(lastRead_, path);
-    if (!left.empty()) kernel::ForgetViewsOf(left);
-    lastRead_ = path;
     if (kernel::WalkDirectory(path, spec_, names, found_) != kernel::kOk) return false;
     for (const kernel::FindData& file : found_) matches_.Add(path, file.name, file.size, file.date, file.time);
     return true;
@@ -40,7 +32,6 @@ class MatchingDirectories final : public brisanot::DirectorySource {
   std::string spec_;
   MatchList& matches_;
   std::vector<kernel::FindData> found_;
-  std::string lastRead_;
 };
 
 class Reporter final : public brisanot::LineSink, public brisanot::ScanStart {
@@ -70,6 +61,9 @@ DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, 
   MatchingDirectories directories(spec, matches);
   Reporter reporter(progress, matches);
   const kernel::DrivesHeldOpen held;  // one request after another: the drive's root opened once
+  // A search never comes back to a directory it has left: only the 8.3 tables of the
+  // directory read and of those above it are kept, however large the drive.
+  const kernel::WalkKeepsItsPathOnly pathOnly;
   switch (brisanot::ScanTree(directories, letter, reporter, reporter)) {
     case brisanot::ScanOutcome::kDone:
       return DriveSearch::kSearched;
@@ -79,19 +73,6 @@ DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, 
       break;
   }
   return DriveSearch::kStopped;
-}
-
-std::string DirectoryLeft(const std::string& last, const std::string& next) {
-  constexpr std::size_t kRootLength = 3;  // "C:\"
-  if (last.size() <= kRootLength) return {};
-  const auto common =
-      static_cast<std::size_t>(std::mismatch(last.begin(), last.end(), next.begin(), next.end()).first - last.begin());
-  const bool onTheWay = common == last.size() && (common == next.size() || next[common] == '\\');
-  if (onTheWay || common < kRootLength) return {};
-  // The backslash of last after the names the two have in common.
-  const bool nextAbove = common == next.size() && last[common] == '\\';
-  const std::size_t shared = nextAbove ? common : last.rfind('\\', common - 1);
-  return last.substr(0, last.find('\\', shared + 1));
 }
 
 bool ValidSpec(const std::string& spec) {

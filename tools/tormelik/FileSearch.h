@@ -22,12 +22,6 @@ enum class DriveSearch { kSearched, kNotReady, kStopped };
 // Searches drive (0 = A) and appends what matches spec to matches.
 DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, SearchProgress& progress);
 
-// The directory a walk in tree order (each directory followed by all that is beneath it)
-// has left for good when it reads next after last (DOS paths with their drive, "C:\" for
-// the root): last itself or the one of its ancestors just below where the two part; empty
-// when last is the root, or on the way down to next.
-std::string DirectoryLeft(const std::string& last, const std::string& next);
-
 // Whether a spec is a file name with wildcards: up to 8 characters, an optional "." and up
 // to 3 more, of the characters a DOS name may hold, "*" and "?".
 bool ValidSpec(const std::string& spec);

@@ -132,8 +132,6 @@ class DriveMedium {
   // Lets go of what the medium keeps of directories it has read (a host directory's 8.3
   // tables), to be read again when next needed; outside a request.
   virtual void ForgetDirectories() {}
-  // The same for one directory and every directory beneath it.
-  virtual void ForgetDirectory(const DosPath& /*directory*/) {}
   // While held, what a request opens of the disk itself (a host directory's root) stays
   // open for the next request, for a walk that makes one request after another; let go
   // when released. Outside a request.

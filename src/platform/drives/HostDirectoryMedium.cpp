@@ -137,13 +137,6 @@ void HostDirectoryMedium::ForgetDirectories() {
   Changed();
 }
 
-void HostDirectoryMedium::ForgetDirectory(const DosPath& directory) {
-  std::string rel;
-  if (!KnownRel(directory, rel)) return;  // the tables find a directory through its parents'
-  views_.Forget(rel);
-  Changed();
-}
-
 // The root answers the directory bit alone, so its stored attributes are not read.
 int HostDirectoryMedium::Inspect(const Place& place, EntryInfo& info) {
   if (place.root) return InspectEntry(rootFd_, rootFd_, directory_, "", "", info, false) ? kOk : kPathNotFound;

@@ -40,7 +40,6 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   void EndRequest() override;
   bool WriteProtected() const override { return readOnly_; }
   void ForgetDirectories() override;
-  void ForgetDirectory(const DosPath& directory) override;
   void HoldBetweenRequests(bool hold) override;
   void KeepWalkPathOnly(bool on) override { walkPathOnly_ = on; }
 

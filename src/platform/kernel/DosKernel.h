@@ -212,10 +212,6 @@ int GetVolumeSerial(int drive, std::uint32_t& serial, bool& has);
 // Lets go of the 8.3 tables the drives keep of the directories read so far (they are read
 // again when next needed), for a program that walks a whole tree once.
 void ForgetAllViews();
-// Lets go of the 8.3 tables of one directory (a DOS path with its drive) and of every
-// directory beneath it, for a walk that has left them for good. Nothing when the path
-// cannot be a directory's.
-void ForgetViewsOf(const std::string& directory);
 
 // For a run of one request after another (a program that walks a drive, the copy of many
 // files): while an object of this class lives, each drive keeps what it opens of its disk
@@ -234,7 +230,7 @@ class DrivesHeldOpen {
 };
 
 // For a program that walks a drive depth first and never comes back to a directory it
-// has left (the tree scanner): while an object of this class lives, each read of a walk
+// has left (the tree scanner, the finder): while an object of this class lives, each read of a walk
 // lets go of the 8.3 tables of the directories the walk has left, and the drives keep only
 // those of the directory read and of the directories above it, however large the tree.
 // A table let go is read again when next needed. At the end the drives keep their tables

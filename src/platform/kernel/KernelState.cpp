@@ -88,16 +88,6 @@ void ForgetAllViews() {
     if (const auto& medium = drives::DriveAt(d).medium) medium->ForgetDirectories();
 }
 
-void ForgetViewsOf(const std::string& directory) {
-  int drive = 0;
-  std::string rest;
-  internal::Located where;
-  if (internal::SplitDrive(directory, drive, rest) != kOk || internal::ParseDosPath(drive, rest, where) != kOk ||
-      !where.leafValid)
-    return;
-  if (const auto& medium = drives::DriveAt(drive).medium) medium->ForgetDirectory(where.Path());
-}
-
 // The media held are let go at the end, also one taken out of its drive meanwhile (a
 // diskette changed by its key), so that none keeps its disk open afterwards.
 DrivesHeldOpen::DrivesHeldOpen() : held_(MappedMedia()) {

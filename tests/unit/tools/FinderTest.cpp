@@ -367,29 +367,6 @@ TEST_F(FinderTest, ANotReadyDriveIsReportedAsSuch) {
   EXPECT_TRUE(matches.empty());
 }
 
-// What a walk in tree order has left when it goes from one directory to the next.
-TEST(FinderWalk, TheDirectoryLeftIsTheOneBelowWhereThePathsPart) {
-  struct Case {
-    const char* last;
-    const char* next;
-    const char* left;
-  };
-  const Case cases[] = {
-      {"", "C:\\", ""},                                     // the first read
-      {"C:\\", "C:\\DOCS", ""},                             // the root stays
-      {"C:\\DOCS", "C:\\DOCS\\OLD", ""},                    // down
-      {"C:\\DOCS\\OLD", "C:\\DOCS\\PLANS", "C:\\DOCS\\OLD"},  // a sibling
-      {"C:\\TOP0\\DIR999", "C:\\TOP1", "C:\\TOP0"},         // up and over
-      {"C:\\A\\B\\C", "C:\\A\\D", "C:\\A\\B"},
-      {"C:\\DOC", "C:\\DOCS", "C:\\DOC"},                   // a name that begins another
-      {"C:\\DOC\\X", "C:\\DOCS", "C:\\DOC"},
-      {"C:\\DOCS\\X", "C:\\DOC", "C:\\DOCS"},
-      {"C:\\A\\B", "C:\\A", "C:\\A\\B"},                    // back up to an ancestor
-      {"C:\\A\\B", "D:\\", ""},                             // another drive
-  };
-  for (const Case& c : cases) EXPECT_EQ(tormelik::DirectoryLeft(c.last, c.next), c.left) << c.last << " " << c.next;
-}
-
 TEST(FinderSpec, NamesWithWildcardsOnly) {
   for (const char* good : {"*.*", "*", "REPORT?.*", "A.B", "12345678.123", "$#&.()", "*.TX?"})
     EXPECT_TRUE(tormelik::ValidSpec(good)) << good;

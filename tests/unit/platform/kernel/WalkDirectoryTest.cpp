@@ -101,20 +101,25 @@ TEST_F(WalkDirectoryTest, ADriveThatIsNotReadyFailsAsNotReady) {
   EXPECT_EQ(kernel::WalkDirectory("A:\\", "*.*", subdirs, matches), kernel::kNotReady);
 }
 
-// A walk that has left a directory lets go of its table and of the tables beneath it, and of
-// no other: a table let go is made again from the names there now, so the one name left of
-// two that shared a base takes the first tail, where a kept table keeps its second.
-TEST_F(WalkDirectoryTest, TheTablesOfADirectoryLeftAreLetGoAndNoOthers) {
+// While a walk keeps its path only, its next read lets go of the tables off its path, also
+// those a file listing made, and of no table on it: a table let go is made again from the
+// names there now, so the one name left of two that shared a base takes the first tail,
+// where a kept table keeps its second.
+TEST_F(WalkDirectoryTest, TheTablesOffTheWalksPathAreLetGoAlsoThoseOfAListing) {
   for (const std::string dir : {"c/LEFT", "c/LEFT/BELOW", "c/KEPT"}) {
     scratch.Write(dir + "/a long file name.txt", "n");
     scratch.Write(dir + "/a long file nest.txt", "nest");
   }
-  for (const char* dir : {"C:\\LEFT", "C:\\LEFT\\BELOW", "C:\\KEPT"})
-    ASSERT_EQ(kernel::WalkDirectory(dir, "*.TXT", subdirs, matches), kernel::kOk) << dir;
-  for (const std::string dir : {"c/LEFT", "c/LEFT/BELOW", "c/KEPT"}) fs::remove(scratch / (dir + "/a long file name.txt"));
-  kernel::ForgetViewsOf("C:\\NONE\\DEEPER");  // no such directory, no such drive: nothing
-  kernel::ForgetViewsOf("Q:\\KEPT");
-  kernel::ForgetViewsOf("C:\\LEFT");
+  {
+    const kernel::WalkKeepsItsPathOnly pathOnly;
+    kernel::FindData listed;
+    ASSERT_EQ(kernel::FindFirst("C:\\LEFT\\*.TXT", 0, listed), kernel::kOk);
+    ASSERT_EQ(kernel::WalkDirectory("C:\\LEFT\\BELOW", "*.TXT", subdirs, matches), kernel::kOk);
+    ASSERT_EQ(kernel::FindFirst("C:\\KEPT\\*.TXT", 0, listed), kernel::kOk);
+    for (const std::string dir : {"c/LEFT", "c/LEFT/BELOW", "c/KEPT"})
+      fs::remove(scratch / (dir + "/a long file name.txt"));
+    ASSERT_EQ(kernel::WalkDirectory("C:\\KEPT", "*.TXT", subdirs, matches), kernel::kOk);
+  }
   struct Case {
     const char* path;
     int error;
