@@ -101,4 +101,11 @@ struct DrivesKeptOpen::Held {
 DrivesKeptOpen::DrivesKeptOpen() : held_(std::make_unique<Held>()) {}
 DrivesKeptOpen::~DrivesKeptOpen() = default;
 
+struct DrivesLetGo::Released {
+  kernel::DrivesLetGo drives;
+};
+
+DrivesLetGo::DrivesLetGo() : released_(std::make_unique<Released>()) {}
+DrivesLetGo::~DrivesLetGo() = default;
+
 }  // namespace dos

@@ -46,4 +46,18 @@ class DrivesKeptOpen {
   std::unique_ptr<Held> held_;
 };
 
+// For a wait on the user that may come inside such a run (the run-time error screen):
+// while an object lives, the drives kept open let go of their disks; kept open again after.
+class DrivesLetGo {
+ public:
+  DrivesLetGo();
+  ~DrivesLetGo();
+  DrivesLetGo(const DrivesLetGo&) = delete;
+  DrivesLetGo& operator=(const DrivesLetGo&) = delete;
+
+ private:
+  struct Released;
+  std::unique_ptr<Released> released_;
+};
+
 }  // namespace dos

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "dos/DriveServices.h"
 #include "rt/Console.h"
 #include "rt/RunTimeErrors.h"
 #include "rt/Files.h"
@@ -103,6 +104,7 @@ void AskAbortRetry(int number) {
 
 void ErrorTrap(int number) {
   if (changingHome) return;
+  const dos::DrivesLetGo letGo;  // nothing stays open on a disk while the user is asked
   rt::View(kWindowTop, kWindowBottom);
   rt::Locate(kFirstRow, kFirstCol);
   rt::Color(ui::KeyColor, ui::kBlack);

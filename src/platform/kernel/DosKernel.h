@@ -227,6 +227,19 @@ class DrivesHeldOpen {
 
  private:
   std::vector<std::shared_ptr<drives::DriveMedium>> held_;
+  friend class DrivesLetGo;
+};
+
+// For a wait on the user inside such a run (an error shown until a key is pressed): while
+// an object of this class lives, the drives held open let go of their disks at once and
+// open them for each request again, since the user may change a diskette meanwhile; they
+// hold them again when it goes.
+class DrivesLetGo {
+ public:
+  DrivesLetGo();
+  ~DrivesLetGo();
+  DrivesLetGo(const DrivesLetGo&) = delete;
+  DrivesLetGo& operator=(const DrivesLetGo&) = delete;
 };
 
 // For a program that walks a drive depth first and never comes back to a directory it

@@ -1,5 +1,7 @@
 // The kernel's state, its critical-error loop, and the calls that only read or set state.
 
+#include <vector>
+
 #include "platform/drives/MediaSlots.h"
 #include "platform/kernel/KernelInternals.h"
 #include "platform/pc/Idle.h"
@@ -88,13 +90,21 @@ void ForgetAllViews() {
     if (const auto& medium = drives::DriveAt(d).medium) medium->ForgetDirectories();
 }
 
+namespace {
+std::vector<const DrivesHeldOpen*> liveHolds;
+int letGoDepth = 0;
+}  // namespace
+
 // The media held are let go at the end, also one taken out of its drive meanwhile (a
 // diskette changed by its key), so that none keeps its disk open afterwards.
 DrivesHeldOpen::DrivesHeldOpen() : held_(MappedMedia()) {
-  for (const auto& medium : held_) medium->HoldBetweenRequests(true);
+  if (letGoDepth == 0)
+    for (const auto& medium : held_) medium->HoldBetweenRequests(true);
+  liveHolds.push_back(this);
 }
 
 DrivesHeldOpen::~DrivesHeldOpen() {
+  std::erase(liveHolds, this);
   for (const auto& medium : held_) medium->HoldBetweenRequests(false);
 }
 
@@ -104,6 +114,18 @@ WalkKeepsItsPathOnly::WalkKeepsItsPathOnly() : media_(MappedMedia()) {
 
 WalkKeepsItsPathOnly::~WalkKeepsItsPathOnly() {
   for (const auto& medium : media_) medium->KeepWalkPathOnly(false);
+}
+
+DrivesLetGo::DrivesLetGo() {
+  if (letGoDepth++ > 0) return;
+  for (const DrivesHeldOpen* hold : liveHolds)
+    for (const auto& medium : hold->held_) medium->HoldBetweenRequests(false);
+}
+
+DrivesLetGo::~DrivesLetGo() {
+  if (--letGoDepth > 0) return;
+  for (const DrivesHeldOpen* hold : liveHolds)
+    for (const auto& medium : hold->held_) medium->HoldBetweenRequests(true);
 }
 
 }  // namespace platform::kernel

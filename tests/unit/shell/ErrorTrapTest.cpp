@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/DosKernel.h"
+#include "platform/pc/Backend.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "rt/Console.h"
 #include "ui/ColorSchemeSelect.h"
@@ -11,6 +15,7 @@
 #include "ui/Configuration.h"
 #include "ui/DriveChecks.h"
 #include "ui/Mouse.h"
+#include "support/ScratchDrives.h"
 #include "support/ScreenProbe.h"
 
 namespace {
@@ -248,6 +253,56 @@ TEST_F(ErrorTrapTest, AClickOnAOrRAnswersTheBox) {
       EXPECT_TRUE(boxIntact) << "an ignored click answered or the box changed";
       EXPECT_EQ(ui::OpStatus, retry ? ui::OpState::kRetrying : ui::OpState::kAborted) << "the click on the letter was not taken";
     }
+  }
+}
+
+// Descriptors this process holds on the folder (a drive's root).
+int OpenOn(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(folder)) ++count;
+  }
+  return count;
+}
+
+class ErrorTrapInARunTest : public testsupport::KernelDrives {
+ protected:
+  void SetUp() override {
+    testsupport::KernelDrives::SetUp();
+    ui::ScreenMode = "COLOR";
+    ui::SelectColorScheme();
+    scratch.Write("c/FILE.TXT", "x");
+  }
+  void TearDown() override {
+    platform::ShutdownBackend();
+    platform::keyboard::Clear();
+    testsupport::KernelDrives::TearDown();
+  }
+};
+
+// A run that keeps its drives open between requests lets go of them while the error screen
+// waits for its key (a diskette may be changed meanwhile), and keeps them open again after.
+TEST_F(ErrorTrapInARunTest, TheDrivesOfARunAreLetGoWhileTheErrorWaitsForItsKey) {
+  const std::string root = std::filesystem::canonical(C()).string();
+  const platform::kernel::DrivesHeldOpen held;
+  std::vector<platform::kernel::FindData> matches;
+  std::vector<std::string> subdirs;
+  ASSERT_EQ(platform::kernel::WalkDirectory("C:\\", "*.*", subdirs, matches), platform::kernel::kOk);
+  ASSERT_EQ(OpenOn(root), 1);
+  for (const int number : {53, 71}) {  // the Enter prompt and the Abort/Retry box
+    int openWhileAsked = -1;
+    auto backend = std::make_unique<uitest::ScriptedInput>(std::deque<uitest::Step>{
+        uitest::Look([&] { openWhileAsked = OpenOn(root); }), uitest::PressKey('r')});
+    const auto ranOut = backend->ranOut();
+    platform::InstallBackend(std::move(backend));
+    ui::HomePath = "C:\\";
+    shell::ErrorTrap(number);
+    platform::ShutdownBackend();
+    EXPECT_FALSE(*ranOut) << number;
+    EXPECT_EQ(openWhileAsked, 0) << number;
+    ASSERT_EQ(platform::kernel::WalkDirectory("C:\\", "*.*", subdirs, matches), platform::kernel::kOk);
+    EXPECT_EQ(OpenOn(root), 1) << number << ": held again after the screen";
   }
 }
 
