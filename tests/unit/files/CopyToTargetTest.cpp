@@ -212,6 +212,34 @@ TEST_F(CopyToTarget, NothingIsHeldOpenOnTheDisketteWhileTheDiskFullPromptWaits) 
   EXPECT_EQ(fs::file_size(A("SECOND.BIN")), 200000u);
 }
 
+int DescriptorCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A run of many files leaves no descriptor behind: none on either disk, none at all more
+// than before (the marks of the temporaries go with their rename).
+TEST_F(CopyToTarget, ARunOfAHundredFilesLeavesNoDescriptorOpen) {
+  std::vector<std::pair<std::string, std::size_t>> files;
+  std::vector<int> marked;
+  for (int i = 1; i <= 100; ++i) {
+    files.emplace_back("F" + std::to_string(i) + ".TXT", 10);
+    marked.push_back(i);
+  }
+  Source(files, marked);
+  const fs::path drive = fs::path(A()).parent_path();
+  const int before = DescriptorCount();
+  std::deque<uitest::Step> steps{Key('c')};
+  Quiet(steps, 300);
+  Copy("A:\\", std::move(steps));
+  EXPECT_EQ(HostNames(A()).size(), 100u);
+  EXPECT_EQ(ReadA("F100.TXT"), std::string(10, 'x'));
+  EXPECT_EQ(DescriptorsBeneath(drive), 0);
+  EXPECT_EQ(DescriptorsBeneath(fs::path(scratch_ / "c")), 0);
+  EXPECT_EQ(DescriptorCount(), before);
+}
+
 TEST_F(CopyToTarget, AFileLargerThanAWholeDisketteIsSkipped) {
   Source({{"BIG.BIN", 400000}, {"SMALL.BIN", 10}}, {1, 2});
   Copy("A:\\", {Key('y'), Key('C'), uitest::Nothing(),
