@@ -209,10 +209,6 @@ bool GetDiskFigures(int drive, DiskFigures& figures);  // 0 = current, 1 = A
 // answers it; has is false where the disk keeps none. 15 for an unmapped drive.
 int GetVolumeSerial(int drive, std::uint32_t& serial, bool& has);
 
-// Lets go of the 8.3 tables the drives keep of the directories read so far (they are read
-// again when next needed), for a program that walks a whole tree once.
-void ForgetAllViews();
-
 // For a run of one request after another (a program that walks a drive, the copy of many
 // files): while an object of this class lives, each drive keeps what it opens of its disk
 // between requests (a host directory's root) instead of opening it again for every

@@ -85,11 +85,6 @@ void SetBreakChecking(bool on) { K().breakChecking = on; }
 
 int LastError() { return K().lastError; }
 
-void ForgetAllViews() {
-  for (int d = 0; d < drives::kDriveLetters; ++d)
-    if (const auto& medium = drives::DriveAt(d).medium) medium->ForgetDirectories();
-}
-
 namespace {
 std::vector<const DrivesHeldOpen*> liveHolds;
 int letGoDepth = 0;
