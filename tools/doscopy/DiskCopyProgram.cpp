@@ -10,6 +10,7 @@
 #include "platform/drives/MediaSlots.h"
 #include "platform/host/ToolTerminal.h"
 #include "platform/kernel/DosKernel.h"
+#include "platform/pc/DosTexts.h"
 
 namespace tools {
 
@@ -41,7 +42,7 @@ std::string ParseDrives(const std::vector<std::string>& words, std::vector<int>&
 }
 
 std::string RefusedDrive(int drive) {
-  if (!kernel::DriveMapped(drive)) return "Invalid drive specification - " + kernel::DriveName(drive);
+  if (!kernel::DriveMapped(drive)) return std::string(platform::kInvalidDriveText) + " - " + kernel::DriveName(drive);
   if (drives::DriveAt(drive).fixedDisk)
     return "Drive " + kernel::DriveName(drive) + " is a hard disk.\nDISKCOPY copies diskettes only.";
   if (!drives::DriveAt(drive).format)

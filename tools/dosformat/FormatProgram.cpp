@@ -9,6 +9,7 @@
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/Medium.h"
 #include "platform/pc/AsciiCase.h"
+#include "platform/pc/DosTexts.h"
 
 namespace tools {
 
@@ -23,7 +24,6 @@ constexpr int kHardDisk = 2;  // C:
 constexpr std::size_t kFigureWidth = 13;
 
 const char* const kMissingDrive = "Required parameter missing";
-const char* const kInvalidDrive = "Invalid drive specification";
 const char* const kNotSupported = "Parameters not supported by drive";
 const char* const kTerminated = "Format terminated";
 
@@ -115,7 +115,7 @@ std::string ParseFormatArguments(const std::vector<std::string>& words, FormatRe
   std::string line;
   for (const std::string& word : words) line += platform::AsciiUpper(word);
   if (line.size() < 2 || line[1] != ':') return kMissingDrive;
-  if (line[0] < 'A' || line[0] > 'Z') return kInvalidDrive;
+  if (line[0] < 'A' || line[0] > 'Z') return std::string(platform::kInvalidDriveText);
   request.drive = line[0] - 'A';
   std::string rest = line.substr(2);
   if (!rest.empty() && rest[0] != '/') return "Invalid parameter - " + rest;
@@ -147,7 +147,7 @@ const drives::DiskFormat* CapacityFor(const FormatRequest& request, const drives
 int RunFormat(const std::vector<std::string>& words, ToolConsole& console) {
   FormatRequest request;
   std::string error = ParseFormatArguments(words, request);
-  if (error.empty() && !kernel::DriveMapped(request.drive)) error = kInvalidDrive;
+  if (error.empty() && !kernel::DriveMapped(request.drive)) error = platform::kInvalidDriveText;
   if (error.empty()) error = RefusedDrive(request.drive);
   const drives::DiskFormat* format = nullptr;
   if (error.empty()) {

@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/DosTexts.h"
+
 namespace platform {
 
 inline constexpr std::string_view kFileNotFound = "File not found";
-inline constexpr std::string_view kInvalidDriveText = "Invalid drive specification";
 inline constexpr std::string_view kInvalidDriveShort = "Invalid drive";
 inline constexpr std::string_view kPathNotFound = "Path not found";
 inline constexpr std::string_view kFileNotFoundDash = "File not found - ";

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// drive: 0 = A. False, with the message printed ("Invalid drive specification", a device
+// drive: 0 = A. False, with the message printed (the invalid-drive line, a device
 // condition's line), when the drive cannot be read.
 // The number of lines written goes to lines.
 bool ShowVolumeLines(int drive, int& lines);

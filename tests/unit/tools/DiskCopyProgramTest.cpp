@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/DosTexts.h"
 #include "DiskCopyProgram.h"
 #include "ToolConsole.h"
 #include "ToolOutput.h"
@@ -217,11 +218,11 @@ TEST_F(DiskCopyProgramTest, RefusesDrivesThatAreNotDiskettesAndASourceThatIsNotT
   struct Case {
     std::vector<std::string> words;
     int status;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {{"A:", "C:"}, 4, "Drive C: is not a diskette drive (its mapping has no size=).\nDISKCOPY copies diskettes only.\n"},
-      {{"E:", "A:"}, 4, "Invalid drive specification - E:\n"},
+      {{"E:", "A:"}, 4, std::string(platform::kInvalidDriveText) + " - E:\n"},
       {{}, 4, "Drive C: is not a diskette drive (its mapping has no size=).\nDISKCOPY copies diskettes only.\n"},
       {{"A:", "B:", "A:"}, 4, "Invalid parameter - A:\n"},
       {{"A:", "/V"}, 4, "Invalid parameter - /V\n"},

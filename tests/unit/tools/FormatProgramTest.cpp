@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/DosTexts.h"
 #include "FormatProgram.h"
 #include "ToolConsole.h"
 #include "ToolOutput.h"
@@ -102,13 +103,13 @@ TEST_F(FormatProgramTest, DrivesThatAreNoDisketteDrivesAreRefusedAndNothingIsTou
   Map({{0, scratch / "a", false, "1.44M"}, {2, scratch / "c", false, "1.44M"}, {3, scratch / "d", false, {}}});
   struct Case {
     const char* line;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {"C:", "Drive C: is the hard disk. FORMAT formats diskette drives only;\nnothing was changed.\n"},
       {"D:/4", "Drive D: is not a diskette drive (its mapping has no size=).\n"
                "FORMAT formats diskette drives only; nothing was changed.\n"},
-      {"E:", "Invalid drive specification\n"},
+      {"E:", std::string(platform::kInvalidDriveText) + "\n"},
       {"", "Required parameter missing\n"},
       {"A:/4", "Parameters not supported by drive\n"},
       {"A:/N:9", "Parameters not supported by drive\n"},

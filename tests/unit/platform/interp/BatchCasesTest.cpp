@@ -21,6 +21,7 @@
 #include "platform/interp/ProgramTable.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/pc/Backend.h"
+#include "platform/pc/DosTexts.h"
 #include "platform/pc/VideoMemory.h"
 #include "support/HostTools.h"
 #include "support/TestSupport.h"
@@ -38,7 +39,7 @@ struct BatchCase {
   const char* script;      // T.BAT on C:, lines ending in CR LF
   const char* arguments;   // after "T"
   Files files;             // C: before
-  const char* screen;      // rows from the top, joined by "\n"
+  std::string screen;      // rows from the top, joined by "\n"
   Files after;             // C: after (the script included)
 };
 
@@ -210,7 +211,7 @@ TEST_F(BatchCases, CopyReplacesWholeFilesAndCountsThem) {
        "A.TXT\n        1 file(s) copied\nSUB\\A.TXT\nPath not found\n        0 file(s) copied\n"
        "        1 file(s) copied\nFile not found - NOSUCH.TXT\n        0 file(s) copied\n"
        "File cannot be copied onto itself\n        0 file(s) copied\nSUB\\A.TXT\nB.DAT\n        1 file(s) copied\n"
-       "        1 file(s) copied\nInvalid drive specification\n        0 file(s) copied",
+       "        1 file(s) copied\n" + std::string(platform::kInvalidDriveText) + "\n        0 file(s) copied",
        {{"A.TXT", "beta"}, {"B.DAT", "beta"}, {"A.BAK", "alpha"}, {"SUB", kDirectory}, {"SUB/A.TXT", "alpha"},
         {"SUB/AB.TXT", "alphabeta"}}});
 }
@@ -272,7 +273,7 @@ TEST_F(BatchCases, DirListsAsDosDoes) {
   Stamp("A/SUB", 1999, 12, 31, 9, 5);
   struct Case {
     const char* line;
-    const char* screen;
+    std::string screen;
   } cases[] = {
       {"DIR A:\\ /O",
        "\n Volume in drive A has no label\n Directory of A:\\\n\n"
@@ -301,7 +302,7 @@ TEST_F(BatchCases, DirListsAsDosDoes) {
       {"DIR A: /A:D /B", "SUB"},
       {"DIR A: /A:-D /B", "README.TXT"},
       {"DIR A: /X", "Invalid switch - /X"},
-      {"DIR Q:", "Invalid drive specification"},
+      {"DIR Q:", std::string(platform::kInvalidDriveText)},
   };
   for (const Case& c : cases) {
     ClearScreen();
@@ -494,7 +495,7 @@ TEST_F(BatchCases, VerVolClsTimeAndDate) {
   RunCommandLine("VER");
   RunCommandLine("VOL A:");
   RunCommandLine("VOL Q:");
-  EXPECT_EQ(Screen(), "\nDOS Version 5.00\n\n\n Volume in drive A has no label\n\nInvalid drive specification");
+  EXPECT_EQ(Screen(), "\nDOS Version 5.00\n\n\n Volume in drive A has no label\n\n" + std::string(platform::kInvalidDriveText));
   ClearScreen();
   RunCommandLine("TIME");
   RunCommandLine("DATE");
