@@ -188,10 +188,11 @@ class DriveMedium {
   // Whether Replace is one step on this disk (no moment without the name's file).
   virtual bool ReplacesInOneStep() const { return false; }
   // A temporary file in flight, on a disk that other programs may sweep of temporaries
-  // left by a stop: CreateTemporary is Create, and the file is marked in use (a host lock)
-  // until it is renamed or deleted, or this program ends. DeleteTemporary deletes an
-  // existing file unless another program has it marked (kAccessDenied). By default Create
-  // and Delete: a disk no other program writes meanwhile (an image) needs no mark.
+  // left by a stop: CreateTemporary is Create, and the file is marked in use (a host lock:
+  // on the file itself, or for an image on the image file) until it is renamed or deleted,
+  // or this program ends; an existing file another program has marked is refused
+  // (kAccessDenied). DeleteTemporary deletes an existing file unless another program has
+  // it marked (kAccessDenied). By default Create and Delete, unmarked.
   virtual int CreateTemporary(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
     return Create(path, attributes, file);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,44 +105,100 @@ TEST_F(Temporaries, AReplaceGivesTheCompleteFileTheNameAndTheOlderOneGoes) {
 }
 
 // One byte from fd within ten seconds; false when none came.
-bool AwaitByte(int fd) {
+bool AwaitByte(int fd, char& byte) {
   pollfd ready{fd, POLLIN, 0};
-  char byte = 0;
   return poll(&ready, 1, 10000) == 1 && read(fd, &byte, 1) == 1;
 }
+
+// A second instance of the module, forked: it writes a temporary and closes it, not
+// renamed yet (a copy's last moment before its rename), says so, and holds it until it is
+// told to end (ten seconds at most) or killed.
+class Writer {
+ public:
+  explicit Writer(const std::string& path) {
+    if (pipe(ready_) != 0 || pipe(done_) != 0) return;
+    pid_ = fork();
+    if (pid_ != 0) return;
+    int handle = 0;
+    std::size_t written = 0;
+    const bool made = kernel::Create(path, 0, handle) == 0 && kernel::Write(handle, "in flight", 9, written) == 0 &&
+                      kernel::Close(handle) == 0;
+    char byte = 0;
+    if (write(ready_[1], made ? "y" : "n", 1) != 1 || !AwaitByte(done_[0], byte)) _exit(2);
+    _exit(made ? 0 : 1);  // the mark goes with the process
+  }
+  ~Writer() {
+    if (pid_ > 0) Kill();
+    for (const int fd : {ready_[0], ready_[1], done_[0], done_[1]})
+      if (fd >= 0) close(fd);
+  }
+  // Whether the temporary is written, within ten seconds.
+  ::testing::AssertionResult Ready() {
+    char byte = 0;
+    if (pid_ <= 0) return ::testing::AssertionFailure() << "no writer could be forked";
+    if (!AwaitByte(ready_[0], byte)) return ::testing::AssertionFailure() << "the writer said nothing within 10 s";
+    if (byte != 'y') return ::testing::AssertionFailure() << "the writer could not write its temporary";
+    return ::testing::AssertionSuccess();
+  }
+  // Tells it to end, or kills it: its wait status.
+  int End() {
+    if (write(done_[1], "x", 1) != 1) return Kill();
+    return Wait();
+  }
+  int Kill() {
+    kill(pid_, SIGKILL);
+    return Wait();
+  }
+
+ private:
+  int Wait() {
+    int status = -1;
+    if (waitpid(pid_, &status, 0) != pid_) status = -1;
+    pid_ = -1;
+    return status;
+  }
+  int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
 
 // Two instances of the module on one directory: the sweep of the one leaves the temporary
 // the other is writing (its process holds it marked in use), and removes one whose
 // writer is gone, and then that one too once its writer has ended.
 TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingSurvivesTheSweepAndADeadOneGoes) {
   scratch.Write("c/~DU00002.$$$", "left by a stop");
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    int handle = 0;
-    std::size_t written = 0;
-    // Written and closed, not renamed yet: the copy's last moment before its rename.
-    const bool made = kernel::Create("C:\\~DU00001.$$$", 0, handle) == 0 &&
-                      kernel::Write(handle, "in flight", 9, written) == 0 && kernel::Close(handle) == 0;
-    if (write(ready[1], made ? "y" : "n", 1) != 1 || !AwaitByte(done[0])) _exit(2);
-    _exit(made ? 0 : 1);  // the mark goes with the process
-  }
-  ASSERT_TRUE(AwaitByte(ready[0])) << "the writer did not make its temporary within 10 s";
+  Writer writer("C:\\~DU00001.$$$");
+  ASSERT_TRUE(writer.Ready());
   dos::RemoveModuleTemporaries("C:\\");
   EXPECT_EQ(Find("C:\\*.*", 0x17), (std::vector<std::string>{"~DU00001.$$$"}));
   int handle = 0;  // nor is it emptied by a create of the same name here
   EXPECT_EQ(kernel::Create("C:\\~DU00001.$$$", 0, handle), kernel::kAccessDenied);
   EXPECT_EQ(scratch.Read("c/~DU00001.$$$"), "in flight");
-  ASSERT_EQ(write(done[1], "x", 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  const int status = writer.End();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   dos::RemoveModuleTemporaries("C:\\");
   EXPECT_TRUE(Find("C:\\*.*", 0x17).empty());
-  for (const int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// The same on one image file: the writer's temporary is marked on the image, which the
+// sweep here (another open of the image) leaves, as a create of its name, until the writer
+// is killed; the files beside it stay, and the image is sound throughout.
+TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingOnTheImageSurvivesTheSweepTillItIsKilled) {
+  ASSERT_EQ(WriteFile("A:\\~DU00002.$$$", "left by a stop"), 0);
+  ASSERT_EQ(WriteFile("A:\\KEEP.TXT", "beside"), 0);
+  Writer writer("A:\\~DU00001.$$$");
+  ASSERT_TRUE(writer.Ready());
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"KEEP.TXT", "~DU00001.$$$"}));
+  int handle = 0;
+  EXPECT_EQ(kernel::Create("A:\\~DU00001.$$$", 0, handle), kernel::kAccessDenied);
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::~DU00001.$$$"}).out, "in flight");
+  EXPECT_TRUE(testsupport::FsckClean(image_));
+  const int status = writer.Kill();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"KEEP.TXT"}));
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::KEEP.TXT"}).out, "beside");
+  EXPECT_TRUE(testsupport::FsckClean(image_));
 }
 
 // A directory drive renames over the older file in one step: its replace leaves the state

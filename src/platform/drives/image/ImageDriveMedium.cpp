@@ -148,8 +148,12 @@ int ImageDriveMedium::VolumeSerial(std::uint32_t& serial, bool& has) {
 
 int ImageDriveMedium::MakeDirectory(const DosPath& path) { return volume_->MakeDirectory(path, Now()); }
 int ImageDriveMedium::RemoveDirectory(const DosPath& path) { return volume_->RemoveDirectory(path); }
-int ImageDriveMedium::Rename(const DosPath& from, const DosPath& to) { return volume_->Rename(from, to); }
-int ImageDriveMedium::Delete(const DosPath& path) { return volume_->Delete(path); }
+int ImageDriveMedium::Rename(const DosPath& from, const DosPath& to) {
+  return EndingMark(from, [&] { return volume_->Rename(from, to); });
+}
+int ImageDriveMedium::Delete(const DosPath& path) {
+  return EndingMark(path, [&] { return volume_->Delete(path); });
+}
 
 int ImageDriveMedium::SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) {
   const std::uint8_t kept = current.directory ? fat::kAttrDirectory : 0;
@@ -191,6 +195,7 @@ int ImageDriveMedium::Format(const DiskFormat& format, drives::TrashReport& repo
   if (image_.path().empty()) return kNotReady;  // an empty slot: no diskette to format
   if (image_.FixedDisk()) return kGeneralFailure;
   image_.Eject();
+  marks_.ReleaseAll();
   return FormatImage(image_.path(), image_.ReadOnly(), format, report);
 }
 
@@ -198,6 +203,7 @@ int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, dr
   if (image_.path().empty()) return kNotReady;
   if (image_.FixedDisk()) return kGeneralFailure;
   image_.Eject();
+  marks_.ReleaseAll();
   return WriteImageBytes(image_.path(), image_.ReadOnly(), bytes, report);
 }
 

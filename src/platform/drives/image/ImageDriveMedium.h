@@ -9,19 +9,23 @@
 // FAT is no longer the disk's). Entries take the host's local time as their date. Format writes a fresh FAT12
 // file system of the asked diskette format into a new image file, the old image going to
 // the user's trash; a missing file is made. A hard-disk image's partition is never formatted
-// or written whole here (a general failure).
+// or written whole here (a general failure). The temporaries in flight are marked in use
+// for other programs on the same image (ImageMarks.h) until renamed or deleted, or the
+// program ends; a temporary another program holds marked is neither deleted nor emptied.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/drives/DriveMedium.h"
+#include "platform/drives/image/ImageMarks.h"
 #include "platform/drives/image/ImageMedium.h"
 
 namespace platform::drives {
 
 class ImageDriveMedium : public DriveMedium {
  public:
-  ImageDriveMedium(std::string path, bool readOnly, int partition = 0) : image_(std::move(path), readOnly, partition) {}
+  ImageDriveMedium(std::string path, bool readOnly, int partition = 0) : image_(path, readOnly, partition), marks_(path) {}
 
   int BeginRequest() override;
   void EndRequest() override { volume_.reset(); }
@@ -36,6 +40,8 @@ class ImageDriveMedium : public DriveMedium {
   int RemoveDirectory(const DosPath& path) override;
   int Rename(const DosPath& from, const DosPath& to) override;
   int Delete(const DosPath& path) override;
+  int CreateTemporary(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
+  int DeleteTemporary(const DosPath& path) override;
   int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) override;
   int SetDirectoryDateTime(const DosPath& path, std::uint16_t date, std::uint16_t time) override;
 
@@ -58,7 +64,14 @@ class ImageDriveMedium : public DriveMedium {
   int WriteWholeImage(const std::vector<std::uint8_t>& bytes, drives::TrashReport& report);
 
  private:
+  // Where the entry a path names lies in the image (beyond a partition's start too).
+  int EntryOf(const DosPath& path, std::uint64_t& entry);
+  // The mark of the file at path, if this program holds one, let go of once change (a
+  // rename or delete of it) has succeeded.
+  int EndingMark(const DosPath& path, const std::function<int()>& change);
+
   ImageMedium image_;
+  ImageMarks marks_;
   std::shared_ptr<fat::Volume> volume_;  // held for the request that runs
 };
 
