@@ -201,6 +201,41 @@ TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingOnTheImageSurvivesTheSweepT
   EXPECT_TRUE(testsupport::FsckClean(image_));
 }
 
+// The mark of a temporary on an image is the byte 2^62 past the start of the image file
+// plus the offset of its directory entry: on a 1.44M diskette the root's entries begin at
+// sector 19 (one boot sector, two FATs of nine), 0x2600, 32 bytes each. Held by another
+// open of the image, the mark of the first entry refuses the temporary that would take it
+// (a sweep elsewhere is deleting it) and keeps it from this sweep; the mark of a temporary
+// written here holds till it takes its final name.
+TEST_F(Temporaries, AnImageTemporarysMarkIsTheBytePastTheEndThatItsEntrysOffsetNames) {
+  const auto lockSlot = [&](int fd, short type, int slot) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>((std::uint64_t{1} << 62) + 0x2600 + 32 * slot);
+    lock.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  };
+  const int elsewhere = open(image_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(elsewhere, 0);
+  ASSERT_TRUE(lockSlot(elsewhere, F_WRLCK, 0));
+  int handle = 0;
+  EXPECT_EQ(kernel::Create("A:\\~DU00001.$$$", 0, handle), kernel::kAccessDenied);
+  ASSERT_EQ(WriteFile("A:\\~DU00002.$$$", "second entry"), 0);
+  EXPECT_FALSE(lockSlot(elsewhere, F_WRLCK, 1));  // marked here
+  ASSERT_EQ(kernel::Rename("A:\\~DU00002.$$$", "A:\\TWO.TXT"), 0);
+  EXPECT_TRUE(lockSlot(elsewhere, F_WRLCK, 1));  // let go of with its final name
+  ASSERT_TRUE(lockSlot(elsewhere, F_UNLCK, 1));
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"~DU00001.$$$", "TWO.TXT"}));
+  ASSERT_TRUE(lockSlot(elsewhere, F_UNLCK, 0));
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"TWO.TXT"}));
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::TWO.TXT"}).out, "second entry");
+  close(elsewhere);
+  EXPECT_TRUE(testsupport::FsckClean(image_));
+}
+
 // A directory drive renames over the older file in one step: its replace leaves the state
 // folder untouched (no record written and removed again, which would date the folder now),
 // and the image's does not.
