@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/ServiceErrorState.h"
@@ -181,10 +182,13 @@ TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingSurvivesTheSweepAndADeadOne
 
 // The same on one image file: the writer's temporary is marked on the image, which the
 // sweep here (another open of the image) leaves, as a create of its name, until the writer
-// is killed; the files beside it stay, and the image is sound throughout.
+// is killed. A temporary a stop left beside it (put there by mtools: with no mark) goes at
+// once, the file beside them stays, and the image is sound throughout.
 TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingOnTheImageSurvivesTheSweepTillItIsKilled) {
-  ASSERT_EQ(WriteFile("A:\\~DU00002.$$$", "left by a stop"), 0);
-  ASSERT_EQ(WriteFile("A:\\KEEP.TXT", "beside"), 0);
+  scratch.Write("left", "left by a stop");
+  scratch.Write("keep", "beside");
+  for (const auto& [from, to] : {std::pair{"left", "::~DU00002.$$$"}, std::pair{"keep", "::KEEP.TXT"}})
+    ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", image_, scratch / from, to}).status, 0) << to;
   Writer writer("A:\\~DU00001.$$$");
   ASSERT_TRUE(writer.Ready());
   dos::RemoveModuleTemporaries("A:\\");

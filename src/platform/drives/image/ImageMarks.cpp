@@ -19,7 +19,8 @@ bool ImageMarks::OpenImage() {
     if (stat(path_.c_str(), &atPath) == 0 && fstat(fd_.get(), &opened) == 0 && SameFile(atPath, opened)) return true;
     ReleaseAll();
   }
-  if (path_.empty()) return false;
+  // Only a regular file is opened: a block device is never opened a second time.
+  if (path_.empty() || stat(path_.c_str(), &atPath) != 0 || !S_ISREG(atPath.st_mode)) return false;
   HostFd fd(open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.open() || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
   fd_ = std::move(fd);
