@@ -36,6 +36,8 @@ Backend& CurrentBackend() {
   return Installed() ? *Installed() : none;
 }
 
+bool BackendInstalled() { return Installed() != nullptr; }
+
 void ShutdownBackend() {
   if (auto& backend = Installed()) {
     backend->Stop();

@@ -48,6 +48,8 @@ class Backend {
 void InstallBackend(std::unique_ptr<Backend> backend);
 // The installed back end; a quiet null back end until one is installed.
 Backend& CurrentBackend();
+// Whether a back end is installed: the null one has no input, ever.
+bool BackendInstalled();
 // Stops and removes the installed back end (safe to call more than once).
 void ShutdownBackend();
 

@@ -48,6 +48,7 @@ bool Poll(PcKey& key) {
 PcKey Wait() {
   PcKey key;
   while (!Poll(key)) {
+    if (!BackendInstalled()) throw NoInputSource();
   }
   return key;
 }

@@ -2,6 +2,7 @@
 // The keyboard buffer: keys in the PC's form, an ASCII code, or 0 and a scan code.
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace platform {
 
@@ -30,7 +31,13 @@ void SetKeyFilter(KeyFilter filter);
 // poll that waits shows the screen first; one that does not (between two pieces of work)
 // shows it only when it has waited 40 ms.
 bool Poll(PcKey& key);
-// Waits until a key comes.
+// What Wait throws when no key can come: no back end is installed (a test that waits for
+// more keys than it gave). Polling on would never end.
+class NoInputSource : public std::logic_error {
+ public:
+  NoInputSource() : std::logic_error("a wait for a key with no input source: no back end is installed") {}
+};
+// Waits until a key comes; the keys in the buffer come first.
 PcKey Wait();
 void Clear();
 
