@@ -130,6 +130,8 @@ int HostMain(int argc, char** argv, ModuleEntry entry) {
   std::unique_ptr<Backend> backend;
   std::string error;
   if (const char* script = std::getenv(kHeadlessScriptVariable); script && *script) {
+    // No terminal to give back, but an ending signal still removes the run's own files.
+    terminal::InstallEndingSignalHandlers();
     terminal::ReleaseKeyboardSignals(false);
     backend = MakeHeadlessBackend(script, error);
   } else {

@@ -32,6 +32,7 @@ int ScreenToolMain(int argc, char** argv, const std::string& name, const char* h
   std::unique_ptr<Backend> backend;
   std::string error;
   if (const char* script = std::getenv(headlessVariable); script && *script) {
+    terminal::InstallEndingSignalHandlers();  // the clean-ups of the run's own files, as on a terminal
     backend = MakeHeadlessBackend(script, error);
   } else {
     backend = MakeTerminalBackend(error);

@@ -181,10 +181,14 @@ void Install(int sig, void (*handler)(int), void (*action)(int, siginfo_t*, void
 
 }  // namespace
 
-void InstallSignalHandlers() {
+void InstallEndingSignalHandlers() {
   for (int sig : kEnding) Install(sig, nullptr, OnEndingSignal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, nullptr, OnEndingSignal);
   for (int sig : kCrashes) Install(sig, nullptr, OnEndingSignal);
+}
+
+void InstallSignalHandlers() {
+  InstallEndingSignalHandlers();
   Install(SIGTSTP, OnStop, nullptr);
   Install(SIGCONT, OnContinue, nullptr);
   Install(SIGWINCH, OnResize, nullptr);

@@ -13,6 +13,10 @@ namespace platform::terminal {
 
 void InstallSignalHandlers();
 void RemoveSignalHandlers();
+// Only the handlers of the ending signals and the crashes, for a program that never takes
+// the terminal (run headless): its clean-ups (AtEndingSignal) run before it ends all the
+// same. InstallSignalHandlers installs these too.
+void InstallEndingSignalHandlers();
 
 // Ctrl-C and Ctrl-\ are keys of the module, but until the terminal is taken (raw, with
 // them as bytes) the terminal turns them into SIGINT and SIGQUIT. HoldKeyboardSignals,

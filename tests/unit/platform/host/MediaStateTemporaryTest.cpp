@@ -1,22 +1,25 @@
 // The media state file the module shares with its programs: made as
-// "dosutil-media-PID-XXXXXX" in $TMPDIR, removed when an ending signal ends the module, and
-// what a killed run left removed by the next one, while a living run's file and anything
-// that only looks like one stay.
+// "dosutil-media-PID-XXXXXX" in $TMPDIR, removed when an ending signal ends the module (on a
+// terminal or run headless), and what a killed run left removed by the next one, while a
+// living run's file and anything that only looks like one stay.
 
 #include "platform/host/MediaStateTemporary.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/terminal/TerminalSignals.h"
@@ -25,6 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+extern "C" char** environ;
 
 // A process number that was in use and is now free: a child that ended and was reaped.
 pid_t GonePid() {
@@ -177,6 +182,63 @@ TEST(MediaStateTemporary, RemovedAtExitByItsMakerOnly) {
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(scratch.Read("made"), "kept");
   EXPECT_EQ(MediaFilesIn(scratch.path()), std::vector<std::string>{});
+}
+
+// The program started with the environment given (and the rest of this process's but for
+// TMPDIR and DOSUTIL_*); its process number.
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env = extraEnv;
+  for (char** e = environ; *e; ++e)
+    if (!std::string(*e).starts_with("TMPDIR=") && !std::string(*e).starts_with("DOSUTIL_")) env.emplace_back(*e);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// Waits up to 10 s for the condition; whether it came.
+template <typename Condition>
+bool WithinTenSeconds(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The program run headless (as the script tests and the tools run it) with a drive of two
+// media, on a script that keeps it polling: TERM, INT or HUP mid-run ends it by that signal,
+// and the media file it made is gone with it.
+TEST(MediaStateTemporary, AHeadlessRunEndedByASignalLeavesNoMediaFile) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const testsupport::ScratchDir scratch;
+    scratch.MakeDir("tmp");
+    scratch.MakeDir("c");
+    scratch.Write("script", "idle 100000\n");
+    const pid_t pid = Start({DOSUTIL_BINARY, "--drive", "C=" + (scratch / "c"), "--drive", "A=-|-", "--", DOSUTIL_LAUNCH_TAG},
+                            {"TMPDIR=" + (scratch / "tmp"), "DOSUTIL_HEADLESS=" + (scratch / "script")});
+    ASSERT_GT(pid, 0) << "the program could not be started";
+    const std::string ownPrefix = "dosutil-media-" + std::to_string(pid) + "-";
+    const bool made = WithinTenSeconds([&] {
+      const std::vector<std::string> names = MediaFilesIn(scratch / "tmp");
+      return names.size() == 1 && names[0].starts_with(ownPrefix);
+    });
+    EXPECT_TRUE(made) << "the program made no media file of its own within 10 s";
+    kill(pid, sig);
+    int status = 0;
+    if (!WithinTenSeconds([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not end within 10 s of the signal";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    EXPECT_EQ(MediaFilesIn(scratch / "tmp"), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
