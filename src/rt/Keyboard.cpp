@@ -4,6 +4,7 @@
 #include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/VideoMemory.h"
 #include "rt/Console.h"
+#include "rt/RunTimeErrors.h"
 
 namespace rt {
 
@@ -20,6 +21,7 @@ std::string KeyText(platform::PcKey key) {
 }  // namespace
 
 std::string Inkey() {
+  LeaveReportWhenEnding();
   platform::PcKey key;
   if (!platform::keyboard::Poll(key)) return {};
   return KeyText(key);
@@ -30,7 +32,16 @@ std::string InkeyBetweenWork() {
   return Inkey();
 }
 
-std::string WaitKey() { return KeyText(platform::keyboard::Wait()); }
+std::string WaitKey() {
+  platform::PcKey key;
+  if (!platform::keyboard::WaitUnlessEndRequested(key)) {
+    LeaveReportWhenEnding();
+    // Outside a run-time error's report nothing waits for a key under a hold; should
+    // something do so, the key is waited for as it always was.
+    key = platform::keyboard::Wait();
+  }
+  return KeyText(key);
+}
 
 std::string LineInput() {
   const bool wasHidden = platform::Video().cursor().hidden;

@@ -1,6 +1,8 @@
 #pragma once
 // The keyboard: a poll that returns "", one character, or NUL and a scan code; a wait for
-// one key; a typed line with echo and Backspace. Enter 13, Esc 27, Backspace 8.
+// one key; a typed line with echo and Backspace. Enter 13, Esc 27, Backspace 8. Inside a
+// run-time error's report, a request to end the program ends every one of them
+// (rt/RunTimeErrors.h).
 
 #include <string>
 

@@ -2,6 +2,12 @@
 // Run-time errors. A failing run-time operation raises its number to the installed handler,
 // which runs at once (it may show a message and wait for a key); the operation then
 // returns having done nothing more, so the caller goes on with its next step.
+//
+// A handler may be reached while a request to end the program is held (rt/EndHold.h: a
+// copy whose temporary is still there). Told to end while it waits for a key, it waits no
+// longer: the keyboard's reads leave it (LeaveReportWhenEnding), RaiseError returns as if
+// it had ended, and the work goes on to stop where every file is whole. Once the end is
+// requested, run-time errors are no longer reported at all.
 
 namespace rt {
 
@@ -29,5 +35,8 @@ using ErrorHandler = void (*)(int number);
 void SetErrorHandler(ErrorHandler handler);
 void RaiseError(int number);
 int LastErrorNumber();
+// Called by every read of the keyboard: inside the handler, once the program is told to
+// end under a hold, leaves the handler (back to RaiseError); otherwise does nothing.
+void LeaveReportWhenEnding();
 
 }  // namespace rt

@@ -13,9 +13,11 @@ constexpr std::array kHeld = {SIGTERM, SIGHUP, SIGINT};
 int depth = 0;
 volatile sig_atomic_t noted = 0;
 struct sigaction before[kHeld.size()];
+void (*volatile wakeUp)() = nullptr;
 
 void Note(int sig) {
   if (noted == 0) noted = sig;
+  if (void (*wake)() = wakeUp) wake();
 }
 
 }  // namespace
@@ -44,5 +46,7 @@ EndHold::~EndHold() {
 }
 
 bool EndRequested() { return depth > 0 && noted != 0; }
+
+void WakeOnEndRequest(void (*wake)()) { wakeUp = wake; }
 
 }  // namespace platform::pc

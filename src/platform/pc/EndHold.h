@@ -20,4 +20,9 @@ class EndHold {
 // True once an end signal came while a hold lives.
 bool EndRequested();
 
+// Called when an end signal is noted (async-signal-safe): the back end's wake-up, so that a
+// wait for input that began just before the signal ends too and the waiter can see
+// EndRequested. None until a back end sets it.
+void WakeOnEndRequest(void (*wake)());
+
 }  // namespace platform::pc

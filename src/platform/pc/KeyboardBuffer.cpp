@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/pc/Backend.h"
+#include "platform/pc/EndHold.h"
 #include "platform/pc/Idle.h"
 
 namespace platform::keyboard {
@@ -45,13 +46,25 @@ bool Poll(PcKey& key) {
   return true;
 }
 
-PcKey Wait() {
-  PcKey key;
+namespace {
+
+bool WaitFor(PcKey& key, bool untilEndRequested) {
   while (!Poll(key)) {
+    if (untilEndRequested && pc::EndRequested()) return false;
     if (!BackendInstalled()) throw NoInputSource();
   }
+  return true;
+}
+
+}  // namespace
+
+PcKey Wait() {
+  PcKey key;
+  WaitFor(key, false);
   return key;
 }
+
+bool WaitUnlessEndRequested(PcKey& key) { return WaitFor(key, true); }
 
 void Clear() { Buffer().clear(); }
 

@@ -39,6 +39,9 @@ class NoInputSource : public std::logic_error {
 };
 // Waits until a key comes; the keys in the buffer come first.
 PcKey Wait();
+// The same wait, which also ends, answering false, once the program is told to end while a
+// hold lives (EndHold.h), so that the holder can stop its work where every file is whole.
+bool WaitUnlessEndRequested(PcKey& key);
 void Clear();
 
 // Ctrl-C (ASCII 3) or Ctrl-Break (0 and 0, as the BIOS buffers it).

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/pc/EndHold.h"
 #include "platform/pc/Idle.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/pc/KeyboardBuffer.h"
@@ -189,7 +190,11 @@ class TerminalBackend final : public Backend {
   void TakeOver() {
     everTaken_ = true;
     terminal::OpenWakePipe();
-    if (!settingsSaved_) HungUp();
+    pc::WakeOnEndRequest(terminal::WakeUp);
+    if (!settingsSaved_) {
+      HungUp();
+      return;
+    }
     terminal::InstallSignalHandlers();
     SyncMouseReporting();
     terminal::Enter();
@@ -244,7 +249,10 @@ class TerminalBackend final : public Backend {
       const int ready = ::poll(fds, count, WaitLimit(-1, count == 2));
       if (ready > 0 && fds[0].revents != 0) {
         const bool gotBytes = (fds[0].revents & POLLIN) && ReadAvailable() > 0;
-        if (!gotBytes) HungUp();
+        if (!gotBytes) {
+          HungUp();
+          return;  // no key will come
+        }
       }
       if (ready > 0 && count == 2 && fds[1].revents != 0) terminal::DrainWake();
       decoder_.Expire(idle::NowMs());
@@ -315,9 +323,12 @@ class TerminalBackend final : public Backend {
   }
 
   // Without its terminal the program cannot go on: end as a hang-up ends it, also when
-  // hang-ups are ignored (nohup), rather than poll a dead terminal for ever.
-  [[noreturn]] void HungUp() {
+  // hang-ups are ignored (nohup), rather than poll a dead terminal for ever. Where the
+  // hang-up is held (a file half written: pc/EndHold.h), it returns: the wait for input
+  // ends, the holder stops where every file is whole, and the hang-up then takes its course.
+  void HungUp() {
     std::raise(SIGHUP);
+    if (pc::EndRequested()) return;
     std::exit(128 + SIGHUP);
   }
 

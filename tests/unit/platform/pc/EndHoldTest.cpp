@@ -68,4 +68,22 @@ TEST(EndHold, ASignalWaitsForTheLastHoldAndThenTakesItsCourse) {
             0);
 }
 
+// The back end's wake-up is called as a held signal is noted (a wait for input that began
+// just before it ends too), and not without one.
+volatile sig_atomic_t wakeUps = 0;
+void CountWakeUp() { wakeUps = wakeUps + 1; }
+
+TEST(EndHold, ANotedSignalWakesTheWaitForInput) {
+  EXPECT_EQ(InChild([] {
+              platform::pc::WakeOnEndRequest(CountWakeUp);
+              platform::pc::EndHold hold;
+              if (wakeUps != 0) _exit(7);
+              raise(SIGHUP);
+              if (wakeUps != 1) _exit(8);
+              platform::pc::WakeOnEndRequest(nullptr);
+              _exit(0);
+            }),
+            0);
+}
+
 }  // namespace
