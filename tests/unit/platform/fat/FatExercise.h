@@ -127,19 +127,29 @@ inline bool Exercise(Volume& volume, const Path& directory, int depth, int& requ
 // 2) and again as logical drive 5 (type 01h) in an extended partition whose boot record is
 // sector kSeedRecord.
 inline constexpr std::uint32_t kSeedPartition = 2, kSeedSectors = 2880, kSeedRecord = kSeedPartition + kSeedSectors;
+
+// Writes entry index (0-3) of the boot record at that sector of a disk's bytes, by hand: the
+// type at +4, the start and the size little-endian at +8 and +12 of the entry at 1BEh,
+// and the signature 55h AAh at 510.
+inline void PutTableEntry(std::uint8_t* disk, std::uint64_t sector, int index, std::uint8_t type, std::uint32_t start,
+                          std::uint32_t sectors) {
+  std::uint8_t* record = disk + sector * 512;
+  std::uint8_t* at = record + 0x1BE + static_cast<std::size_t>(index) * 16;
+  at[4] = type;
+  for (int i = 0; i < 4; ++i) {
+    at[8 + i] = static_cast<std::uint8_t>(start >> (8 * i));
+    at[12 + i] = static_cast<std::uint8_t>(sectors >> (8 * i));
+  }
+  record[510] = 0x55;
+  record[511] = 0xAA;
+}
+
 inline std::vector<std::uint8_t> SeedDisk() {
   const std::vector<std::uint8_t> image = SeedImage();
   if (image.size() != std::size_t{kSeedSectors} * 512) return {};
   std::vector<std::uint8_t> disk(std::size_t{kSeedRecord + 2 + kSeedSectors} * 512, 0);
   auto entry = [&](std::size_t sector, int index, std::uint8_t type, std::uint32_t start, std::uint32_t sectors) {
-    std::uint8_t* at = &disk[sector * 512 + 0x1BE + static_cast<std::size_t>(index) * 16];
-    at[4] = type;
-    for (int i = 0; i < 4; ++i) {
-      at[8 + i] = static_cast<std::uint8_t>(start >> (8 * i));
-      at[12 + i] = static_cast<std::uint8_t>(sectors >> (8 * i));
-    }
-    disk[sector * 512 + 510] = 0x55;
-    disk[sector * 512 + 511] = 0xAA;
+    PutTableEntry(disk.data(), sector, index, type, start, sectors);
   };
   entry(0, 0, 0x06, kSeedPartition, kSeedSectors);
   entry(0, 1, 0x05, kSeedRecord, 2 + kSeedSectors);
