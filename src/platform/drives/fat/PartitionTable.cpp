@@ -72,6 +72,7 @@ class Reader {
     if (const int error = disk_.Read(0, mbr.data(), mbr.size())) return error;
     if (HoldsBootSector(mbr) || !HoldsTable(mbr)) return kOk;
     table_.present = true;
+    table_.records.push_back(0);
     const RawEntry* extended = nullptr;
     RawEntry entries[kPrimaryEntries];
     for (int i = 0; i < kPrimaryEntries; ++i) {
@@ -85,6 +86,7 @@ class Reader {
     }
     if (extended) ReadChain(*extended);
     CheckOverlaps(extended);
+    CheckRecords();
     return kOk;
   }
 
@@ -122,6 +124,7 @@ class Reader {
       if (disk_.Read(record * kDiskSectorBytes, ebr.data(), ebr.size()))
         return ChainFault("cannot be read at sector " + Number(record));
       if (!Signed(ebr)) return ChainFault("holds no boot record at sector " + Number(record));
+      table_.records.push_back(record);
       const RawEntry logical = EntryOf(ebr, 0), next = EntryOf(ebr, 1);
       if (Used(logical) && !Extended(logical.type)) {
         Add(number, logical.type, record + logical.start, logical.sectors);
@@ -133,6 +136,23 @@ class Reader {
       }
       if (!Used(next) || !Extended(next.type)) return;
       record = base + next.start;
+    }
+  }
+
+  // A partition over a boot record of the chain (a logical drive that starts at its own
+  // record, one that runs into the next): its writes would change the table. The master
+  // boot record has its own fault, a partition that starts at sector 0; a primary over the
+  // chain overlaps the extended partition already.
+  void CheckRecords() {
+    for (Partition& partition : table_.partitions) {
+      if (!partition.fault.empty()) continue;
+      const Span span{partition.start, partition.start + partition.sectors};
+      for (const std::uint64_t record : table_.records) {
+        if (record == 0 || !span.Overlaps(Span{record, record + 1})) continue;
+        partition.fault =
+            "partition " + Number(partition.number) + " overlaps the extended boot record at sector " + Number(record);
+        break;
+      }
     }
   }
 

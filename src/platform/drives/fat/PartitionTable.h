@@ -7,8 +7,10 @@
 //
 // Damage never stops the reading: a chain that loops or leaves the extended partition ends
 // where it goes wrong (the logical drives before stay; the table keeps a line that says
-// why), and a partition that ends past the end of the image or overlaps another is kept
-// with its fault.
+// why), and a partition that ends past the end of the image, overlaps another or holds a
+// sector of the table (the master boot record, an extended boot record of the chain) is
+// kept with its fault, so that no drive is placed where its writes would reach another
+// partition or the table.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +40,7 @@ struct PartitionTable {
   bool present = false;                // false: no table (a superfloppy)
   std::vector<Partition> partitions;   // primary entries first, then the logical drives
   std::vector<std::string> faults;     // where the chain of logical drives went wrong
+  std::vector<std::uint64_t> records;  // the sectors of the table: 0, then each boot record of the chain
 
   const Partition* Find(int number) const;
   // The first primary FAT partition (the one DOS made C:), or null.

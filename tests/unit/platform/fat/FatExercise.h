@@ -159,18 +159,47 @@ inline std::vector<std::uint8_t> SeedDisk() {
   return disk;
 }
 
+inline bool Usable(const Partition& partition) { return partition.Fat() && partition.fault.empty(); }
+
+// What the table promises of the partitions it lets be drives: none holds a sector of the
+// table, none overlaps another.
+inline bool UsableKeptApart(const PartitionTable& table) {
+  for (const Partition& p : table.partitions) {
+    if (!Usable(p)) continue;
+    const std::uint64_t end = p.start + p.sectors;
+    for (const std::uint64_t record : table.records)
+      if (record >= p.start && record < end) return false;
+    for (const Partition& q : table.partitions)
+      if (&q != &p && Usable(q) && q.start < end && p.start < q.start + q.sectors) return false;
+  }
+  return true;
+}
+
+// The sectors of the table, as they are on the disk.
+inline std::vector<std::uint8_t> TableSectors(const std::vector<std::uint8_t>& disk, const PartitionTable& table) {
+  std::vector<std::uint8_t> sectors;
+  for (const std::uint64_t record : table.records) {
+    const std::size_t at = static_cast<std::size_t>(record) * 512;
+    if (at + 512 <= disk.size()) sectors.insert(sectors.end(), disk.begin() + at, disk.begin() + at + 512);
+  }
+  return sectors;
+}
+
 // Reads the table of a disk and runs every request over each FAT partition it finds
-// usable. False as soon as something answers what no drive would, or the disk's size
-// changed; mounted counts the partitions that mounted.
+// usable. False as soon as something answers what no drive would, the usable partitions
+// overlap each other or the table, the requests changed the table or the disk's size;
+// mounted counts the partitions that mounted.
 inline bool ExerciseDisk(std::vector<std::uint8_t> bytes, int& mounted, int& requests) {
-  const std::size_t size = bytes.size();
   auto memory = std::make_unique<MemoryImage>(std::move(bytes));
   const MemoryImage* image = memory.get();
   auto disk = std::make_shared<SharedDisk>(std::move(memory));
   PartitionTable table;
   if (const int error = ReadPartitionTable(disk->device(), table)) return platform::drives::IsDeviceCondition(error);
+  if (!UsableKeptApart(table)) return false;
+  const std::size_t size = image->bytes().size();
+  const std::vector<std::uint8_t> tableSectors = TableSectors(image->bytes(), table);
   for (const Partition& partition : table.partitions) {
-    if (!partition.Fat() || !partition.fault.empty()) continue;
+    if (!Usable(partition)) continue;
     std::unique_ptr<Volume> volume;
     const int error = Volume::Mount(std::make_unique<WindowDevice>(disk, partition.Offset(), partition.Bytes()), volume);
     if (error) {
@@ -180,7 +209,7 @@ inline bool ExerciseDisk(std::vector<std::uint8_t> bytes, int& mounted, int& req
     ++mounted;
     if (!Exercise(*volume, {}, 0, requests)) return false;
   }
-  return image->bytes().size() == size;
+  return image->bytes().size() == size && TableSectors(image->bytes(), table) == tableSectors;
 }
 
 }  // namespace fattest

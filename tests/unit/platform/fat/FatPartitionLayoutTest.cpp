@@ -224,5 +224,61 @@ TEST_F(FatPartitionLayoutTest, PartitionsOverTheTableOrEachOtherAreRefusedAndThe
   }
 }
 
+// A file system that claims more sectors than its partition has (its boot sector says 4032,
+// the table 1985): the drive writes what fits in the partition, a write beyond its end is
+// refused, and the next partition and the table stay as they were.
+TEST_F(FatPartitionLayoutTest, AFileSystemLargerThanItsPartitionWritesNothingPastIt) {
+  const std::string disk = scratch_ / "disk.img";
+  SparseFile(disk, 4);
+  const std::string claimed = std::to_string(4032 / 2);
+  ASSERT_EQ(RunTool("mkfs.fat", {"-F", "12", "--offset", "63", "-h", "63", disk, claimed}).status, 0);
+  ASSERT_EQ(RunTool("mkfs.fat", {"-F", "12", "--offset", "2048", "-h", "2048", disk, "1024"}).status, 0);
+  scratch_.Write("NEXT.TXT", std::string(5000, 'n'));
+  ASSERT_EQ(RunTool("mcopy", {"-i", AtOffset(disk, 2048), scratch_ / "NEXT.TXT", "::NEXT.TXT"}).status, 0);
+  std::string bytes = scratch_.Read("disk.img");
+  PutTableEntry(reinterpret_cast<std::uint8_t*>(bytes.data()), 0, 0, 0x01, 63, 1985);
+  PutTableEntry(reinterpret_cast<std::uint8_t*>(bytes.data()), 0, 1, 0x01, 2048, 2048);
+  scratch_.Write("disk.img", bytes);
+  const std::map<int, Listed> listed = SfdiskListing(disk);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed.at(1), (Listed{63, 1985, 1}));
+  EXPECT_EQ(listed.at(2), (Listed{2048, 2048, 1}));
+
+  std::vector<drives::DriveMapping> mappings;
+  ASSERT_EQ(drives::DiskDriveMappings({disk}, false, mappings), "");
+  ASSERT_EQ(mappings.size(), 2u);
+  drives::ConfigureDrives(mappings);
+  auto* medium = dynamic_cast<drives::ImageDriveMedium*>(drives::DriveAt(2).medium.get());
+  ASSERT_NE(medium, nullptr);
+  ASSERT_EQ(medium->BeginRequest(), kOk) << medium->Problem();
+  std::unique_ptr<drives::OpenedFile> file;
+  ASSERT_EQ(medium->Create({"FILL.DAT"}, 0, file), kOk);
+  const std::string block(32768, 'f');
+  std::size_t written = block.size(), total = 0;
+  int answer = kOk;
+  for (int i = 0; i < 256 && answer == kOk && written == block.size(); ++i) {
+    answer = file->Write(block.data(), block.size(), written);
+    total += written;
+  }
+  const int closed = file->Close();
+  medium->EndRequest();
+  EXPECT_EQ(answer, kSectorNotFound);
+  EXPECT_EQ(closed, kOk);
+  EXPECT_TRUE(drives::DriveProblems().empty());
+  drives::ConfigureDrives({});
+
+  const std::string after = scratch_.Read("disk.img");
+  EXPECT_TRUE(after.compare(0, 512, bytes, 0, 512) == 0) << "the table changed";
+  EXPECT_TRUE(after.compare(2048 * 512, 2048 * 512, bytes, 2048 * 512, 2048 * 512) == 0) << "partition 2 changed";
+  EXPECT_EQ(RunTool("mtype", {"-i", AtOffset(disk, 2048), "::NEXT.TXT"}).out, std::string(5000, 'n'));
+  EXPECT_TRUE(PartitionClean(disk, 2048, 2048));
+  // What was written before the refusal is there and whole, as mtools and fsck.fat read the
+  // file system over the sectors it claims.
+  ASSERT_EQ(RunTool("mcopy", {"-n", "-i", AtOffset(disk, 63), "::FILL.DAT", scratch_ / "back"}).status, 0);
+  EXPECT_GT(total, 0u);
+  EXPECT_TRUE(scratch_.Read("back") == std::string(total, 'f')) << total;
+  EXPECT_TRUE(PartitionClean(disk, 63, 4032));
+}
+
 }  // namespace
 }  // namespace fattest
