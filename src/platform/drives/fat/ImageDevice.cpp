@@ -156,10 +156,15 @@ int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count
   if (readOnly_) return kWriteProtected;
   if (!InRange(offset, count, size_)) return kSectorNotFound;
   // What another program wrote since our last look or run of writes stays an outside
-  // change; our own are known from the file's identity when the run ends.
+  // change, and this run is refused before it writes anything: what it would write was
+  // worked out from what the image held before (a FAT in memory that no longer is the
+  // disk's). Our own writes are known from the file's identity when the run ends.
   if (!writing_) {
     Identity before;
-    if (!IdentityOf(false, before) || before != known_) outside_ = true;
+    if (!IdentityOf(false, before) || before != known_) {
+      outside_ = true;
+      return kInvalidDiskChange;
+    }
     writing_ = true;
   }
   const auto* in = static_cast<const char*>(buffer);

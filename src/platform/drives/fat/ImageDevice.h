@@ -53,7 +53,9 @@ class ImageFile final : public ImageDevice {
   // the path, the open file's own when the path still names it. A run of writes is
   // checked against the last look before its first write (one fstat) and notes the
   // identity its changes gave the file when it ends (one more), so that a change by
-  // another program before or after the run is seen, but our own is not.
+  // another program before or after the run is seen, but our own is not. A run that
+  // finds such a change before its first write writes nothing: each of its writes answers
+  // kInvalidDiskChange until a look has seen the change (and the volume is read afresh).
   bool ChangedOutside() override;
   void EndWrites() override;
 

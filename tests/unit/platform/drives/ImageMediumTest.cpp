@@ -101,7 +101,8 @@ TEST_F(ImageMediumTest, AnotherProgramsChangeIsReadAfreshAndAChangedMediumRetire
 
 // mcopy writes the image in place (the same file, another modification time): each
 // such change is seen by the next mount, between our requests and between two writes of
-// one open file alike, and the directories are read afresh.
+// one open file alike (the later write refused: it was worked out on the FAT as it was),
+// and the directories are read afresh.
 TEST_F(ImageMediumTest, AnotherProgramsWriteInPlaceIsSeenBetweenAndAmongOurWrites) {
   const std::string path = scratch_ / "c.img";
   drives::TrashReport report;
@@ -133,12 +134,48 @@ TEST_F(ImageMediumTest, AnotherProgramsWriteInPlaceIsSeenBetweenAndAmongOurWrite
   ASSERT_EQ(medium.Mount(same), fat::kOk);
   EXPECT_EQ(same, second);  // our own writes are no change
   ASSERT_EQ(mcopy("FOUR.TXT"), 0);
-  ASSERT_EQ(second->Write(file, 3, "def", 3, written, fat::Stamp{}), fat::kOk);  // after theirs, before a look
-  second->Close(file);
+  EXPECT_EQ(second->Write(file, 3, "def", 3, written, fat::Stamp{}), fat::kInvalidDiskChange);  // after theirs
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(second->Close(file), fat::kInvalidDiskChange);  // nor does its entry follow
   std::shared_ptr<fat::Volume> third;
   ASSERT_EQ(medium.Mount(third), fat::kOk);
   EXPECT_NE(third, second);
   EXPECT_EQ(third->Stat({"FOUR.TXT"}, entry), fat::kOk);
+}
+
+// A file open for writing while another program (mcopy) writes a file of its own onto the
+// image: our next write through it would take clusters our FAT holds free and theirs now
+// uses. It is refused, and their file stays whole beside ours, as fsck.fat finds it.
+TEST_F(ImageMediumTest, AWriteAfterAnotherProgramsWriteNeverTakesTheirClusters) {
+  const std::string path = scratch_ / "d.img";
+  drives::TrashReport report;
+  ASSERT_EQ(FormatImage(path, false, *FindDiskFormat("1.44M"), report), fat::kOk);
+  ImageMedium medium(path, false);
+  std::shared_ptr<fat::Volume> volume;
+  ASSERT_EQ(medium.Mount(volume), fat::kOk);
+  fat::File file;
+  ASSERT_EQ(volume->Create({"OURS.TXT"}, 0, fat::Stamp{}, file), fat::kOk);
+  const std::string theirs(5000, 't');  // ten clusters, the first ten free ones
+  scratch_.Write("theirs.txt", theirs);
+  usleep(10000);  // a modification time of its own
+  ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", path, scratch_ / "theirs.txt", "::THEIRS.TXT"}).status, 0);
+  const std::string ours(3000, 'o');
+  std::size_t written = 0;
+  EXPECT_EQ(volume->Write(file, 0, ours.data(), ours.size(), written, fat::Stamp{}), fat::kInvalidDiskChange);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(volume->Close(file), fat::kOk);  // nothing of ours waits to be written
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", path, "::THEIRS.TXT"}).out, theirs);
+  EXPECT_TRUE(testsupport::FsckClean(path));
+  std::shared_ptr<fat::Volume> fresh;  // read afresh, the write goes through
+  ASSERT_EQ(medium.Mount(fresh), fat::kOk);
+  ASSERT_NE(fresh, volume);
+  ASSERT_EQ(fresh->Open({"OURS.TXT"}, true, file), fat::kOk);
+  EXPECT_EQ(fresh->Write(file, 0, ours.data(), ours.size(), written, fat::Stamp{}), fat::kOk);
+  EXPECT_EQ(written, ours.size());
+  EXPECT_EQ(fresh->Close(file), fat::kOk);
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", path, "::OURS.TXT"}).out, ours);
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", path, "::THEIRS.TXT"}).out, theirs);
+  EXPECT_TRUE(testsupport::FsckClean(path));
 }
 
 TEST_F(ImageMediumTest, ACopyIsByteForByteAndTakesTheSourcesFormat) {
