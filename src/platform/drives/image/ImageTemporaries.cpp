@@ -15,9 +15,9 @@ int ImageDriveMedium::EntryOf(const DosPath& path, std::uint64_t& entry) {
 
 int ImageDriveMedium::EndingMark(const DosPath& path, const std::function<int()>& change) {
   std::uint64_t entry = 0;
-  const bool marked = !marks_.Empty() && EntryOf(path, entry) == kOk && marks_.Holds(entry);
+  const bool located = !marks_.Empty() && EntryOf(path, entry) == kOk;
   const int error = change();
-  if (marked && error == kOk) marks_.Release(entry);
+  if (located && error == kOk) marks_.Release(entry);  // nothing where it holds no mark
   return error;
 }
 
