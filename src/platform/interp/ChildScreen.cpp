@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/interp/CharacterCells.h"
 #include "platform/pc/Cp437.h"
 
 namespace platform {
@@ -44,17 +45,13 @@ constexpr std::uint8_t kLineDrawing[] = {
     4,   177, 'b', 'c', 'd', 'e', 248, 241, 'h', 'i', 217, 191, 218, 192, 197, 196,
     196, 196, 196, 196, 195, 180, 193, 194, 179, 243, 242, 227, '|', 156, 250};
 
-bool ZeroWidth(char32_t cp) {
-  return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F);
-}
-
 }  // namespace
 
 ChildScreen::ChildScreen(const VideoMemory& video, int rows, int cols)
     : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)),
-      cells_(static_cast<std::size_t>(rows_) * cols_, kBlack), bottom_(rows_ - 1) {
+      cells_(static_cast<std::size_t>(rows_) * cols_, WindowCell{kBlack}), bottom_(rows_ - 1) {
   for (int r = 0; r < std::min(rows_, kScreenRows); ++r)
-    for (int c = 0; c < std::min(cols_, kScreenCols); ++c) At(r, c) = video.At(r + 1, c + 1);
+    for (int c = 0; c < std::min(cols_, kScreenCols); ++c) At(r, c).cell = video.At(r + 1, c + 1);
   row_ = std::clamp(video.cursor().row - 1, 0, rows_ - 1);
   col_ = std::clamp(video.cursor().col - 1, 0, cols_ - 1);
 }
@@ -64,8 +61,9 @@ void ChildScreen::Feed(std::string_view bytes) {
   for (const char c : bytes) Byte(static_cast<std::uint8_t>(c));
 }
 
-std::vector<Cell> ChildScreen::Resized(const std::vector<Cell>& from, int rows, int cols, int dropped) const {
-  std::vector<Cell> to(static_cast<std::size_t>(rows) * cols, kBlack);
+std::vector<ChildScreen::WindowCell> ChildScreen::Resized(const std::vector<WindowCell>& from, int rows, int cols,
+                                                          int dropped) const {
+  std::vector<WindowCell> to(static_cast<std::size_t>(rows) * cols, WindowCell{kBlack});
   for (int r = 0; r < rows && r + dropped < rows_; ++r)
     for (int c = 0; c < std::min(cols, cols_); ++c)
       to[static_cast<std::size_t>(r) * cols + c] = from[static_cast<std::size_t>(r + dropped) * cols_ + c];
@@ -91,10 +89,11 @@ void ChildScreen::Resize(int rows, int cols) {
 
 void ChildScreen::Show(VideoMemory& video) const {
   if (!changed_) return;
+  const int first = std::max(0, row_ - (kScreenRows - 1));
   for (int r = 0; r < std::min(rows_, kScreenRows); ++r)
     for (int c = 0; c < std::min(cols_, kScreenCols); ++c)
-      video.Put(r + 1, c + 1, cells_[static_cast<std::size_t>(r) * cols_ + c]);
-  video.cursor().row = std::min(row_, kScreenRows - 1) + 1;
+      video.Put(r + 1, c + 1, cells_[static_cast<std::size_t>(first + r) * cols_ + c].cell);
+  video.cursor().row = row_ - first + 1;
   video.cursor().col = std::min(col_, kScreenCols - 1) + 1;
 }
 
@@ -175,24 +174,63 @@ void ChildScreen::TextByte(std::uint8_t byte) {
   }
 }
 
+// A wide character has no code page 437 form: the replacement, and a blank for its second
+// half.
 void ChildScreen::Print(char32_t cp) {
-  if (ZeroWidth(cp)) return;
-  PrintByte(UnicodeToCp437(cp));
+  const int cells = CellsOf(cp);
+  if (cells == 0) {
+    Combine(cp);
+  } else if (cells == 2) {
+    PrintByte('?', 2);
+  } else {
+    PrintByte(UnicodeToCp437(cp));
+  }
 }
 
-void ChildScreen::PrintByte(std::uint8_t ch) {
+// One that does not fit before the row's end goes whole to the next row, the last column
+// left as it was; in a window narrower than it, it takes the one cell there is.
+void ChildScreen::PrintByte(std::uint8_t ch, int width) {
   changed_ = true;
-  if (pendingWrap_) {
+  width = std::min(width, cols_);
+  if (pendingWrap_ || col_ + width > cols_) {
     pendingWrap_ = false;
     col_ = 0;
     LineFeed();
   }
-  At(row_, col_) = Cell{ch, attr_};
-  if (col_ == cols_ - 1) {
+  BreakWide(col_);
+  BreakWide(col_ + width - 1);
+  At(row_, col_) = WindowCell{Cell{ch, attr_}, width == 2 ? Half::kLeft : Half::kWhole};
+  if (width == 2) At(row_, col_ + 1) = WindowCell{Cell{' ', attr_}, Half::kRight};
+  col_ += width;
+  if (col_ >= cols_) {
+    col_ = cols_ - 1;
     pendingWrap_ = true;
-  } else {
-    ++col_;
   }
+}
+
+// Before the cell is written over: the other half of a wide character there is left blank,
+// in its colours (as the terminal shows it).
+void ChildScreen::BreakWide(int col) {
+  const Half half = At(row_, col).half;
+  const int other = half == Half::kLeft ? col + 1 : half == Half::kRight ? col - 1 : -1;
+  if (other < 0 || other >= cols_) return;
+  At(row_, other) = WindowCell{Cell{' ', At(row_, other).cell.attr}};
+  At(row_, col).half = Half::kWhole;
+}
+
+// A combining mark goes with the cell left of the cursor (the cursor's own while a wrap is
+// pending in the last column): a letter and an accent code page 437 has together become
+// that letter; otherwise the cell stays as it is (the letter alone, a wide character).
+void ChildScreen::Combine(char32_t mark) {
+  const int col = pendingWrap_ ? col_ : col_ - 1;
+  if (col < 0) return;
+  WindowCell& target = At(row_, col);
+  if (target.half != Half::kWhole) return;
+  const char32_t composed = Composed(target.cell.ch, mark);
+  const std::uint8_t ch = composed ? UnicodeToCp437(composed, 0) : 0;
+  if (ch == 0) return;
+  target.cell.ch = ch;
+  changed_ = true;
 }
 
 void ChildScreen::EscapeByte(std::uint8_t byte) {

@@ -4,10 +4,11 @@
 // goes on below what it wrote. ChildScreen reads that output as a terminal of the window's
 // size does (text in UTF-8, line ends, tabs, backspaces, wrapping and scrolling, the
 // cursor movements, erasures, scroll regions and colours of the ANSI/xterm control
-// sequences, the alternate screen of full-screen programs) starting from video memory as
-// the program found it, so that video memory can then show what the terminal shows:
-// Show puts the window's top left 80 x 25 cells and the cursor into video memory. Other
-// control sequences and strings (titles, queries) leave the screen as it is.
+// sequences, the alternate screen of full-screen programs; wide characters in two cells,
+// combining marks in the cell before) starting from video memory as the program found it,
+// so that video memory can then show what the terminal shows: Show puts the window's left
+// 80 columns of 25 of its rows and the cursor into video memory. Other control sequences
+// and strings (titles, queries) leave the screen as it is.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,9 @@ class ChildScreen {
   // to keep the cursor's row (as a terminal keeps it); the scroll region is the whole
   // window again.
   void Resize(int rows, int cols);
+  // The window's top 25 rows, or in a taller window whose cursor is below them the 25 that
+  // end at the cursor's row: the program's last lines, as on a screen of 25 rows that
+  // scrolled them up, with the cursor on the last row.
   void Show(VideoMemory& video) const;
   // Whether anything was written since the start (a program that wrote nothing leaves
   // video memory as it was).
@@ -36,14 +40,22 @@ class ChildScreen {
 
  private:
   enum class State { kText, kEscape, kEscapeSkipOne, kCharset, kControl, kString, kStringEscape };
+  // A cell of the window: a character of one cell, or a half of a wide one.
+  enum class Half : std::uint8_t { kWhole, kLeft, kRight };
+  struct WindowCell {
+    Cell cell;
+    Half half = Half::kWhole;
+  };
 
-  std::vector<Cell> Resized(const std::vector<Cell>& from, int rows, int cols, int dropped) const;
-  Cell& At(int row, int col) { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
-  Cell Blank() const { return Cell{' ', attr_}; }
+  std::vector<WindowCell> Resized(const std::vector<WindowCell>& from, int rows, int cols, int dropped) const;
+  WindowCell& At(int row, int col) { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
+  WindowCell Blank() const { return WindowCell{Cell{' ', attr_}}; }
   void Byte(std::uint8_t byte);
   void TextByte(std::uint8_t byte);
   void Print(char32_t cp);
-  void PrintByte(std::uint8_t ch);
+  void PrintByte(std::uint8_t ch, int width = 1);
+  void BreakWide(int col);
+  void Combine(char32_t mark);
   void EscapeByte(std::uint8_t byte);
   void ControlSequence(char final);
   void Graphics(const std::vector<int>& params);
@@ -60,14 +72,14 @@ class ChildScreen {
 
   int rows_;
   int cols_;
-  std::vector<Cell> cells_;
+  std::vector<WindowCell> cells_;
   int row_ = 0;  // 0-based
   int col_ = 0;
   bool pendingWrap_ = false;
   int top_ = 0;  // the scroll region
   int bottom_;
   int savedRow_ = 0, savedCol_ = 0;
-  std::vector<Cell> mainCells_;  // the main screen while the alternate one shows
+  std::vector<WindowCell> mainCells_;  // the main screen while the alternate one shows
   bool alternate_ = false;
   int foreground_ = 7, background_ = 0;
   bool bold_ = false, reverse_ = false;

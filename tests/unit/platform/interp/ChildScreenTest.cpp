@@ -34,6 +34,28 @@ struct Case {
   int endRow, endCol;
 };
 
+// Video memory as the case starts it, the bytes fed to a window of the case's size, and
+// each of video memory's rows and its cursor checked against the case.
+void CheckCase(const Case& c) {
+  SCOPED_TRACE(c.title);
+  VideoMemory video;
+  for (std::size_t r = 0; r < c.before.size(); ++r)
+    for (std::size_t i = 0; i < c.before[r].size(); ++i)
+      video.PutChar(static_cast<int>(r) + 1, static_cast<int>(i) + 1, static_cast<std::uint8_t>(c.before[r][i]));
+  video.cursor().row = c.cursorRow;
+  video.cursor().col = c.cursorCol;
+  ChildScreen screen(video, c.rows, c.cols);
+  screen.Feed(c.bytes);
+  screen.Show(video);
+  std::vector<std::string> expected = c.after;
+  for (std::size_t r = expected.size(); r < c.before.size(); ++r) expected.push_back(c.before[r]);
+  expected.resize(platform::kScreenRows);
+  for (int row = 1; row <= platform::kScreenRows; ++row)
+    EXPECT_EQ(RowText(video, row), expected[static_cast<std::size_t>(row) - 1]) << "row " << row;
+  EXPECT_EQ(video.cursor().row, c.endRow);
+  EXPECT_EQ(video.cursor().col, c.endCol);
+}
+
 TEST(ChildScreen, OutputLandsWhereATerminalShowsIt) {
   const std::string eighty(80, 'x');
   const Case cases[] = {
@@ -64,24 +86,88 @@ TEST(ChildScreen, OutputLandsWhereATerminalShowsIt) {
       {"a wider window: the first 80 columns show, no wrap at 80", {}, 1, 1, 30, 100,
        std::string(90, 'w') + "\r\nnext", {std::string(80, 'w'), "next"}, 2, 5},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    VideoMemory video;
-    for (std::size_t r = 0; r < c.before.size(); ++r)
-      for (std::size_t i = 0; i < c.before[r].size(); ++i)
-        video.PutChar(static_cast<int>(r) + 1, static_cast<int>(i) + 1, static_cast<std::uint8_t>(c.before[r][i]));
-    video.cursor().row = c.cursorRow;
-    video.cursor().col = c.cursorCol;
-    ChildScreen screen(video, c.rows, c.cols);
-    screen.Feed(c.bytes);
-    screen.Show(video);
-    std::vector<std::string> expected = c.after;
-    for (std::size_t r = expected.size(); r < c.before.size(); ++r) expected.push_back(c.before[r]);
-    expected.resize(platform::kScreenRows);
-    for (int row = 1; row <= platform::kScreenRows; ++row)
-      EXPECT_EQ(RowText(video, row), expected[static_cast<std::size_t>(row) - 1]) << "row " << row;
-    EXPECT_EQ(video.cursor().row, c.endRow);
-    EXPECT_EQ(video.cursor().col, c.endCol);
+  for (const Case& c : cases) CheckCase(c);
+}
+
+// A window taller than video memory: what shows afterwards is the 25 rows that end at the
+// cursor's (those the program wrote last, as on a screen of 25 rows that scrolled), or the
+// top 25 while the cursor is among them.
+TEST(ChildScreen, ATallerWindowShowsTheTwentyFiveRowsEndingAtTheCursor) {
+  std::string lines35, lines50;
+  for (int n = 1; n <= 35; ++n) lines35 += "L" + std::to_string(n) + "\r\n";
+  for (int n = 1; n <= 50; ++n) lines50 += "L" + std::to_string(n) + "\r\n";
+  // From row 5 of a 40-row window, L1 to L35 on rows 5 to 39, the cursor on row 40: rows
+  // 16 to 40 show, L12 first.
+  std::vector<std::string> from12;
+  for (int n = 12; n <= 35; ++n) from12.push_back("L" + std::to_string(n));
+  // Fifty lines from the top scroll the window: rows 1 to 39 hold L12 to L50; rows 16 to 40
+  // show, L27 first.
+  std::vector<std::string> from27;
+  for (int n = 27; n <= 50; ++n) from27.push_back("L" + std::to_string(n));
+  // A program that ends with the cursor on row 30 of the window after drawing to row 40:
+  // rows 6 to 30 show.
+  std::string drawn;
+  for (int row = 1; row <= 40; ++row) drawn += "\x1b[" + std::to_string(row) + ";1HR" + std::to_string(row);
+  drawn += "\x1b[30;4H";
+  std::vector<std::string> from6;
+  for (int row = 6; row <= 30; ++row) from6.push_back("R" + std::to_string(row));
+  const Case cases[] = {
+      {"lines below row 25", {"A", "B", "C", "D"}, 5, 1, 40, 80, lines35, from12, 25, 1},
+      {"lines that scroll the window", {"A"}, 1, 1, 40, 80, lines50, from27, 25, 1},
+      {"the cursor left above the last row drawn", {}, 1, 1, 40, 80, drawn, from6, 25, 4},
+      {"the cursor on row 25", {"A"}, 2, 1, 40, 80, lines35.substr(0, lines35.find("L24")),
+       {"A", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10", "L11", "L12", "L13", "L14", "L15", "L16",
+        "L17", "L18", "L19", "L20", "L21", "L22", "L23", ""},
+       25, 1},
+  };
+  for (const Case& c : cases) CheckCase(c);
+}
+
+// Wide characters (CJK, most emoji) take two cells, as the terminal shows them: the
+// replacement in the first (code page 437 has no such character), a blank in the second;
+// one that does not fit in the last column goes whole to the next row, the last column as
+// it was. Writing over either half of one leaves the other half blank. A combining mark
+// goes with the cell left of the cursor, or the cursor's own in the last column (an
+// accented letter code page 437 has, else the letter alone). The terminal's ambiguous-width characters (box drawing, the PC's symbols) take
+// one cell.
+TEST(ChildScreen, WideCharactersTakeTwoCells) {
+  const std::string o80(80, 'o'), x78(78, 'x'), x79(79, 'x');
+  const std::string zhong = "\xe4\xb8\xad";  // U+4E2D
+  const Case cases[] = {
+      {"CJK", {}, 1, 1, 25, 80, "a" + zhong + "b", {"a? b"}, 1, 5},
+      {"an emoji, a fullwidth letter, a Hangul syllable", {}, 1, 1, 25, 80,
+       "\xf0\x9f\x98\x80|\xef\xbc\xa1|\xea\xb0\x80|", {"? |? |? |"}, 1, 10},
+      {"in the last two columns: fits, the next character wraps", {}, 1, 1, 25, 80, x78 + zhong + "Z",
+       {x78 + "?", "Z"}, 2, 2},
+      {"in the last column: wraps whole, the last column kept", {o80}, 1, 1, 25, 80, x79 + zhong + "Z",
+       {x79 + "o", "? Z"}, 2, 4},
+      {"written over its second half", {}, 1, 1, 25, 80, "ab" + zhong + "cd\r\x1b[4Gq", {"ab qcd"}, 1, 5},
+      {"written over its first half", {}, 1, 1, 25, 80, "ab" + zhong + "cd\r\x1b[3Gq", {"abq cd"}, 1, 4},
+      {"a wide one over halves of two", {}, 1, 1, 25, 80, zhong + zhong + "\r\x1b[2G" + zhong, {" ?"}, 1, 4},
+      {"combining marks", {}, 1, 1, 25, 80, "e\xcc\x81x A\xcc\x88 q\xcc\x81 n\xcc\x83\xcc\x81",
+       {"\x82x \x8e q \xa4"}, 1, 9},
+      {"a mark joins the cell left of the cursor, none at a row's start", {"ab"}, 1, 1, 25, 80,
+       "e\r\n\xcc\x81z\x1b[1;2H\xcc\x81", {"\x82" "b", "z"}, 1, 2},
+      {"a mark after the last column's letter", {}, 1, 1, 25, 80, x79 + "e\xcc\x80Z", {x79 + "\x8a", "Z"}, 2, 2},
+      {"ambiguous-width characters take one cell", {}, 1, 1, 25, 80,
+       "\xe2\x94\x80\xe2\x94\x82\xe2\x96\xba\xe2\x98\xba\xc2\xb1|", {"\xc4\xb3\x10\x01\xf1|"}, 1, 7},
+      {"a wide character in a window of one column", {}, 1, 1, 25, 1, zhong, {"?"}, 1, 1},
+  };
+  for (const Case& c : cases) CheckCase(c);
+}
+
+// The half a character written over leaves blank keeps the wide character's colours; the
+// wide character's second cell has them too.
+TEST(ChildScreen, AWideCharactersHalvesKeepItsColours) {
+  VideoMemory video;
+  ChildScreen screen(video, 25, 80);
+  screen.Feed("\x1b[31m\xe4\xb8\xad\xe4\xb8\xad\x1b[0m\x1b[1;2Hq\x1b[1;3Hr");
+  screen.Show(video);
+  const std::uint8_t chars[] = {' ', 'q', 'r', ' ', ' '};
+  const std::uint8_t attrs[] = {0x04, 0x07, 0x07, 0x04, 0x07};
+  for (int col = 1; col <= 5; ++col) {
+    EXPECT_EQ(video.At(1, col).ch, chars[col - 1]) << "column " << col;
+    EXPECT_EQ(video.At(1, col).attr, attrs[col - 1]) << "column " << col;
   }
 }
 
@@ -102,10 +188,11 @@ TEST(ChildScreen, ColoursBecomeThePcsAttributes) {
 TEST(ChildScreen, TextIsTakenInUtf8AsCodePage437) {
   VideoMemory video;
   ChildScreen screen(video, 25, 80);
-  screen.Feed("\xc3\xa9\xe2\x94\x80\xe2\x96\x88\xf0\x9f\x98\x80\xffz");  // é ─ █, an emoji, a stray byte
+  // é ─ █, an emoji (two cells), a stray byte
+  screen.Feed("\xc3\xa9\xe2\x94\x80\xe2\x96\x88\xf0\x9f\x98\x80\xffz");
   screen.Show(video);
-  const std::uint8_t expected[] = {130, 196, 219, '?', '?', 'z'};
-  for (int col = 1; col <= 6; ++col) EXPECT_EQ(video.At(1, col).ch, expected[col - 1]) << "column " << col;
+  const std::uint8_t expected[] = {130, 196, 219, '?', ' ', '?', 'z'};
+  for (int col = 1; col <= 7; ++col) EXPECT_EQ(video.At(1, col).ch, expected[col - 1]) << "column " << col;
 }
 
 // A window made smaller keeps the cursor's row, moving the rows above it up; one made
