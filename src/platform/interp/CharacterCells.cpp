@@ -89,6 +89,7 @@ constexpr Accent kAccents[] = {
 }  // namespace
 
 int CellsOf(char32_t cp) {
+  if (cp < kZeroWidth[0].first) return 1;  // ASCII and Latin-1, most of what comes
   if (In(kZeroWidth, cp)) return 0;
   return In(kWide, cp) ? 2 : 1;
 }

@@ -28,6 +28,8 @@ constexpr int kExitPollMs = 20;
 // writing would hold it for good).
 constexpr int kLastOutputMs = 50;
 constexpr auto kMostLastOutput = std::chrono::seconds(1);
+// Output buffers passed on at one go.
+constexpr int kMostOutputReads = 8;
 // Typed input held for a child that does not read: beyond this, more is dropped.
 constexpr std::size_t kMostTyped = 1 << 16;
 
@@ -158,12 +160,14 @@ int ChildTerminal::RelayUntilEnd(pid_t pid, ChildScreen& screen) {
   return status;
 }
 
-// Passes on what is there: the number of bytes, 0 when nothing was there, -1 once no
-// process holds the child's terminal any more.
+// Passes on what is there, up to kMostOutputReads buffers: the number of bytes, 0 when
+// nothing was there, -1 once no process holds the child's terminal any more. (A writer
+// that keeps up with the reading would otherwise hold it here for good: the child's end
+// and the last output's bound are seen between two calls.)
 int ChildTerminal::PassOutput(ChildScreen& screen) {
   char buffer[16384];
   int total = 0;
-  for (;;) {
+  for (int reads = 0; reads < kMostOutputReads; ++reads) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return total;
@@ -172,6 +176,7 @@ int ChildTerminal::PassOutput(ChildScreen& screen) {
     screen.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     total += static_cast<int>(n);
   }
+  return total;
 }
 
 // Takes what was typed; false once the real terminal gives nothing more (hung up).
