@@ -16,6 +16,7 @@
 #include "platform/interp/ChildScreen.h"
 #include "platform/interp/ChildTerminal.h"
 #include "platform/interp/ReadOnlyMounts.h"
+#include "platform/interp/TypedAhead.h"
 #include "platform/pc/Backend.h"
 #include "platform/pc/VideoMemory.h"
 #include "platform/terminal/TerminalSignals.h"
@@ -127,6 +128,7 @@ int RunOnOwnTerminal(const ChildCommand& command, ChildTerminal& own, terminal::
   ChildScreen screen(Video(), own.rows(), own.cols());
   const int status = own.RelayUntilEnd(pid, screen);
   screen.Show(Video());
+  KeepTypedKeys(own.Unread());
   return status == -1 ? -1 : ExitStatus(status);
 }
 

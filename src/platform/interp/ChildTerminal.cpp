@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/interp/TypedAhead.h"
 #include "platform/terminal/TerminalWake.h"
 
 namespace platform {
@@ -156,6 +157,11 @@ int ChildTerminal::RelayUntilEnd(pid_t pid, ChildScreen& screen) {
     if (::poll(&output, 1, kLastOutputMs) <= 0) break;
     outputOpen = PassOutput(screen) >= 0;
   }
+  // Nothing holds the child's terminal once its output is closed: what it holds unread no
+  // process can read any more. (A program left running that holds it keeps its input.)
+  unread_ = outputOpen ? std::string() : UnreadInput(name_);
+  unread_ += typed_;
+  typed_.clear();
   if (pidFd >= 0) ::close(pidFd);
   return status;
 }

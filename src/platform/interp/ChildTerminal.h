@@ -32,6 +32,9 @@ class ChildTerminal {
   // Passes input and output between the two terminals until the child has ended and its
   // last output is read; the child's wait status as waitpid gives it, or -1.
   int RelayUntilEnd(pid_t pid, ChildScreen& screen);
+  // Afterwards, what was typed that no process read (TypedAhead.h): the input left in the
+  // child's terminal, once no process holds it, and what was typed but not passed on yet.
+  const std::string& Unread() const { return unread_; }
 
  private:
   int PassOutput(ChildScreen& screen);
@@ -45,6 +48,7 @@ class ChildTerminal {
   int rows_ = 0;
   int cols_ = 0;
   std::string typed_;  // input the child has not taken yet
+  std::string unread_;
   pid_t pid_ = -1;     // the child, whose process group is its own
   bool stopSent_ = false;  // stopped at the suspend key, not yet seen stopped
 };
