@@ -67,37 +67,29 @@ class TypedTerminal {
 };
 
 TEST(TypedAhead, UnreadInputIsTakenBackAsTyped) {
-  {
-    SCOPED_TRACE("a canonical line read, the next line and one not ended left");
+  const struct {
+    const char* title;
+    bool raw;
+    std::string typed;
+    std::size_t programReads;  // at most this many bytes in one read, 0 for no read
+    std::string read, unread;
+  } cases[] = {
+      {"a canonical line read, the next line and one not ended left", false, "first\rsecond\rthi", 100, "first\n",
+       "second\rthi"},
+      {"a canonical line with its erasures done", false, "abx\x7f" "c", 0, "", "abc"},
+      {"all read: nothing left", false, "line\r", 100, "line\n", ""},
+      {"raw: CR stays CR, a line feed a line feed, part read", true, "ab\rc\n\x1b[A", 1, "a", "b\rc\n\x1b[A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
     TypedTerminal terminal;
-    terminal.Type("first\rsecond\rthi");
-    EXPECT_EQ(terminal.ProgramReads(100), "first\n");
+    if (c.raw) terminal.Raw();
+    terminal.Type(c.typed);
+    if (c.programReads > 0) {
+      EXPECT_EQ(terminal.ProgramReads(c.programReads), c.read);
+    }
     terminal.ProgramEnds();
-    EXPECT_EQ(UnreadInput(terminal.name()), "second\rthi");
-  }
-  {
-    SCOPED_TRACE("a canonical line with its erasures done");
-    TypedTerminal terminal;
-    terminal.Type("abx\x7f" "c");
-    terminal.ProgramEnds();
-    EXPECT_EQ(UnreadInput(terminal.name()), "abc");
-  }
-  {
-    SCOPED_TRACE("raw: CR stays CR, a line feed a line feed, part read");
-    TypedTerminal terminal;
-    terminal.Raw();
-    terminal.Type("ab\rc\n\x1b[A");
-    EXPECT_EQ(terminal.ProgramReads(1), "a");
-    terminal.ProgramEnds();
-    EXPECT_EQ(UnreadInput(terminal.name()), "b\rc\n\x1b[A");
-  }
-  {
-    SCOPED_TRACE("all read: nothing left");
-    TypedTerminal terminal;
-    terminal.Type("line\r");
-    EXPECT_EQ(terminal.ProgramReads(100), "line\n");
-    terminal.ProgramEnds();
-    EXPECT_EQ(UnreadInput(terminal.name()), "");
+    EXPECT_EQ(UnreadInput(terminal.name()), c.unread);
   }
   EXPECT_EQ(UnreadInput("/nonexistent/tty"), "");
 }
