@@ -11,6 +11,7 @@
 
 #include "platform/interp/ChildScreen.h"
 #include "platform/pc/VideoMemory.h"
+#include "platform/terminal/TerminalOutput.h"
 
 namespace {
 
@@ -225,6 +226,51 @@ TEST(ChildScreen, TheLineDrawingSetDrawsLines) {
   screen.Show(video);
   const std::uint8_t expected[] = {218, 196, 191, 179, 177, 'q', ' ', 192, 217, 'm'};
   for (int col = 1; col <= 10; ++col) EXPECT_EQ(video.At(1, col).ch, expected[col - 1]) << "column " << col;
+}
+
+// What the module's own painter sends for a screen, read back, is that screen: every one of
+// the 256 characters (their glyphs one cell each, none of them wide; 0 is sent as the blank
+// it shows), the colours but for blink, the cursor; and so again after a few cells changed.
+TEST(ChildScreen, ThePaintersBytesReadBackAsTheScreenPainted) {
+  platform::ScreenImage image;
+  for (int row = 1; row <= platform::kScreenRows; ++row)
+    for (int col = 1; col <= platform::kScreenCols; ++col)
+      image.At(row, col) = {static_cast<std::uint8_t>((row - 1) * platform::kScreenCols + col - 1),
+                            static_cast<std::uint8_t>(((row * 7 + col * 3) & 0x7F) | 0x01)};
+  image.cursor.row = 12;
+  image.cursor.col = 34;
+  image.cursor.hidden = false;
+  for (const platform::BrightColours bright : {platform::BrightColours::kAixterm, platform::BrightColours::kBold}) {
+    SCOPED_TRACE(bright == platform::BrightColours::kAixterm ? "aixterm colours" : "bold for bright");
+    platform::TerminalPainter painter(bright);
+    VideoMemory video;
+    ChildScreen screen(video, platform::kScreenRows, platform::kScreenCols);
+    platform::ScreenImage shown = image;
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) {
+        shown.At(1, 1) = {'A', 0x1E};
+        shown.At(25, 80) = {0xDB, 0x4F};
+        shown.At(13, 40) = {0x00, 0x07};
+        shown.cursor.row = 25;
+        shown.cursor.col = 1;
+      }
+      screen.Feed(painter.Paint(shown));
+      screen.Show(video);
+      int wrong = 0;
+      for (int row = 1; row <= platform::kScreenRows; ++row)
+        for (int col = 1; col <= platform::kScreenCols; ++col) {
+          platform::Cell expected = shown.At(row, col);
+          if (expected.ch == 0) expected.ch = ' ';
+          if (video.At(row, col) != expected && ++wrong <= 5)
+            ADD_FAILURE() << "round " << round << ", row " << row << ", column " << col << ": "
+                          << int{video.At(row, col).ch} << "/" << int{video.At(row, col).attr} << " for "
+                          << int{expected.ch} << "/" << int{expected.attr};
+        }
+      EXPECT_EQ(wrong, 0) << "round " << round;
+      EXPECT_EQ(video.cursor().row, shown.cursor.row);
+      EXPECT_EQ(video.cursor().col, shown.cursor.col);
+    }
+  }
 }
 
 TEST(ChildScreen, NothingWrittenLeavesTheScreenAsItWas) {
