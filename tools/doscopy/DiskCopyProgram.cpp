@@ -117,7 +117,7 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
   MediumImage image;
   if (const int error = ReadMediumTree(source, image)) return Fail(Problem(error, "SOURCE", source), console);
   const drives::DiskFormat& format = CopyFormat(image, target);
-  const bool sectorCopy = !image.sectors.empty() && HoldsImage(target);
+  const bool sectorCopy = image.image.Opened() && HoldsImage(target);
   if (!sectorCopy && RootEntries(image) > format.rootEntries)
     return Fail("The root directory of the SOURCE diskette holds " + Grouped(RootEntries(image)) +
                     " entries:\nthe root directory of a " + std::string(format.name) + " diskette in drive " +
@@ -132,16 +132,20 @@ bool CopyOnce(int source, int target, ToolConsole& console) {
     console.WriteLine("The copy is a " + std::string(format.name) + " diskette: drive " + kernel::DriveName(target) + " takes no " +
                       std::string(image.format->name) + " diskettes.\n");
   TellGeometry(format, console);
-  // From an image onto an image the bytes already read are the copy: the files are not
-  // read one by one.
+  // From an image onto an image the image is copied whole: the files are not read one by
+  // one.
   if (!sectorCopy)
     if (const int error = ReadMediumFiles(source, image)) return Fail(Problem(error, "SOURCE", source), console);
+  // The diskette that goes out of the drive is held in memory.
+  if (oneDrive && sectorCopy)
+    if (const int error = HoldMediumImage(image)) return Fail(Problem(error, "SOURCE", source), console);
   if (oneDrive) AskForDiskettes(source, target, false, true, console);
   platform::drives::TrashReport trash;
   std::string failedPath;
   if (const int error = WriteMedium(target, image, format, trash, failedPath)) {
     TellTrash(console, kernel::DriveName(target), trash);
-    std::string problem = Problem(error, "TARGET", target);
+    std::string problem = sectorCopy && error == kernel::kReadFault ? Problem(error, "SOURCE", source)
+                                                                     : Problem(error, "TARGET", target);
     if (error == kernel::kGeneralFailure && trash.error)
       problem = "The old contents of " + kernel::DriveName(target) + " could not be moved to the trash: " + std::strerror(trash.error);
     else if (!failedPath.empty())

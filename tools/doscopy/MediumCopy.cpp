@@ -129,7 +129,7 @@ int ReadMediumTree(int drive, MediumImage& image) {
   kernel::DiskFigures figures;
   if (!kernel::GetDiskFigures(drive + 1, figures)) return kernel::LastError();
   if (HoldsImage(drive))
-    if (const int error = drives::ReadImageBytes(drives::DriveAt(drive).directory, image.sectors)) return error;
+    if (const int error = image.image.Open(drives::DriveAt(drive).directory)) return error;
   return ReadDirectory(drive, "", ancestors, image);
 }
 
@@ -140,6 +140,8 @@ int ReadMediumFiles(int drive, MediumImage& image) {
   }
   return kernel::kOk;
 }
+
+int HoldMediumImage(MediumImage& image) { return image.image.Opened() ? image.image.Hold() : kernel::kOk; }
 
 std::uint64_t BytesOnDisk(const MediumImage& image, const drives::DiskFormat& format) {
   std::map<std::string, std::uint64_t> entriesOf;  // directory -> entries it holds
@@ -166,10 +168,10 @@ bool FitsOn(const MediumImage& image, const drives::DiskFormat& format) {
 
 int WriteMedium(int drive, const MediumImage& image, const drives::DiskFormat& format,
                 platform::drives::TrashReport& trash, std::string& failedPath) {
-  if (!image.sectors.empty() && HoldsImage(drive)) {
+  if (image.image.Opened() && HoldsImage(drive)) {
     auto* medium = dynamic_cast<drives::ImageDriveMedium*>(drives::DriveAt(drive).medium.get());
     if (!medium) return kernel::kGeneralFailure;
-    const int error = medium->WriteWholeImage(image.sectors, trash);
+    const int error = medium->WriteWholeImage(image.image, trash);
     drives::SetCurrentDirectoryOf(drive, "");
     return error;
   }

@@ -10,6 +10,7 @@
 
 #include "platform/drives/DiskCapacity.h"
 #include "platform/drives/Trash.h"
+#include "platform/drives/image/ImageMedium.h"
 
 namespace tools {
 
@@ -27,9 +28,9 @@ struct MediumEntry {
 struct MediumImage {
   const platform::drives::DiskFormat* format = nullptr;  // the medium's capacity
   std::vector<MediumEntry> entries;                        // each directory before what it holds
-  // The whole image, byte for byte, when the medium is a diskette image: written as it is
-  // onto a target that is an image too.
-  std::vector<std::uint8_t> sectors;
+  // The image file, when the medium is a diskette image: copied byte for byte onto a
+  // target that is an image too.
+  platform::drives::ImageSource image;
 };
 
 // Whether the medium now in a drive is a diskette image file.
@@ -41,6 +42,9 @@ bool HoldsImage(int drive);
 int ReadMediumTree(int drive, MediumImage& image);
 // Reads the contents of every file of the tree.
 int ReadMediumFiles(int drive, MediumImage& image);
+// Reads a diskette image whole into memory, for a copy that waits for the target diskette
+// in the same drive before it writes.
+int HoldMediumImage(MediumImage& image);
 
 // The bytes the tree takes on a disk of a format (whole clusters), and whether it fits there
 // (clusters and root-directory entries).
@@ -52,7 +56,8 @@ std::uint64_t RootEntries(const MediumImage& image);
 // Formats the medium in a drive with the capacity given (its old contents to the trash) and
 // writes the image onto it; or, from an image onto an image, puts a byte-for-byte copy of
 // the source in the target's place (the old one to the trash). The kernel's error code;
-// the path that failed in failedPath.
+// the path that failed in failedPath. A copy between images answers 30 (read fault) only
+// when the source image cannot be read.
 int WriteMedium(int drive, const MediumImage& image, const platform::drives::DiskFormat& format,
                 platform::drives::TrashReport& trash, std::string& failedPath);
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -152,21 +153,25 @@ int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
   return kOk;
 }
 
+// What another program wrote since our last look or run of writes stays an outside change,
+// and this run is refused before it writes anything: what it would write was worked out
+// from what the image held before (a FAT in memory that no longer is the disk's). Our own
+// writes are known from the file's identity when the run ends.
+int ImageFile::BeginWrites() {
+  if (writing_) return kOk;
+  Identity before;
+  if (!IdentityOf(false, before) || before != known_) {
+    outside_ = true;
+    return kInvalidDiskChange;
+  }
+  writing_ = true;
+  return kOk;
+}
+
 int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (readOnly_) return kWriteProtected;
   if (!InRange(offset, count, size_)) return kSectorNotFound;
-  // What another program wrote since our last look or run of writes stays an outside
-  // change, and this run is refused before it writes anything: what it would write was
-  // worked out from what the image held before (a FAT in memory that no longer is the
-  // disk's). Our own writes are known from the file's identity when the run ends.
-  if (!writing_) {
-    Identity before;
-    if (!IdentityOf(false, before) || before != known_) {
-      outside_ = true;
-      return kInvalidDiskChange;
-    }
-    writing_ = true;
-  }
+  if (const int error = BeginWrites()) return error;
   const auto* in = static_cast<const char*>(buffer);
   int error = kOk;
   while (count > 0) {
@@ -181,6 +186,58 @@ int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count
     count -= static_cast<std::size_t>(put);
   }
   return error;
+}
+
+// The next run of data from `from` on: [start, stop). False when only holes are left. A
+// file system that cannot tell its holes has data throughout.
+bool ImageFile::NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& stop) const {
+  const off_t data = lseek(fd_, static_cast<off_t>(from), SEEK_DATA);
+  if (data < 0 && errno == ENXIO) return false;
+  start = data < 0 ? from : static_cast<std::uint64_t>(data);
+  const off_t hole = data < 0 ? -1 : lseek(fd_, data, SEEK_HOLE);
+  stop = hole < 0 ? size_ : std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), size_);
+  return start < size_;
+}
+
+// Copies from start towards stop in the kernel, as far as it goes; start tells how far. False
+// where it cannot (another file system, a device) or failed: the rest goes through memory,
+// which also tells a fault of the source from one of this image.
+bool ImageFile::CopyInKernel(ImageFile& source, std::uint64_t& start, std::uint64_t stop) {
+  while (start < stop) {
+    loff_t in = static_cast<loff_t>(start), out = in;
+    const ssize_t copied = copy_file_range(source.fd_, &in, fd_, &out, stop - start, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied <= 0) return false;
+    start += static_cast<std::uint64_t>(copied);
+  }
+  return true;
+}
+
+int ImageFile::CopyFrom(ImageFile& source, bool holesReadZero) {
+  if (readOnly_) return kWriteProtected;
+  if (source.size_ != size_) return kSectorNotFound;
+  if (const int error = BeginWrites()) return error;
+  constexpr std::size_t kStep = 1 << 20;
+  std::vector<std::uint8_t> buffer;
+  bool inKernel = true;
+  std::uint64_t start = 0, stop = size_;
+  for (std::uint64_t at = 0; at < size_; at = stop) {
+    // All of it onto a device, which holds what it held before where it is not written.
+    if (holesReadZero && !source.NextData(at, start, stop)) break;
+    inKernel = inKernel && CopyInKernel(source, start, stop);
+    while (start < stop) {
+      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kStep, stop - start));
+      buffer.resize(std::max(buffer.size(), count));
+      if (source.Read(start, buffer.data(), count) != kOk) return kReadFault;
+      if (const int error = Write(start, buffer.data(), count)) return error;
+      start += count;
+    }
+  }
+  // A source cut short meanwhile reads as holes to its old end: no whole copy.
+  struct stat info;
+  if (fstat(source.fd_, &info) != 0 || (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) < size_))
+    return kReadFault;
+  return kOk;
 }
 
 int ImageFile::Sync() {

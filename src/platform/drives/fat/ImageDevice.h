@@ -49,6 +49,12 @@ class ImageFile final : public ImageDevice {
   int Read(std::uint64_t offset, void* buffer, std::size_t count) override;
   int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
   int Sync() override;
+  // Writes the whole of source (of this one's size) over this image. In the host's kernel
+  // where it can (copy_file_range: the blocks shared on a file system that can), else through
+  // memory. With holesReadZero (this is a new file, zero throughout) only the source's data
+  // is written and its holes stay holes here. kReadFault when the source cannot be read
+  // whole, the write's errors as Write's.
+  int CopyFrom(ImageFile& source, bool holesReadZero);
   // A look at the file's identity, size and modification and change times: one stat of
   // the path, the open file's own when the path still names it. A run of writes is
   // checked against the last look before its first write (one fstat) and notes the
@@ -68,6 +74,9 @@ class ImageFile final : public ImageDevice {
   struct Descriptor;
   ImageFile(std::shared_ptr<Descriptor> descriptor, std::string path, std::uint64_t size, bool readOnly);
   bool IdentityOf(bool ofPath, Identity& identity) const;
+  int BeginWrites();
+  bool NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& stop) const;
+  bool CopyInKernel(ImageFile& source, std::uint64_t& start, std::uint64_t stop);
   std::shared_ptr<Descriptor> descriptor_;
   int fd_;
   std::string path_;

@@ -199,12 +199,12 @@ int ImageDriveMedium::Format(const DiskFormat& format, drives::TrashReport& repo
   return FormatImage(image_.path(), image_.ReadOnly(), format, report);
 }
 
-int ImageDriveMedium::WriteWholeImage(const std::vector<std::uint8_t>& bytes, drives::TrashReport& report) {
+int ImageDriveMedium::WriteWholeImage(const ImageSource& source, drives::TrashReport& report) {
   if (image_.path().empty()) return kNotReady;
   if (image_.FixedDisk()) return kGeneralFailure;
   image_.Eject();
   marks_.ReleaseAll();
-  return WriteImageBytes(image_.path(), image_.ReadOnly(), bytes, report);
+  return CopyImage(source, image_.path(), image_.ReadOnly(), report);
 }
 
 int ImageDriveMedium::Identify(const DosPath& path, FileIdentity& identity) {

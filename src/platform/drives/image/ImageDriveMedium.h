@@ -61,7 +61,7 @@ class ImageDriveMedium : public DriveMedium {
   const std::vector<std::string>& TableFaults() const { return image_.TableFaults(); }
   // Puts a byte-for-byte copy of another image in this one's place (DISKCOPY between
   // images): the old image to the trash, as for a format.
-  int WriteWholeImage(const std::vector<std::uint8_t>& bytes, drives::TrashReport& report);
+  int WriteWholeImage(const ImageSource& source, drives::TrashReport& report);
 
  private:
   // Where the entry a path names lies in the image (beyond a partition's start too).

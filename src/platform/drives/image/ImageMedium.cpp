@@ -203,6 +203,9 @@ class NewImage {
     if (named_ && !beside_.empty()) unlink(beside_.c_str());  // not committed: the old image stays
   }
 
+  // Whether the image is a new file (zero throughout until written), not a device.
+  bool Fresh() const { return !beside_.empty(); }
+
   std::unique_ptr<fat::ImageDevice> device;
 
  private:
@@ -226,22 +229,37 @@ int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format
   return image.Commit(report);
 }
 
-int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+int ImageSource::Open(const std::string& path) {
+  *this = {};
   std::unique_ptr<fat::ImageDevice> device;
   if (const int error = fat::ImageFile::Open(path, true, device)) return error;
   // A diskette, or a disk image of the sizes this program makes; never a whole disk.
   constexpr std::uint64_t kLargestCopy = 2 * fat::kMaxHardDiskImageBytes;
   if (device->Size() > kLargestCopy) return fat::kGeneralFailure;
-  bytes.resize(static_cast<std::size_t>(device->Size()));
-  return device->Read(0, bytes.data(), bytes.size());
+  file_.reset(dynamic_cast<fat::ImageFile*>(device.release()));
+  return file_ ? fat::kOk : fat::kGeneralFailure;
 }
 
-int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<std::uint8_t>& bytes,
-                    drives::TrashReport& report) {
+int ImageSource::Hold() {
+  if (!file_) return held_ ? fat::kOk : fat::kGeneralFailure;
+  bytes_.resize(static_cast<std::size_t>(file_->Size()));
+  if (file_->Read(0, bytes_.data(), bytes_.size()) != fat::kOk) return fat::kReadFault;
+  file_.reset();
+  held_ = true;
+  return fat::kOk;
+}
+
+int CopyImage(const ImageSource& source, const std::string& path, bool readOnly, drives::TrashReport& report) {
   report = {};
+  if (!source.Opened()) return fat::kGeneralFailure;
+  const std::uint64_t size = source.file_ ? source.file_->Size() : source.bytes_.size();
   NewImage image;
-  if (const int error = image.Begin(path, readOnly, bytes.size())) return error;
-  if (const int error = image.device->Write(0, bytes.data(), bytes.size())) return error;
+  if (const int error = image.Begin(path, readOnly, size)) return error;
+  auto* target = dynamic_cast<fat::ImageFile*>(image.device.get());
+  if (!target) return fat::kWriteFault;
+  const int error = source.file_ ? target->CopyFrom(*source.file_, image.Fresh())
+                                 : target->Write(0, source.bytes_.data(), source.bytes_.size());
+  if (error) return error;
   return image.Commit(report);
 }
 

@@ -76,12 +76,31 @@ class ImageMedium {
 // image cannot go to the trash (report.error says why).
 int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, drives::TrashReport& report);
 
-// The whole image, byte for byte (a sector-for-sector copy): 21 for a missing file, 31 for
-// one larger than 64 MiB (a whole disk is no diskette to hold in memory).
-int ReadImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
-// Puts a copy in the target's place: the old image to the trash as for a format, then a new
-// file with these bytes (a block device is written over, and must be large enough).
-int WriteImageBytes(const std::string& path, bool readOnly, const std::vector<std::uint8_t>& bytes,
-                    drives::TrashReport& report);
+// An image to be copied byte for byte (a sector-for-sector copy). Open holds the file open:
+// the copy is made of the file that was opened, whatever takes its name meanwhile. Hold
+// reads it whole into memory and lets the file go, for a copy that waits for another
+// diskette in the same drive before it writes (a block device reads the diskette that is
+// in it). 21 for a missing file, 31 for one larger than 64 MiB (a whole disk is no
+// diskette to copy), 30 for one that cannot be read.
+class ImageSource {
+ public:
+  int Open(const std::string& path);
+  int Hold();
+  bool Opened() const { return file_ != nullptr || held_; }
+
+ private:
+  friend int CopyImage(const ImageSource& source, const std::string& path, bool readOnly, drives::TrashReport& report);
+  std::shared_ptr<fat::ImageFile> file_;
+  std::vector<std::uint8_t> bytes_;
+  bool held_ = false;
+};
+
+// Puts a copy of the source in the target's place: the old image to the trash as for a
+// format, then a new file of the source's bytes (a block device is written over, and must
+// be large enough). From an open source the bytes are copied in the host's kernel where it
+// can, and only the source's data: its holes stay holes in the new file. 30 when the source
+// cannot be read whole (no other failure answers 30), else the target's error as for a
+// format.
+int CopyImage(const ImageSource& source, const std::string& path, bool readOnly, drives::TrashReport& report);
 
 }  // namespace platform::drives
