@@ -65,11 +65,12 @@ TEST_F(ImageDiskTools, DiskCopyBetweenImagesIsByteForByte) {
   Map({{2, scratch / "c", false, {}}, {0, scratch / "one.img", false, {}}, {1, scratch / "two.img", false, {}}});
   ASSERT_EQ(kernel::MakeDirectory("A:\\SUB"), 0);
   ASSERT_EQ(WriteFile("A:\\SUB\\FILE.DAT", std::string(40000, 'f')), 0);
+  const std::string oldTarget = scratch.Read("two.img");
   ASSERT_EQ(Run(tools::RunDiskCopy, {"A:", "B:"}, " N"), 0) << output;
   EXPECT_EQ(scratch.Read("two.img"), scratch.Read("one.img"));  // the 720K image, format and all
   EXPECT_EQ(kernel::MediumFormat(1), drives::FindDiskFormat("720K"));
   EXPECT_EQ(ReadFile("B:\\SUB\\FILE.DAT").size(), 40000u);
-  EXPECT_EQ(scratch.Read("data/Trash/files/two.img").size(), 1474560u);  // the old target
+  EXPECT_TRUE(scratch.Read("data/Trash/files/two.img") == oldTarget);  // the old target, whole
 }
 
 TEST_F(ImageDiskTools, DiskCopyBetweenAnImageAndADirectoryCopiesTheFiles) {

@@ -1,10 +1,14 @@
 // A diskette image as a drive's medium: mounted on use, read afresh after another program
 // changed it, retired when the medium changes; formatted with the old image in the trash;
-// copied sector for sector.
+// copied sector for sector, holes kept, from the file that was opened or the bytes held.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "platform/drives/image/ImageMedium.h"
 #include "platform/drives/fat/FatErrors.h"
@@ -16,6 +20,7 @@ namespace {
 
 using namespace platform;
 using namespace platform::drives;
+using testsupport::RunHostTool;
 
 class ImageMediumTest : public ::testing::Test {
  protected:
@@ -178,28 +183,111 @@ TEST_F(ImageMediumTest, AWriteAfterAnotherProgramsWriteNeverTakesTheirClusters) 
   EXPECT_TRUE(testsupport::FsckClean(path));
 }
 
-TEST_F(ImageMediumTest, ACopyIsByteForByteAndTakesTheSourcesFormat) {
-  const std::string source = scratch_ / "src.img", target = scratch_ / "dst.img";
+// The bytes a file takes on its disk: a hole takes none.
+std::uint64_t AllocatedBytes(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_blocks) * 512 : ~std::uint64_t{0};
+}
+
+// A 720K source with a file on it, and a 1.44M target, both fresh from FORMAT (which writes
+// the file system's structures only: the rest of each is a hole).
+void MakeSourceAndTarget(const std::string& source, const std::string& target) {
   drives::TrashReport report;
   ASSERT_EQ(FormatImage(source, false, *FindDiskFormat("720K"), report), fat::kOk);
   {
     ImageMedium medium(source, false);
     std::shared_ptr<fat::Volume> volume;
     ASSERT_EQ(medium.Mount(volume), fat::kOk);
-    ASSERT_EQ(Put(*volume, "DATA.BIN", std::string(20000, 'd')), fat::kOk);
+    fat::File file;
+    ASSERT_EQ(volume->Create({"DATA.BIN"}, 0, fat::Stamp{}, file), fat::kOk);
+    const std::string content(20000, 'd');
+    std::size_t written = 0;
+    ASSERT_EQ(volume->Write(file, 0, content.data(), content.size(), written, fat::Stamp{}), fat::kOk);
+    volume->Close(file);
   }
   ASSERT_EQ(FormatImage(target, false, *FindDiskFormat("1.44M"), report), fat::kOk);
-  std::vector<std::uint8_t> bytes;
-  ASSERT_EQ(ReadImageBytes(source, bytes), fat::kOk);
-  EXPECT_EQ(bytes.size(), 737280u);
-  ASSERT_EQ(WriteImageBytes(target, false, bytes, report), fat::kOk);
-  EXPECT_EQ(report.entries.size(), 1u);  // the old 1.44M target
+}
+
+TEST_F(ImageMediumTest, ACopyIsByteForByteKeepsTheSourcesHolesAndTheOldTargetInTheTrash) {
+  const std::string source = scratch_ / "src.img", target = scratch_ / "dst.img";
+  MakeSourceAndTarget(source, target);
+  const std::string oldTarget = scratch_.Read("dst.img"), beside = "beside";
+  scratch_.Write("beside.txt", beside);
+  ImageSource image;
+  ASSERT_EQ(image.Open(source), fat::kOk);
+  drives::TrashReport report;
+  ASSERT_EQ(CopyImage(image, target, false, report), fat::kOk);
+  EXPECT_EQ(scratch_.Read("dst.img").size(), 737280u);
   EXPECT_EQ(scratch_.Read("dst.img"), scratch_.Read("src.img"));
-  EXPECT_EQ(ReadImageBytes(scratch_ / "none.img", bytes), fat::kNotReady);
+  EXPECT_EQ(RunHostTool("cmp", {source, target}).status, 0);
+  // What the source holds no data at is no data in the copy either.
+  EXPECT_LE(AllocatedBytes(target), AllocatedBytes(source));
+  EXPECT_LT(AllocatedBytes(target), 737280u);
+  ASSERT_EQ(report.entries.size(), 1u);  // the old 1.44M target, whole
+  EXPECT_EQ(scratch_.Read("data/Trash/files/dst.img"), oldTarget);
+  EXPECT_EQ(scratch_.Read("beside.txt"), beside);
+  EXPECT_EQ(CopyImage(image, target, true, report), fat::kWriteProtected);
+  EXPECT_EQ(image.Open(scratch_ / "none.img"), fat::kNotReady);
   std::unique_ptr<fat::ImageDevice> whole;  // sparse: as large as a small disk, nothing written
   ASSERT_EQ(fat::ImageFile::Create(scratch_ / "disk.img", 65ull << 20, whole), fat::kOk);
-  EXPECT_EQ(ReadImageBytes(scratch_ / "disk.img", bytes), fat::kGeneralFailure);
-  EXPECT_EQ(WriteImageBytes(target, true, bytes, report), fat::kWriteProtected);
+  EXPECT_EQ(image.Open(scratch_ / "disk.img"), fat::kGeneralFailure);
+  EXPECT_EQ(CopyImage(image, target, false, report), fat::kGeneralFailure);  // nothing open
+}
+
+// The copy is of what was read: an image held open is the file opened, whatever takes its
+// name; one held in memory is the bytes read, whatever is written into the file after.
+TEST_F(ImageMediumTest, ACopyIsOfTheImageAsOpenedOrAsHeld) {
+  const struct {
+    const char* name;
+    bool held;
+    bool inPlace;  // the file written over where it is, else another renamed over its name
+  } cases[] = {{"opened, another file renamed over it", false, false},
+               {"held, written over in place", true, true},
+               {"held, another file renamed over it", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = scratch_ / "src.img", target = scratch_ / "dst.img";
+    MakeSourceAndTarget(source, target);
+    const std::string original = scratch_.Read("src.img");
+    ImageSource image;
+    ASSERT_EQ(image.Open(source), fat::kOk);
+    if (c.held) { ASSERT_EQ(image.Hold(), fat::kOk); }
+    const std::string other(original.size(), 'x');
+    if (c.inPlace) {
+      scratch_.Write("src.img", other);
+    } else {
+      scratch_.Write("other.img", other);
+      ASSERT_EQ(rename((scratch_ / "other.img").c_str(), source.c_str()), 0);
+    }
+    drives::TrashReport report;
+    ASSERT_EQ(CopyImage(image, target, false, report), fat::kOk);
+    EXPECT_TRUE(scratch_.Read("dst.img") == original);
+    EXPECT_TRUE(scratch_.Read("src.img") == other);
+  }
+}
+
+// From another file system, where the kernel does not copy between them, the copy goes
+// through memory: as whole, and as sparse.
+TEST_F(ImageMediumTest, ACopyFromAnotherFileSystemIsWholeToo) {
+  struct stat shm, here;
+  if (stat("/dev/shm", &shm) != 0 || stat(scratch_.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no /dev/shm on another file system";
+  std::string folder = "/dev/shm/dosutil-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string source = folder + "/src.img", target = scratch_ / "dst.img";
+  MakeSourceAndTarget(source, target);
+  ImageSource image;
+  drives::TrashReport report;
+  const int opened = image.Open(source), copied = CopyImage(image, target, false, report);
+  const std::string sourceBytes = RunHostTool("cat", {source}).out;
+  const std::uint64_t sourceAllocated = AllocatedBytes(source);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(opened, fat::kOk);
+  ASSERT_EQ(copied, fat::kOk);
+  EXPECT_EQ(sourceBytes.size(), 737280u);
+  EXPECT_TRUE(scratch_.Read("dst.img") == sourceBytes);
+  EXPECT_LE(AllocatedBytes(target), sourceAllocated + 4096);
+  EXPECT_LT(AllocatedBytes(target), 737280u);
 }
 
 // An image made at a name that is a link makes nothing through it: the file the link
