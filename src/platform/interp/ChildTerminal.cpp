@@ -226,7 +226,8 @@ void ChildTerminal::WriteTyped() {
 void ChildTerminal::FollowWindowSize(ChildScreen& screen) {
   winsize size{};
   if (::ioctl(kOutFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-  // What the child wrote for the old size is read for it first.
+  // What the child wrote for the old size is read for it first (as much as PassOutput takes
+  // at one go).
   PassOutput(screen);
   ::ioctl(master_, TIOCSWINSZ, &size);
   screen.Resize(size.ws_row, size.ws_col);
