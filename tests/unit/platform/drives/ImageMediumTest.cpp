@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -264,6 +265,26 @@ TEST_F(ImageMediumTest, ACopyIsOfTheImageAsOpenedOrAsHeld) {
     EXPECT_TRUE(scratch_.Read("dst.img") == original);
     EXPECT_TRUE(scratch_.Read("src.img") == other);
   }
+}
+
+// A source cut short after it was opened cannot be copied whole: a read fault, and the
+// target is as it was, nothing of it in the trash and nothing beside it.
+TEST_F(ImageMediumTest, ASourceCutShortMeanwhileIsAReadFaultAndTheTargetStaysAsItWas) {
+  const std::string source = scratch_ / "src.img", target = scratch_ / "dst.img";
+  MakeSourceAndTarget(source, target);
+  const std::string oldTarget = scratch_.Read("dst.img");
+  ImageSource image;
+  ASSERT_EQ(image.Open(source), fat::kOk);
+  ASSERT_EQ(truncate(source.c_str(), 4096), 0);
+  drives::TrashReport report;
+  EXPECT_EQ(CopyImage(image, target, false, report), fat::kReadFault);
+  EXPECT_TRUE(report.entries.empty());
+  EXPECT_TRUE(scratch_.Read("dst.img") == oldTarget);
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "data/Trash/files/dst.img"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dst.img", "src.img"}));  // no trash was needed
 }
 
 // From another file system, where the kernel does not copy between them, the copy goes
