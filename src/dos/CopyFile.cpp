@@ -56,7 +56,11 @@ int WhyCreateWasDenied(ServiceGuard& guard, const std::string& path) {
 
 class Copy {
  public:
-  explicit Copy(std::string& buffer) : buffer_(buffer) {}
+  // unnamed: the destination does not exist, and the copy is made without a name and
+  // named once complete where its drive can (notMade tells where it cannot).
+  Copy(std::string& buffer, bool unnamed) : buffer_(buffer), unnamed_(unnamed) {}
+
+  bool notMade() const { return notMade_; }
 
   void Run(ServiceGuard& guard, const std::string& source, const std::string& destination) {
     if (buffer_.size() < kMinCopyBuffer) {
@@ -83,7 +87,15 @@ class Copy {
     // created or changed. The destination is asked first: a new name answers at once.
     if (guard.Call([&] { return kernel::SameFile(destinationPath_, sourcePath); }))
       return Fail(guard, reason::kAccessDenied);
-    code = guard.Call([&] { return kernel::Create(destinationPath_, kNormalFile, handle); });
+    if (unnamed_) {
+      bool made = false;
+      code = guard.Call([&] { return kernel::CreateUnnamed(destinationPath_, kNormalFile, handle, made); });
+      if (code == kernel::kFileExists) return Fail(guard, reason::kAccessDenied);  // it came meanwhile: left alone
+      notMade_ = code == kernel::kOk && !made;
+      if (notMade_) return CleanUp(guard);
+    } else {
+      code = guard.Call([&] { return kernel::Create(destinationPath_, kNormalFile, handle); });
+    }
     if (code == kernel::kAccessDenied) return Fail(guard, WhyCreateWasDenied(guard, destinationPath_));
     if (code != kernel::kOk) return Fail(guard, code);
     destination_ = handle;
@@ -100,7 +112,7 @@ class Copy {
       const int destination = std::exchange(destination_, -1);
       const int code = guard.Call([&] { return kernel::Close(destination); });
       if (code != kernel::kOk && DosErrorNumber == 0) RecordDosError(code);
-      if (ranOutOfSpace_) guard.Call([&] { return kernel::Delete(destinationPath_); });
+      if (ranOutOfSpace_ && !unnamed_) guard.Call([&] { return kernel::Delete(destinationPath_); });
     }
     const int source = std::exchange(source_, -1);
     guard.Call([&] { return kernel::Close(source); });
@@ -128,6 +140,9 @@ class Copy {
       if (sourceEnded) {
         code = guard.Call([&] { return kernel::SetFileDateTime(destination_, date, time); });
         if (code == kernel::kOk) code = guard.Call([&] { return KeepSourcePermissions(); });
+        if (code == kernel::kOk && unnamed_)
+          code = guard.Call([&] { return kernel::NameUnnamed(destination_, destinationPath_); });
+        if (code == kernel::kFileExists) code = reason::kAccessDenied;  // a name taken meanwhile stays as it is
         if (code != kernel::kOk) RecordDosError(code);
         return;
       }
@@ -155,15 +170,25 @@ class Copy {
   int destination_ = -1;
   std::string destinationPath_;
   bool ranOutOfSpace_ = false;
+  const bool unnamed_;
+  bool notMade_ = false;
 };
 
 }  // namespace
 
 void CopyFile(const std::string& source, const std::string& destination, std::string& buffer) {
   BreakCheckingOff breakCheckingOff;
-  Copy copy(buffer);
+  Copy copy(buffer, false);
   RunService([&](ServiceGuard& guard) { copy.Run(guard, source, destination); },
              [&](ServiceGuard& guard) { copy.CleanUp(guard); });
+}
+
+bool CopyFileAsNew(const std::string& source, const std::string& destination, std::string& buffer) {
+  BreakCheckingOff breakCheckingOff;
+  Copy copy(buffer, true);
+  RunService([&](ServiceGuard& guard) { copy.Run(guard, source, destination); },
+             [&](ServiceGuard& guard) { copy.CleanUp(guard); });
+  return !copy.notMade();
 }
 
 }  // namespace dos

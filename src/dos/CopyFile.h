@@ -25,4 +25,13 @@ inline constexpr std::size_t kMinCopyBuffer = 65;
 // copy, while rt::EndHold holds it); a partly written destination then remains.
 void CopyFile(const std::string& source, const std::string& destination, std::string& buffer);
 
+// The same for a destination that does not exist yet: the copy is made as a file without
+// a name and takes the destination's name only once complete and dated, so that a stop
+// at any moment leaves nothing of it or the whole copy, and a failure leaves nothing at
+// all. A name that appeared meanwhile is never replaced (75, nothing changed). False,
+// with nothing changed and no error, where the destination's drive makes no file without
+// a name (an image, a drive of fixed capacity, a host file system without them): the
+// caller then copies another way.
+bool CopyFileAsNew(const std::string& source, const std::string& destination, std::string& buffer);
+
 }  // namespace dos

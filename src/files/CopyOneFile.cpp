@@ -77,6 +77,12 @@ void CopyBeside(const std::string& source, const std::string& destination, std::
   if (dos::DosFailed()) KeepingTheError([&] { RemoveIfThere(beside); });
 }
 
+// A copy to a name that does not exist yet: made without a name and named once complete,
+// where the drive can (nothing is left behind by a failure or a stop), else as CopyBeside.
+void CopyAsNew(const std::string& source, const std::string& destination, std::string& buffer) {
+  if (!dos::CopyFileAsNew(source, destination, buffer)) CopyBeside(source, destination, buffer, false);
+}
+
 // The older file goes first, then the copy is made as a new file: for a diskette that
 // cannot hold both.
 void ReplaceAfterDeleting(const std::string& source, const std::string& destination, std::string& buffer) {
@@ -84,7 +90,7 @@ void ReplaceAfterDeleting(const std::string& source, const std::string& destinat
     dos::RecordDosError(dos::reason::kAccessDenied);
     return;
   }
-  CopyBeside(source, destination, buffer, false);
+  CopyAsNew(source, destination, buffer);
 }
 
 }  // namespace
@@ -93,7 +99,7 @@ void CopyOneFile(const std::string& source, const std::string& destination, std:
                  bool destinationExists, std::int64_t sourceSize, std::int64_t freeSpace) {
   rt::EndHold hold;  // a request to end the program waits until this file is complete or gone
   if (destinationExists && !Replaceable(destination)) return CopyInPlace(source, destination, buffer);
-  if (!destinationExists) return CopyBeside(source, destination, buffer, false);
+  if (!destinationExists) return CopyAsNew(source, destination, buffer);
   const bool fixedCapacity = dos::DriveHasFixedCapacity(destination) != 0;
   if (fixedCapacity && sourceSize > freeSpace) return ReplaceAfterDeleting(source, destination, buffer);
   CopyBeside(source, destination, buffer, true);

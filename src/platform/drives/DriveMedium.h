@@ -197,6 +197,18 @@ class DriveMedium {
     return Create(path, attributes, file);
   }
   virtual int DeleteTemporary(const DosPath& path) { return Delete(path); }
+  // A new file without a name until it is whole, for a copy to a name that does not exist
+  // yet: CreateUnnamed makes it in the directory of path (whose last name does not exist),
+  // open for reading and writing, and a stop before NameUnnamed leaves nothing of it
+  // behind; NameUnnamed gives that file (from CreateUnnamed on this medium) path's name,
+  // kFileExists when the name appeared meanwhile (nothing is replaced). kInvalidFunction
+  // from CreateUnnamed where the disk cannot make one (an image, a drive of fixed capacity,
+  // a host file system without such files): the caller writes a temporary instead.
+  virtual int CreateUnnamed(const DosPath& /*path*/, std::uint8_t /*attributes*/,
+                            std::unique_ptr<OpenedFile>& /*file*/) {
+    return kInvalidFunction;
+  }
+  virtual int NameUnnamed(OpenedFile& /*file*/, const DosPath& /*path*/) { return kInvalidFunction; }
   // An existing entry (current: what Look answered); attributes without the volume and
   // directory bits. kAccessDenied for bits the medium cannot keep.
   virtual int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) = 0;

@@ -63,6 +63,10 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // file is renamed or deleted (HostDirectoryTemporaries.cpp).
   int CreateTemporary(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
   int DeleteTemporary(const DosPath& path) override;
+  // A file made with O_TMPFILE in the directory and linked under its name (UnnamedFiles.h),
+  // on a drive that counts no clusters (HostDirectoryUnnamed.cpp).
+  int CreateUnnamed(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
+  int NameUnnamed(OpenedFile& file, const DosPath& path) override;
 
   int SetDirectoryDateTime(const DosPath& path, std::uint16_t date, std::uint16_t time) override;
   int GetDiskFigures(DiskFigures& figures) override;

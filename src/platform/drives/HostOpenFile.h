@@ -33,6 +33,9 @@ class HostOpenFile : public OpenedFile {
   bool CanCopyFrom(const OpenedFile& source) const override;
   int CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_t& copied, bool& finished) override;
 
+  // The descriptor, for its medium's requests on the file itself (still owned here).
+  int Descriptor() const { return fd_; }
+
  private:
   int RoomForWrite(std::size_t count, std::size_t& allowed);
 

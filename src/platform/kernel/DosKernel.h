@@ -170,6 +170,16 @@ int Open(const std::string& path, int mode, int& handle);
 // directory bit, a full root directory or (fixed capacity) no cluster for a directory
 // that must grow; 3 for a name that is not valid 8.3.
 int Create(const std::string& path, std::uint8_t attributes, int& handle);
+// For a copy to a name that does not exist yet: a new file that takes its name only once
+// complete (NameUnnamed), opened for reading and writing, with the given attributes
+// (archive always on); closed without a name it goes, and a stop of the program leaves
+// nothing of it. made is false, with nothing done, where the drive makes no such file (an
+// image, a drive of fixed capacity, a host file system without them): the caller writes
+// a temporary instead. 80 when the name exists; otherwise the checks of Create.
+int CreateUnnamed(const std::string& path, std::uint8_t attributes, int& handle, bool& made);
+// The file of a handle from CreateUnnamed takes the name path, of the same drive, and
+// keeps it when closed; 80, nothing replaced, when the name was taken meanwhile.
+int NameUnnamed(int handle, const std::string& path);
 int Close(int handle);
 // Reads up to count bytes; fewer at the end of the file (success with got < count).
 int Read(int handle, void* buffer, std::size_t count, std::size_t& got);

@@ -109,6 +109,42 @@ int Create(const std::string& path, std::uint8_t attributes, int& handle) {
   });
 }
 
+int CreateUnnamed(const std::string& path, std::uint8_t attributes, int& handle, bool& made) {
+  made = false;
+  return OnPath(path, true, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
+    Located where;
+    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (!where.leafValid) return kPathNotFound;
+    if (where.IsRoot() || (attributes & (kAttrVolume | kAttrDirectory))) return kAccessDenied;
+    if (where.exists) return kFileExists;
+    std::unique_ptr<drives::OpenedFile> file;
+    const int error = medium.CreateUnnamed(where.Path(), attributes | kAttrArchive, file);
+    if (error == kInvalidFunction) return kOk;  // not on this drive: made stays false
+    if (error) return error;
+    if (const int full = Remember(std::move(file), drive, true, true, handle)) return full;
+    made = true;
+    return kOk;
+  });
+}
+
+int NameUnnamed(int handle, const std::string& path) {
+  HandleEntry* entry = FileOf(handle);
+  if (!entry) return Finish(kInvalidHandle);
+  // What the request needs of the handle is taken first: the critical-error handler may
+  // open other files.
+  drives::OpenedFile& file = *entry->file;
+  const std::shared_ptr<DriveMedium> opened = entry->medium;
+  return OnPath(path, true, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
+    if (&medium != opened.get()) return kNotSameDevice;
+    Located where;
+    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (!where.leafValid) return kPathNotFound;
+    if (where.IsRoot()) return kAccessDenied;
+    if (where.exists) return kFileExists;
+    return medium.NameUnnamed(file, where.Path());
+  });
+}
+
 int Close(int handle) {
   HandleEntry* entry = FileOf(handle);
   if (!entry) return Finish(kInvalidHandle);

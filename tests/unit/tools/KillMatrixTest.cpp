@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,17 @@ class KillMatrix : public testsupport::KernelDrives {
       if (entry.path().filename().string().find("dosutil-new") != std::string::npos) {
         EXPECT_TRUE(testsupport::FsckClean(entry.path().string()));
       }
+  }
+
+  // Where the host makes files without a name: folder holds no name but those allowed.
+  void ExpectOnlyOnTheHost(const std::string& folder, const std::vector<std::string>& allowed) {
+    const int probe = open((scratch / folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (probe < 0) return;
+    close(probe);
+    for (const auto& entry : fs::directory_iterator(scratch / folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << folder << "/" << name << " left";
+    }
   }
 
   // A whole file through the kernel; "<none>" when it is not there.
@@ -234,6 +246,9 @@ TEST_F(KillMatrix, ACopyLeavesTheDestinationAsBeforeOrComplete) {
                  EXPECT_TRUE(now == big || now == (replacing ? old : "<none>")) << now.size() << " bytes";
                  EXPECT_EQ(scratch.Read("e/BESIDE.TXT"), "beside");
                  EXPECT_TRUE(scratch.Read("c/BIG.DAT") == big);
+                 // A new copy has no name until it is whole: not even kill -9 leaves a
+                 // temporary for the next listing to remove.
+                 if (!replacing) ExpectOnlyOnTheHost("e", {"BESIDE.TXT", "BIG.DAT"});
                  ExpectNoTemporaryAfterListing("E:\\");
                }});
     RunMatrix({"copy onto an image" + kind,

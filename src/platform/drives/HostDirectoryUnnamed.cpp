@@ -1,0 +1,55 @@
+// New files without a name until they are whole on a host-directory drive (UnnamedFiles.h):
+// a copy to a new name is never seen half written, and a stop leaves no temporary behind.
+// A drive of fixed capacity counts its clusters by the files its directories name, so it
+// makes none: its copies go through a named temporary.
+
+#include <cerrno>
+
+#include "platform/drives/ErrnoToDos.h"
+#include "platform/drives/HostDirectoryMedium.h"
+#include "platform/drives/HostDirectoryPlace.h"
+#include "platform/drives/HostFd.h"
+#include "platform/drives/HostOpenFile.h"
+#include "platform/drives/UnnamedFiles.h"
+
+namespace platform::drives {
+
+int HostDirectoryMedium::CreateUnnamed(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
+  if (Capacity() != nullptr) return kInvalidFunction;
+  Place place;
+  if (const int error = Resolve(path, place)) return error;
+  if (place.root || place.exists) return kAccessDenied;
+  const int parent = DirectoryFd(place.dirRel);
+  if (parent < 0) return kInvalidFunction;  // the named way tells why
+  HostFd fd(OpenUnnamed(parent, 0666));
+  if (!fd.open()) return kInvalidFunction;
+  // Attributes the host cannot keep do not undo the file; a device condition does fail it.
+  if (const int error = ApplyAttributes(fd.get(), attributes, place.leafHost, false, true); IsDeviceCondition(error))
+    return error;
+  file = std::make_unique<HostOpenFile>(fd.release(), shared_from_this());
+  return kOk;
+}
+
+int HostDirectoryMedium::NameUnnamed(OpenedFile& file, const DosPath& path) {
+  const auto* unnamed = dynamic_cast<const HostOpenFile*>(&file);
+  if (!unnamed) return kInvalidFunction;
+  Place place;
+  if (const int error = Resolve(path, place)) return error;
+  if (place.root) return kAccessDenied;
+  if (place.exists) return kFileExists;
+  std::string leaf;
+  int parent = -1;
+  if (const int error = ParentForChange(place, parent, leaf)) return error;
+  const bool current = BeforeOwnChange(place.dirRel);
+  Changed();
+  const int error = drives::NameUnnamed(unnamed->Descriptor(), parent, leaf.c_str());
+  if (error == 0) {
+    views_.View(place.dirRel).Add(leaf, false);
+    Patched(place.dirRel, current);
+  }
+  CloseDirectory();  // as after every change of the disk
+  if (error == EEXIST) return kFileExists;
+  return error == 0 ? kOk : HostErrorCode(error, true, true);
+}
+
+}  // namespace platform::drives

@@ -1,0 +1,157 @@
+// Files without a name until they are whole (CreateUnnamed, NameUnnamed): made only on a
+// host directory that counts no clusters, invisible until named, gone when closed without
+// a name, never named over a name taken meanwhile; refused by the host, nothing is made.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/drives/DiskCapacity.h"
+#include "platform/drives/Trash.h"
+#include "platform/drives/UnnamedFiles.h"
+#include "platform/drives/image/ImageMedium.h"
+#include "support/ScratchDrives.h"
+
+namespace drivetest {
+namespace {
+
+using namespace platform::kernel;
+namespace drives = platform::drives;
+namespace fs = std::filesystem;
+
+using testsupport::kDriveC;
+constexpr int kDriveF = 5, kDriveG = 6;
+
+class UnnamedFiles : public testsupport::KernelDrives {
+ protected:
+  void SetUp() override {
+    KernelDrives::SetUp();
+    for (const char* dir : {"c", "f"}) scratch.MakeDir(dir);
+    drives::TrashReport report;
+    ASSERT_EQ(drives::FormatImage(scratch / "g.img", false, *drives::FindDiskFormat("720K"), report), 0);
+    Map({{kDriveC, scratch / "c", false, {}}, {kDriveF, scratch / "f", false, "1.44M"}, {kDriveG, scratch / "g.img", false, {}}});
+    const int probe = open((scratch / "c").c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    hostMakesThem_ = probe >= 0;
+    if (probe >= 0) close(probe);
+  }
+  void TearDown() override {
+    drives::SetUnnamedOpenCallForTests(nullptr);
+    KernelDrives::TearDown();
+  }
+  std::vector<std::string> HostNames(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch / folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  int WriteAll(int handle, const std::string& text) {
+    std::size_t written = 0;
+    return Write(handle, text.data(), text.size(), written);
+  }
+
+  bool hostMakesThem_ = false;
+};
+
+TEST_F(UnnamedFiles, OnlyAHostDirectoryWithoutFixedCapacityMakesThem) {
+  struct Case {
+    const char* path;
+    bool made;
+  };
+  const Case cases[] = {{"C:\\NEW.TXT", true}, {"F:\\NEW.TXT", false}, {"G:\\NEW.TXT", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int lastError = LastError();
+    int handle = -1;
+    bool made = true;
+    ASSERT_EQ(CreateUnnamed(c.path, 0, handle, made), kOk);
+    EXPECT_EQ(made, c.made && hostMakesThem_);
+    EXPECT_EQ(LastError(), lastError);  // a drive that makes none fails nothing
+    if (made) {
+      EXPECT_EQ(Close(handle), kOk);
+    }
+    EXPECT_EQ(Find(std::string(c.path, 3) + "*.*", 0x17), std::vector<std::string>{});
+  }
+}
+
+TEST_F(UnnamedFiles, NoNameUntilNamedThenTheWholeFileWithItsDate) {
+  if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
+  WriteC("BESIDE.TXT", "beside");
+  int handle = -1;
+  bool made = false;
+  ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(WriteAll(handle, "the whole text"), kOk);
+  EXPECT_EQ(HostNames("c"), std::vector<std::string>{"BESIDE.TXT"});
+  const std::uint16_t date = (2003 - 1980) << 9 | 4 << 5 | 17, time = 8 << 11 | 30 << 5 | 10;
+  ASSERT_EQ(SetFileDateTime(handle, date, time), kOk);
+  EXPECT_EQ(NameUnnamed(handle, "C:\\NEW.TXT"), kOk);
+  EXPECT_EQ(Close(handle), kOk);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{"BESIDE.TXT", "NEW.TXT"}));
+  EXPECT_EQ(ReadC("NEW.TXT"), "the whole text");
+  EXPECT_EQ(ReadC("BESIDE.TXT"), "beside");
+  FindData found;
+  ASSERT_EQ(FindFirst("C:\\NEW.TXT", 0x16, found), kOk);  // the 8.3 view knows it at once
+  EXPECT_EQ(found.date, date);
+  EXPECT_EQ(found.time, time);
+  EXPECT_EQ(found.size, 14u);
+}
+
+TEST_F(UnnamedFiles, ClosedWithoutANameNothingIsLeft) {
+  if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
+  WriteC("BESIDE.TXT", "beside");
+  int handle = -1;
+  bool made = false;
+  ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(WriteAll(handle, std::string(100000, 'x')), kOk);
+  EXPECT_EQ(Close(handle), kOk);
+  EXPECT_EQ(HostNames("c"), std::vector<std::string>{"BESIDE.TXT"});
+  EXPECT_EQ(ReadC("BESIDE.TXT"), "beside");
+}
+
+TEST_F(UnnamedFiles, ANameTakenMeanwhileIsNeverReplaced) {
+  if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
+  int handle = -1;
+  bool made = false;
+  ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(WriteAll(handle, "ours"), kOk);
+  WriteC("NEW.TXT", "theirs");  // another program, in between
+  EXPECT_EQ(NameUnnamed(handle, "C:\\NEW.TXT"), kFileExists);
+  EXPECT_EQ(Close(handle), kOk);
+  EXPECT_EQ(HostNames("c"), std::vector<std::string>{"NEW.TXT"});
+  EXPECT_EQ(ReadC("NEW.TXT"), "theirs");
+  // And an existing name is refused before anything is made.
+  EXPECT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kFileExists);
+  EXPECT_FALSE(made);
+}
+
+// The refusals of a file system or kernel without such files.
+int gRefusal = 0;
+int Refuse(int, const char*, int, unsigned) {
+  errno = gRefusal;
+  return -1;
+}
+
+TEST_F(UnnamedFiles, AHostThatRefusesThemMakesNoneAndFailsNothing) {
+  drives::SetUnnamedOpenCallForTests(Refuse);
+  for (const int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    SCOPED_TRACE(refusal);
+    gRefusal = refusal;
+    const int lastError = LastError();
+    int handle = -1;
+    bool made = true;
+    ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(LastError(), lastError);
+    EXPECT_EQ(HostNames("c"), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace drivetest
