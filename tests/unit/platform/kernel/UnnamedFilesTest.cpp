@@ -54,6 +54,15 @@ class UnnamedFiles : public testsupport::KernelDrives {
     return Write(handle, text.data(), text.size(), written);
   }
 
+  // A file without a name for C:\NEW.TXT holding text; its handle, or -1.
+  int Unnamed(const std::string& text) {
+    int handle = -1;
+    bool made = false;
+    if (CreateUnnamed("C:\\NEW.TXT", 0, handle, made) != kOk || !made) return -1;
+    if (WriteAll(handle, text) != kOk) ADD_FAILURE() << "not written";
+    return handle;
+  }
+
   bool hostMakesThem_ = false;
 };
 
@@ -81,11 +90,8 @@ TEST_F(UnnamedFiles, OnlyAHostDirectoryWithoutFixedCapacityMakesThem) {
 TEST_F(UnnamedFiles, NoNameUntilNamedThenTheWholeFileWithItsDate) {
   if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
   WriteC("BESIDE.TXT", "beside");
-  int handle = -1;
-  bool made = false;
-  ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
-  ASSERT_TRUE(made);
-  ASSERT_EQ(WriteAll(handle, "the whole text"), kOk);
+  int handle = Unnamed("the whole text");
+  ASSERT_GE(handle, 0);
   EXPECT_EQ(HostNames("c"), std::vector<std::string>{"BESIDE.TXT"});
   const std::uint16_t date = (2003 - 1980) << 9 | 4 << 5 | 17, time = 8 << 11 | 30 << 5 | 10;
   ASSERT_EQ(SetFileDateTime(handle, date, time), kOk);
@@ -104,11 +110,8 @@ TEST_F(UnnamedFiles, NoNameUntilNamedThenTheWholeFileWithItsDate) {
 TEST_F(UnnamedFiles, ClosedWithoutANameNothingIsLeft) {
   if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
   WriteC("BESIDE.TXT", "beside");
-  int handle = -1;
-  bool made = false;
-  ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
-  ASSERT_TRUE(made);
-  ASSERT_EQ(WriteAll(handle, std::string(100000, 'x')), kOk);
+  int handle = Unnamed(std::string(100000, 'x'));
+  ASSERT_GE(handle, 0);
   EXPECT_EQ(Close(handle), kOk);
   EXPECT_EQ(HostNames("c"), std::vector<std::string>{"BESIDE.TXT"});
   EXPECT_EQ(ReadC("BESIDE.TXT"), "beside");
@@ -116,17 +119,15 @@ TEST_F(UnnamedFiles, ClosedWithoutANameNothingIsLeft) {
 
 TEST_F(UnnamedFiles, ANameTakenMeanwhileIsNeverReplaced) {
   if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
-  int handle = -1;
-  bool made = false;
-  ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
-  ASSERT_TRUE(made);
-  ASSERT_EQ(WriteAll(handle, "ours"), kOk);
+  int handle = Unnamed("ours");
+  ASSERT_GE(handle, 0);
   WriteC("NEW.TXT", "theirs");  // another program, in between
   EXPECT_EQ(NameUnnamed(handle, "C:\\NEW.TXT"), kFileExists);
   EXPECT_EQ(Close(handle), kOk);
   EXPECT_EQ(HostNames("c"), std::vector<std::string>{"NEW.TXT"});
   EXPECT_EQ(ReadC("NEW.TXT"), "theirs");
   // And an existing name is refused before anything is made.
+  bool made = true;
   EXPECT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kFileExists);
   EXPECT_FALSE(made);
 }
