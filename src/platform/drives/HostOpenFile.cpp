@@ -169,6 +169,12 @@ int HostOpenFile::CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_
       return kOk;
     }
     copied += static_cast<std::uint64_t>(n);
+    // A step that moved less than asked has most likely met the end of the source: one
+    // read through memory tells, where another copy_file_range would answer 0 first.
+    if (static_cast<std::size_t>(n) < step) {
+      finished = copied == count;
+      return kOk;
+    }
   }
   return kOk;
 }
