@@ -57,7 +57,7 @@ int WhyCreateWasDenied(ServiceGuard& guard, const std::string& path) {
 class Copy {
  public:
   // unnamed: the destination does not exist, and the copy is made without a name and
-  // named once complete where its drive can (notMade tells where it cannot).
+  // named once complete where its drive can (notMade tells where it was not).
   Copy(std::string& buffer, bool unnamed) : buffer_(buffer), unnamed_(unnamed) {}
 
   bool notMade() const { return notMade_; }
@@ -90,7 +90,6 @@ class Copy {
     if (unnamed_) {
       bool made = false;
       code = guard.Call([&] { return kernel::CreateUnnamed(destinationPath_, kNormalFile, handle, made); });
-      if (code == kernel::kFileExists) return Fail(guard, reason::kAccessDenied);  // it came meanwhile: left alone
       notMade_ = code == kernel::kOk && !made;
       if (notMade_) return CleanUp(guard);
     } else {
@@ -140,9 +139,12 @@ class Copy {
       if (sourceEnded) {
         code = guard.Call([&] { return kernel::SetFileDateTime(destination_, date, time); });
         if (code == kernel::kOk) code = guard.Call([&] { return KeepSourcePermissions(); });
-        if (code == kernel::kOk && unnamed_)
-          code = guard.Call([&] { return kernel::NameUnnamed(destination_, destinationPath_); });
-        if (code == kernel::kFileExists) code = reason::kAccessDenied;  // a name taken meanwhile stays as it is
+        if (code == kernel::kOk && unnamed_) {
+          // Not named (the name was taken meanwhile, or the host links no such file):
+          // the copy goes, unnamed, and the caller's other way meets what is there.
+          notMade_ = guard.Call([&] { return kernel::NameUnnamed(destination_, destinationPath_); }) != kernel::kOk;
+          return;
+        }
         if (code != kernel::kOk) RecordDosError(code);
         return;
       }

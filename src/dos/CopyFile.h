@@ -28,10 +28,11 @@ void CopyFile(const std::string& source, const std::string& destination, std::st
 // The same for a destination that does not exist yet: the copy is made as a file without
 // a name and takes the destination's name only once complete and dated, so that a stop
 // at any moment leaves nothing of it or the whole copy, and a failure leaves nothing at
-// all. A name that appeared meanwhile is never replaced (75, nothing changed). False,
-// with nothing changed and no error, where the destination's drive makes no file without
-// a name (an image, a drive of fixed capacity, a host file system without them): the
-// caller then copies another way.
+// all. False, with nothing changed and no error, where it was not made so: the
+// destination's drive makes no file without a name (an image, a drive of fixed capacity,
+// a host file system without them), the destination is there after all or its name was
+// taken before the copy could be named (nothing is replaced): the caller then copies
+// another way, which meets what is there as it would.
 bool CopyFileAsNew(const std::string& source, const std::string& destination, std::string& buffer);
 
 }  // namespace dos

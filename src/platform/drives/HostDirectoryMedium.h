@@ -65,6 +65,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int DeleteTemporary(const DosPath& path) override;
   // A file made with O_TMPFILE in the directory and linked under its name (UnnamedFiles.h),
   // on a drive that counts no clusters (HostDirectoryUnnamed.cpp).
+  bool MakesUnnamed() override;
   int CreateUnnamed(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
   int NameUnnamed(OpenedFile& file, const DosPath& path) override;
 

@@ -14,6 +14,8 @@
 
 namespace platform::drives {
 
+bool HostDirectoryMedium::MakesUnnamed() { return !readOnly_ && Capacity() == nullptr; }
+
 int HostDirectoryMedium::CreateUnnamed(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
   if (Capacity() != nullptr) return kInvalidFunction;
   Place place;

@@ -173,9 +173,11 @@ int Create(const std::string& path, std::uint8_t attributes, int& handle);
 // For a copy to a name that does not exist yet: a new file that takes its name only once
 // complete (NameUnnamed), opened for reading and writing, with the given attributes
 // (archive always on); closed without a name it goes, and a stop of the program leaves
-// nothing of it. made is false, with nothing done, where the drive makes no such file (an
-// image, a drive of fixed capacity, a host file system without them): the caller writes
-// a temporary instead. 80 when the name exists; otherwise the checks of Create.
+// nothing of it. made is false, with nothing done and no error, where the drive makes no
+// such file (an image, a drive of fixed capacity or write-protected, a host file system
+// without them) or the path is not that of a new file (the name exists, is no 8.3 name,
+// its directory is missing): the caller then goes the way of Create, which meets what is
+// there as it would. A device condition fails it as any request.
 int CreateUnnamed(const std::string& path, std::uint8_t attributes, int& handle, bool& made);
 // The file of a handle from CreateUnnamed takes the name path, of the same drive, and
 // keeps it when closed; 80, nothing replaced, when the name was taken meanwhile.

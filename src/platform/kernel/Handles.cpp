@@ -111,16 +111,19 @@ int Create(const std::string& path, std::uint8_t attributes, int& handle) {
 
 int CreateUnnamed(const std::string& path, std::uint8_t attributes, int& handle, bool& made) {
   made = false;
-  return OnPath(path, true, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
+  int drive = 0;
+  std::string rest;
+  if (SplitDrive(path, drive, rest) != kOk) return kOk;
+  const std::shared_ptr<DriveMedium> medium = drives::DriveAt(drive).medium;
+  if (!medium || medium->WriteProtected() || !medium->MakesUnnamed()) return kOk;
+  // Whatever is not a new file's path is left to the way of Create, which answers it.
+  const auto notHere = [](int error) { return drives::IsDeviceCondition(error) ? error : kOk; };
+  return OnPath(path, true, [&](DriveMedium& onPath, int, const std::string&) -> int {
     Located where;
-    if (const int error = Locate(medium, drive, rest, where)) return error;
-    if (!where.leafValid) return kPathNotFound;
-    if (where.IsRoot() || (attributes & (kAttrVolume | kAttrDirectory))) return kAccessDenied;
-    if (where.exists) return kFileExists;
+    if (const int error = Locate(onPath, drive, rest, where)) return notHere(error);
+    if (!where.leafValid || where.IsRoot() || where.exists || (attributes & (kAttrVolume | kAttrDirectory))) return kOk;
     std::unique_ptr<drives::OpenedFile> file;
-    const int error = medium.CreateUnnamed(where.Path(), attributes | kAttrArchive, file);
-    if (error == kInvalidFunction) return kOk;  // not on this drive: made stays false
-    if (error) return error;
+    if (const int error = onPath.CreateUnnamed(where.Path(), attributes | kAttrArchive, file)) return notHere(error);
     if (const int full = Remember(std::move(file), drive, true, true, handle)) return full;
     made = true;
     return kOk;

@@ -1,6 +1,7 @@
 // One file copied to a name that does not exist yet, on a host directory: made without a
 // name and named when whole; a host that makes no such file gets the copy through a named
-// temporary; a name that another program takes meanwhile is left as it is.
+// temporary; a name that another program takes meanwhile is left as it is, and the copy
+// meets it as the temporary's rename onto it always did.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "dos/ServiceErrorState.h"
 #include "files/CopyOneFile.h"
 #include "platform/drives/UnnamedFiles.h"
+#include "rt/RunTimeErrors.h"
 #include "support/ScrambleRule.h"
 #include "support/ScratchDrives.h"
 
@@ -52,6 +54,7 @@ class CopyOneFile : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
     KernelDrives::SetUp();
+    testsupport::RecordRaisedErrors();
     MapDrives({{testsupport::kDriveC, "c"}, {testsupport::kDriveD, "d"}});
     WriteC("SRC.DAT", kData);
     const timespec times[2] = {{kSourceTime, 0}, {kSourceTime, 0}};
@@ -61,6 +64,7 @@ class CopyOneFile : public testsupport::KernelDrives {
   }
   void TearDown() override {
     drives::SetUnnamedOpenCallForTests(nullptr);
+    rt::SetErrorHandler(nullptr);
     KernelDrives::TearDown();
   }
   void CopyNew() {
@@ -105,7 +109,7 @@ TEST_F(CopyOneFile, AHostWithoutFilesWithoutANameGetsTheCopyThroughATemporary) {
   }
 }
 
-TEST_F(CopyOneFile, ANameTakenWhileTheCopyIsMadeStaysTheirsAsARenameOntoItWould) {
+TEST_F(CopyOneFile, ANameTakenWhileTheCopyIsMadeStaysTheirsAndIsReportedAsARenameOntoItWas) {
   const int probe = open((scratch / "d").c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (probe < 0) GTEST_SKIP() << "the host makes no file without a name here";
   close(probe);
@@ -115,6 +119,7 @@ TEST_F(CopyOneFile, ANameTakenWhileTheCopyIsMadeStaysTheirsAsARenameOntoItWould)
   EXPECT_EQ(gOpens, 1);
   ASSERT_TRUE(dos::DosFailed());
   EXPECT_EQ(dos::GetDosError(), 75);
+  EXPECT_EQ(testsupport::TakeRaised(), std::vector<int>{75});  // the refused rename's own report
   EXPECT_EQ(scratch.Read("d/SRC.DAT"), "theirs");
   EXPECT_EQ(NamesOfD(), (std::vector<std::string>{"BESIDE.TXT", "SRC.DAT"}));
   EXPECT_TRUE(ReadC("SRC.DAT") == kData);

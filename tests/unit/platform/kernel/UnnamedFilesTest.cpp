@@ -1,6 +1,7 @@
 // Files without a name until they are whole (CreateUnnamed, NameUnnamed): made only on a
-// host directory that counts no clusters, invisible until named, gone when closed without
-// a name, never named over a name taken meanwhile; refused by the host, nothing is made.
+// writable host directory that counts no clusters, for a new name, invisible until named,
+// gone when closed without a name, never named over a name taken meanwhile; refused by the
+// host, nothing is made and nothing fails.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -126,9 +127,9 @@ TEST_F(UnnamedFiles, ANameTakenMeanwhileIsNeverReplaced) {
   EXPECT_EQ(Close(handle), kOk);
   EXPECT_EQ(HostNames("c"), std::vector<std::string>{"NEW.TXT"});
   EXPECT_EQ(ReadC("NEW.TXT"), "theirs");
-  // And an existing name is refused before anything is made.
+  // And for a name that exists nothing is made, for Create to answer.
   bool made = true;
-  EXPECT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kFileExists);
+  EXPECT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
   EXPECT_FALSE(made);
 }
 
