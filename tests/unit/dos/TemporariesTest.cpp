@@ -111,6 +111,27 @@ bool AwaitByte(int fd, char& byte) {
   return poll(&ready, 1, 10000) == 1 && read(fd, &byte, 1) == 1;
 }
 
+// The mark of the temporary in root entry slot of a 1.44M image, taken (F_WRLCK) or let go
+// of (F_UNLCK) through fd, another open of the image (the test below tells the offset).
+bool LockEntryMark(int fd, short type, int slot) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>((std::uint64_t{1} << 62) + 0x2600 + 32 * slot);
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The record of a replace under way, in the state folder: "replace-" and the 64-bit FNV-1a
+// hash of the temporary's path, low nibble first.
+std::string RecordPath(const std::string& temporary) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : temporary) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  std::string name = "replace-";
+  for (int i = 0; i < 16; ++i, hash >>= 4) name += "0123456789abcdef"[hash & 0xF];
+  return std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil/" + name + ".record";
+}
+
 // A second instance of the module, forked: it writes a temporary and closes it, not
 // renamed yet (a copy's last moment before its rename), says so, and holds it until it is
 // told to end (ten seconds at most) or killed.
@@ -212,27 +233,19 @@ TEST_F(Temporaries, ATemporaryAnotherProcessIsWritingOnTheImageSurvivesTheSweepT
 // (a sweep elsewhere is deleting it) and keeps it from this sweep; the mark of a temporary
 // written here holds till it takes its final name.
 TEST_F(Temporaries, AnImageTemporarysMarkIsTheBytePastTheEndThatItsEntrysOffsetNames) {
-  const auto lockSlot = [&](int fd, short type, int slot) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>((std::uint64_t{1} << 62) + 0x2600 + 32 * slot);
-    lock.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-  };
   const int elsewhere = open(image_.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(elsewhere, 0);
-  ASSERT_TRUE(lockSlot(elsewhere, F_WRLCK, 0));
+  ASSERT_TRUE(LockEntryMark(elsewhere, F_WRLCK, 0));
   int handle = 0;
   EXPECT_EQ(kernel::Create("A:\\~DU00001.$$$", 0, handle), kernel::kAccessDenied);
   ASSERT_EQ(WriteFile("A:\\~DU00002.$$$", "second entry"), 0);
-  EXPECT_FALSE(lockSlot(elsewhere, F_WRLCK, 1));  // marked here
+  EXPECT_FALSE(LockEntryMark(elsewhere, F_WRLCK, 1));  // marked here
   ASSERT_EQ(kernel::Rename("A:\\~DU00002.$$$", "A:\\TWO.TXT"), 0);
-  EXPECT_TRUE(lockSlot(elsewhere, F_WRLCK, 1));  // let go of with its final name
-  ASSERT_TRUE(lockSlot(elsewhere, F_UNLCK, 1));
+  EXPECT_TRUE(LockEntryMark(elsewhere, F_WRLCK, 1));  // let go of with its final name
+  ASSERT_TRUE(LockEntryMark(elsewhere, F_UNLCK, 1));
   dos::RemoveModuleTemporaries("A:\\");
   EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"~DU00001.$$$", "TWO.TXT"}));
-  ASSERT_TRUE(lockSlot(elsewhere, F_UNLCK, 0));
+  ASSERT_TRUE(LockEntryMark(elsewhere, F_UNLCK, 0));
   dos::RemoveModuleTemporaries("A:\\");
   EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"TWO.TXT"}));
   EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::TWO.TXT"}).out, "second entry");
@@ -274,13 +287,6 @@ TEST_F(Temporaries, OnlyADriveThatCannotReplaceInOneStepRecordsThePendingRename)
 // listing gives the temporary its name instead of removing it. A record that is not the
 // temporary's own (another file since) does not.
 TEST_F(Temporaries, AReplaceStoppedAfterTheDeleteIsFinishedByTheNextListing) {
-  const auto recordPath = [](const std::string& temporary) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : temporary) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    std::string name = "replace-";
-    for (int i = 0; i < 16; ++i, hash >>= 4) name += "0123456789abcdef"[hash & 0xF];
-    return std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil/" + name + ".record";
-  };
   ASSERT_NE(std::getenv("XDG_STATE_HOME"), nullptr);
   std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil");
   ASSERT_EQ(WriteFile("A:\\~DU00001.$$$", "complete copy"), 0);
@@ -288,20 +294,63 @@ TEST_F(Temporaries, AReplaceStoppedAfterTheDeleteIsFinishedByTheNextListing) {
   std::string identity;
   ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", identity), 0);
   scratch.Write("record-one", "from=A:\\~DU00001.$$$\nto=A:\\ONE.TXT\nidentity=" + identity + "\n");
-  std::filesystem::copy_file(scratch / "record-one", recordPath("A:\\~DU00001.$$$"));
+  std::filesystem::copy_file(scratch / "record-one", RecordPath("A:\\~DU00001.$$$"));
   scratch.Write("record-two", "from=A:\\~DU00002.$$$\nto=A:\\TWO.TXT\nidentity=image:elsewhere:1:0\n");
-  std::filesystem::copy_file(scratch / "record-two", recordPath("A:\\~DU00002.$$$"));
+  std::filesystem::copy_file(scratch / "record-two", RecordPath("A:\\~DU00002.$$$"));
   dos::RemoveModuleTemporaries("A:\\");
   EXPECT_EQ(Find("A:\\*.*"), (std::vector<std::string>{"ONE.TXT"}));
   EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "complete copy");
-  EXPECT_FALSE(std::filesystem::exists(recordPath("A:\\~DU00001.$$$")));
-  EXPECT_FALSE(std::filesystem::exists(recordPath("A:\\~DU00002.$$$")));
+  EXPECT_FALSE(std::filesystem::exists(RecordPath("A:\\~DU00001.$$$")));
+  EXPECT_FALSE(std::filesystem::exists(RecordPath("A:\\~DU00002.$$$")));
   EXPECT_TRUE(testsupport::FsckClean(image_));
   // A replace that ran to its end leaves no record.
   ASSERT_EQ(WriteFile("A:\\~DU00003.$$$", "newer"), 0);
   dos::ReplaceFile("A:\\~DU00003.$$$", "A:\\ONE.TXT");
   EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "newer");
-  EXPECT_FALSE(std::filesystem::exists(recordPath("A:\\~DU00003.$$$")));
+  EXPECT_FALSE(std::filesystem::exists(RecordPath("A:\\~DU00003.$$$")));
+}
+
+// Another instance on the same image that is replacing a file holds its temporary marked
+// from its create to its rename, and its record names the pending rename all that while.
+// The sweep here leaves both: neither renaming the temporary while the older file is still
+// to be deleted there or already gone (the writer renames it itself), nor dropping the
+// record, which alone gives the complete copy its name should the writer be stopped
+// between its delete and its rename. Once the mark is gone the next sweep finishes it.
+TEST_F(Temporaries, ASweepLeavesTheTemporaryAndTheRecordOfAReplaceUnderWayElsewhere) {
+  ASSERT_NE(std::getenv("XDG_STATE_HOME"), nullptr);
+  std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil");
+  // Put there by mtools, in this order: no mark of this process, the temporary first.
+  scratch.Write("copy", "complete copy");
+  scratch.Write("older", "older");
+  for (const auto& [from, to] : {std::pair{"copy", "::~DU00001.$$$"}, std::pair{"older", "::ONE.TXT"}})
+    ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", image_, scratch / from, to}).status, 0) << to;
+  std::string identity;
+  ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", identity), 0);
+  const std::string record = RecordPath("A:\\~DU00001.$$$");
+  scratch.Write("record", "from=A:\\~DU00001.$$$\nto=A:\\ONE.TXT\nidentity=" + identity + "\n");
+  std::filesystem::copy_file(scratch / "record", record);
+  const int elsewhere = open(image_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(elsewhere, 0);
+  ASSERT_TRUE(LockEntryMark(elsewhere, F_WRLCK, 0));
+  // The writer has not deleted the older file yet; then it has.
+  for (const bool olderThere : {true, false}) {
+    SCOPED_TRACE(olderThere ? "before the delete" : "after the delete");
+    if (!olderThere) {
+      ASSERT_EQ(kernel::Delete("A:\\ONE.TXT"), 0);
+    }
+    dos::RemoveModuleTemporaries("A:\\");
+    EXPECT_EQ(Find("A:\\*.*", 0x17), olderThere ? (std::vector<std::string>{"~DU00001.$$$", "ONE.TXT"})
+                                                 : (std::vector<std::string>{"~DU00001.$$$"}));
+    EXPECT_EQ(ReadFile("A:\\~DU00001.$$$"), "complete copy");
+    EXPECT_TRUE(std::filesystem::exists(record));
+  }
+  // The writer is stopped before its rename: its mark goes, its record stays.
+  close(elsewhere);
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"ONE.TXT"}));
+  EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "complete copy");
+  EXPECT_FALSE(std::filesystem::exists(record));
+  EXPECT_TRUE(testsupport::FsckClean(image_));
 }
 
 }  // namespace
