@@ -83,13 +83,11 @@ void RemoveModuleTemporaries(const std::string& directory) {
         found.push_back(entry.name);
     }
     for (const std::string& name : found) {
+      // One in flight elsewhere stays, and so does the record of its replace under way.
       const std::string path = directory + name, target = PendingTarget(guard, path);
-      if (target.empty()) {
-        guard.Call([&] { return kernel::DeleteTemporary(path); });  // one in flight elsewhere stays
-      } else {
-        guard.Call([&] { return kernel::Rename(path, target); });  // complete: it takes its name
-      }
-      kernel::RemoveStateRecord(PendingName(path));
+      const int code = target.empty() ? guard.Call([&] { return kernel::DeleteTemporary(path); })
+                                      : guard.Call([&] { return kernel::RenameTemporary(path, target); });
+      if (code == kernel::kOk) kernel::RemoveStateRecord(PendingName(path));
     }
   });
   DosErrorNumber = error;  // a clean-up changes nothing of what the caller reports

@@ -19,8 +19,9 @@ std::string FreeTemporaryName(const std::string& directory);
 
 // Removes the temporaries left in directory (ending in "\"): files of the form alone,
 // hidden and system ones too; read-only ones and directories stay. One that a replace left
-// complete after the older file had gone (see ReplaceFile) takes its name instead. Nothing
-// is reported: a directory that cannot be read or changed keeps them.
+// complete after the older file had gone (see ReplaceFile) takes its name instead. One that
+// another program has marked in use stays, with the record of its replace. Nothing is
+// reported: a directory that cannot be read or changed keeps them.
 void RemoveModuleTemporaries(const std::string& directory);
 
 // from (a complete file) takes the name of the existing file to in the same directory,

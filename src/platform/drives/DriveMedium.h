@@ -192,11 +192,13 @@ class DriveMedium {
   // on the file itself, or for an image on the image file) until it is renamed or deleted,
   // or this program ends; an existing file another program has marked is refused
   // (kAccessDenied). DeleteTemporary deletes an existing file unless another program has
-  // it marked (kAccessDenied). By default Create and Delete, unmarked.
+  // it marked (kAccessDenied), and RenameTemporary renames one on the same terms (a stop's
+  // complete copy taking its name). By default Create, Delete and Rename, unmarked.
   virtual int CreateTemporary(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
     return Create(path, attributes, file);
   }
   virtual int DeleteTemporary(const DosPath& path) { return Delete(path); }
+  virtual int RenameTemporary(const DosPath& from, const DosPath& to) { return Rename(from, to); }
   // A new file without a name until it is whole, for a copy to a name that does not exist
   // yet. MakesUnnamed (outside a request) tells whether the disk makes them at all: not an
   // image, nor a drive of fixed capacity, whose clusters are counted by the names its

@@ -72,17 +72,28 @@ int RemoveDirectory(const std::string& path) {
   });
 }
 
-int Rename(const std::string& from, const std::string& to) {
+namespace {
+
+// A temporary (a file of the form alone) is renamed under its mark.
+int RenameEntry(const std::string& from, const std::string& to, bool temporary) {
   return OnTwoPaths(from, to, [&](DriveMedium& medium, int drive, const Located& old, const Located& dest) -> int {
     if (!old.leafValid || !old.exists) return kFileNotFound;
     if (old.IsRoot()) return kAccessDenied;
     if (!dest.leafValid || dest.IsRoot() || dest.exists) return kAccessDenied;  // never replaced
     if (old.info.directory && dest.dir != old.dir) return kAccessDenied;      // directories do not move
-    if (const int error = medium.Rename(old.Path(), dest.Path())) return error;
+    if (temporary && (old.info.directory || !IsTemporaryName(old.leaf))) return kAccessDenied;
+    const int error = temporary ? medium.RenameTemporary(old.Path(), dest.Path()) : medium.Rename(old.Path(), dest.Path());
+    if (error != kOk) return error;
     if (old.info.directory) FollowRename(drive, old.Dos(), dest.Dos());
     return kOk;
   });
 }
+
+}  // namespace
+
+int Rename(const std::string& from, const std::string& to) { return RenameEntry(from, to, false); }
+
+int RenameTemporary(const std::string& from, const std::string& to) { return RenameEntry(from, to, true); }
 
 int ReplaceFile(const std::string& from, const std::string& to) {
   return OnTwoPaths(from, to, [&](DriveMedium& medium, int, const Located& old, const Located& dest) -> int {

@@ -22,6 +22,8 @@ int FreeTemporaryPath(const std::string& directory, std::string& path);
 // its drive is shared with other programs (a host directory): until it is renamed or
 // deleted, or the program ends. DeleteTemporary deletes a file of the form as Delete
 // does, unless another program has it marked: 5 then, as for a name of another form.
+// RenameTemporary renames one as Rename does, on the same terms.
 int DeleteTemporary(const std::string& path);
+int RenameTemporary(const std::string& from, const std::string& to);
 
 }  // namespace platform::kernel

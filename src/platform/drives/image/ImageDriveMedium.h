@@ -42,6 +42,7 @@ class ImageDriveMedium : public DriveMedium {
   int Delete(const DosPath& path) override;
   int CreateTemporary(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) override;
   int DeleteTemporary(const DosPath& path) override;
+  int RenameTemporary(const DosPath& from, const DosPath& to) override;
   int SetAttributes(const DosPath& path, const EntryInfo& current, std::uint8_t attributes) override;
   int SetDirectoryDateTime(const DosPath& path, std::uint16_t date, std::uint16_t time) override;
 
@@ -69,6 +70,9 @@ class ImageDriveMedium : public DriveMedium {
   // The mark of the file at path, if this program holds one, let go of once change (a
   // rename or delete of it) has succeeded.
   int EndingMark(const DosPath& path, const std::function<int()>& change);
+  // change (a delete or rename of the temporary at path) under its mark: as any change of
+  // a file for one of this program's own, refused for one another program holds marked.
+  int UnderMark(const DosPath& path, const std::function<int()>& change);
 
   ImageMedium image_;
   ImageMarks marks_;

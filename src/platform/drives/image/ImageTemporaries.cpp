@@ -45,15 +45,23 @@ int ImageDriveMedium::CreateTemporary(const DosPath& path, std::uint8_t attribut
 
 // A temporary of this program's own goes as any file does (refused while open); another's
 // only under its mark, taken here without waiting, so that one in flight stays.
-int ImageDriveMedium::DeleteTemporary(const DosPath& path) {
+int ImageDriveMedium::UnderMark(const DosPath& path, const std::function<int()>& change) {
   std::uint64_t entry = 0;
   if (const int error = EntryOf(path, entry)) return error;
-  if (marks_.Holds(entry)) return Delete(path);
+  if (marks_.Holds(entry)) return EndingMark(path, change);
   const InUseMark mark = marks_.Take(entry);
   if (mark == InUseMark::kHeldElsewhere) return kAccessDenied;
-  const int error = volume_->Delete(path);
+  const int error = change();
   if (mark == InUseMark::kTaken) marks_.Release(entry);
   return error;
+}
+
+int ImageDriveMedium::DeleteTemporary(const DosPath& path) {
+  return UnderMark(path, [&] { return volume_->Delete(path); });
+}
+
+int ImageDriveMedium::RenameTemporary(const DosPath& from, const DosPath& to) {
+  return UnderMark(from, [&] { return volume_->Rename(from, to); });
 }
 
 }  // namespace platform::drives
