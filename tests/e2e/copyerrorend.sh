@@ -3,7 +3,7 @@
 # demo set-up. CLOCK.EXE is copied to A:, where a directory of that name stands: the copy is
 # written whole under a temporary name, the rename onto the name fails, and the error
 # screen waits with the temporary still there. SIGTERM, SIGHUP, and the terminal closed
-# (its pane killed) each end the program at once: within 10 s, by that signal, the terminal
+# (its pane killed, with hang-ups ignored too) each end the program at once: within 10 s, by that signal, the terminal
 # given back as found (stty -a, the normal screen, no mouse reporting, the cursor shown),
 # no temporary on A: and A: as it was (mdir, fsck.fat -n), no media file left in $TMPDIR.
 # Usage: bash copyerrorend.sh <path-to-dosutil> <bin-dir>
@@ -86,9 +86,20 @@ for sig in TERM HUP; do
   tmx kill-server
 done
 
-# The terminal closed under the program: its pane is killed.
+# The terminal closed under the program: its pane is killed. Also with hang-ups ignored
+# (as under nohup): the program cannot go on without its terminal, and ends as a hang-up
+# ends it, status 129, once the copy is gone.
 start_copy "closed terminal"
 tmx kill-server
 wait_gone_process "closed terminal"
 check_target "closed terminal"
+
+echo "trap '' HUP; bash $q/launch.sh; echo \$? >$q/ended" >"$work/run.sh"
+start_copy "closed terminal, hang-ups ignored"
+tmx kill-server
+wait_gone_process "closed terminal, hang-ups ignored"
+wait_file "$work/ended" "closed terminal, hang-ups ignored: no status was recorded"
+status=$(cat "$work/ended")
+[ "$status" = 129 ] || fail "closed terminal, hang-ups ignored: the program ended with status $status"
+check_target "closed terminal, hang-ups ignored"
 echo "PASS"
