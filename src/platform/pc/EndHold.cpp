@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace platform::pc {
 
@@ -12,6 +13,7 @@ constexpr std::array kHeld = {SIGTERM, SIGHUP, SIGINT};
 
 int depth = 0;
 volatile sig_atomic_t noted = 0;
+bool terminalLost = false;
 struct sigaction before[kHeld.size()];
 void (*volatile wakeUp)() = nullptr;
 
@@ -25,6 +27,7 @@ void Note(int sig) {
 EndHold::EndHold() {
   if (depth++ > 0) return;
   noted = 0;
+  terminalLost = false;
   struct sigaction hold {};
   hold.sa_handler = Note;
   sigemptyset(&hold.sa_mask);
@@ -43,10 +46,18 @@ EndHold::~EndHold() {
     noted = 0;
     raise(sig);
   }
+  if (terminalLost) std::exit(128 + SIGHUP);  // no terminal to go on with
 }
 
 bool EndRequested() { return depth > 0 && noted != 0; }
 
 void WakeOnEndRequest(void (*wake)()) { wakeUp = wake; }
+
+bool HoldTerminalLoss() {
+  if (depth == 0) return false;
+  if (noted == 0) noted = SIGHUP;
+  terminalLost = true;
+  return true;
+}
 
 }  // namespace platform::pc

@@ -25,4 +25,11 @@ bool EndRequested();
 // EndRequested. None until a back end sets it.
 void WakeOnEndRequest(void (*wake)());
 
+// The terminal is gone (a hang-up, a read that fails) while a hold lives: noted as an end
+// request as a hang-up is, also where hang-ups are ignored (nohup), since the program cannot
+// go on without its terminal. When the last hold goes, the noted signal takes its course
+// and, should the program still run (its signal ignored), it exits with 128 + SIGHUP.
+// False when no hold lives: nothing is noted, and the caller ends the program itself.
+bool HoldTerminalLoss();
+
 }  // namespace platform::pc

@@ -323,12 +323,12 @@ class TerminalBackend final : public Backend {
   }
 
   // Without its terminal the program cannot go on: end as a hang-up ends it, also when
-  // hang-ups are ignored (nohup), rather than poll a dead terminal for ever. Where the
-  // hang-up is held (a file half written: pc/EndHold.h), it returns: the wait for input
-  // ends, the holder stops where every file is whole, and the hang-up then takes its course.
+  // hang-ups are ignored (nohup), rather than poll a dead terminal for ever. Under a hold
+  // (a file half written: pc/EndHold.h), ignored or not, it returns: the wait for input
+  // ends, the holder stops where every file is whole, and the program then ends so.
   void HungUp() {
     std::raise(SIGHUP);
-    if (pc::EndRequested()) return;
+    if (pc::HoldTerminalLoss()) return;
     std::exit(128 + SIGHUP);
   }
 

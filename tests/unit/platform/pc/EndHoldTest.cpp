@@ -86,4 +86,28 @@ TEST(EndHold, ANotedSignalWakesTheWaitForInput) {
             0);
 }
 
+// A terminal lost under a hold is held as a hang-up, and the program ends when the last
+// hold goes: by the hang-up's old action, or with status 129 where hang-ups are ignored
+// (nohup). Without a hold nothing is noted: the caller ends the program itself.
+TEST(EndHold, ATerminalLostUnderAHoldEndsTheProgramWhenTheLastHoldGoes) {
+  for (const bool ignored : {false, true}) {
+    const int status = InChild([ignored] {
+      if (ignored) signal(SIGHUP, SIG_IGN);
+      if (platform::pc::HoldTerminalLoss() || platform::pc::EndRequested()) _exit(1);
+      {
+        platform::pc::EndHold outer;
+        {
+          platform::pc::EndHold inner;
+          raise(SIGHUP);  // what the back end does first
+          if (!platform::pc::HoldTerminalLoss()) _exit(2);
+          if (!platform::pc::EndRequested()) _exit(3);
+        }
+        if (!platform::pc::EndRequested()) _exit(4);
+      }
+      _exit(5);  // never reached
+    });
+    EXPECT_EQ(status, ignored ? 128 + SIGHUP : kEndedByTheOldAction + 1) << (ignored ? "ignored" : "held");
+  }
+}
+
 }  // namespace
