@@ -42,19 +42,30 @@ std::string RecordText(const std::string& from, const std::string& to, const std
   return "from=" + Capitals(from) + "\nto=" + Capitals(to) + "\nidentity=" + identity + "\n";
 }
 
-// The name a temporary left behind was to take: the target of a replace that stopped
-// between deleting the older file and renaming the complete one (a drive that cannot do
-// both in one step), when the record is the temporary's own and the target is gone.
-std::string PendingTarget(ServiceGuard& guard, const std::string& temporary) {
+// The target named by the record of a replace under way for this temporary, when the
+// record is the temporary's own; false without one.
+bool OwnRecord(const std::string& temporary, std::string& target) {
   std::string text;
-  if (!kernel::ReadStateRecord(PendingName(temporary), text)) return {};
+  if (!kernel::ReadStateRecord(PendingName(temporary), text)) return false;
   const std::size_t to = text.find("\nto="), identity = text.find("\nidentity=");
-  if (to == std::string::npos || identity == std::string::npos) return {};
-  const std::string target = text.substr(to + 4, identity - to - 4);
-  if (text != RecordText(temporary, target, Identity(temporary))) return {};
+  if (to == std::string::npos || identity == std::string::npos) return false;
+  target = text.substr(to + 4, identity - to - 4);
+  return text == RecordText(temporary, target, Identity(temporary));
+}
+
+// What the sweep does with a temporary left behind: with its own record and its target gone,
+// a replace stopped between deleting the older file and renaming the complete one (a drive
+// that cannot do both in one step): it takes the target's name; otherwise it goes. Either
+// is refused for one in flight elsewhere, which stays with its record, the record of its
+// replace under way; a record not the temporary's own goes anyway.
+void SweepTemporary(ServiceGuard& guard, const std::string& path) {
+  std::string target;
+  const bool own = OwnRecord(path, target);
   std::uint8_t attributes = 0;
-  if (guard.Call([&] { return kernel::GetAttributes(target, attributes); }) != kernel::kFileNotFound) return {};
-  return target;
+  const bool targetGone = own && guard.Call([&] { return kernel::GetAttributes(target, attributes); }) == kernel::kFileNotFound;
+  const int code = targetGone ? guard.Call([&] { return kernel::RenameTemporary(path, target); })
+                              : guard.Call([&] { return kernel::DeleteTemporary(path); });
+  if (code == kernel::kOk || !own) kernel::RemoveStateRecord(PendingName(path));
 }
 
 }  // namespace
@@ -82,13 +93,7 @@ void RemoveModuleTemporaries(const std::string& directory) {
       if ((entry.attributes & (kernel::kAttrReadOnly | kernel::kAttrDirectory)) == 0 && IsModuleTemporary(entry.name))
         found.push_back(entry.name);
     }
-    for (const std::string& name : found) {
-      // One in flight elsewhere stays, and so does the record of its replace under way.
-      const std::string path = directory + name, target = PendingTarget(guard, path);
-      const int code = target.empty() ? guard.Call([&] { return kernel::DeleteTemporary(path); })
-                                      : guard.Call([&] { return kernel::RenameTemporary(path, target); });
-      if (code == kernel::kOk) kernel::RemoveStateRecord(PendingName(path));
-    }
+    for (const std::string& name : found) SweepTemporary(guard, directory + name);
   });
   DosErrorNumber = error;  // a clean-up changes nothing of what the caller reports
 }

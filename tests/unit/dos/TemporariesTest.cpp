@@ -322,16 +322,23 @@ TEST_F(Temporaries, ASweepLeavesTheTemporaryAndTheRecordOfAReplaceUnderWayElsewh
   // Put there by mtools, in this order: no mark of this process, the temporary first.
   scratch.Write("copy", "complete copy");
   scratch.Write("older", "older");
-  for (const auto& [from, to] : {std::pair{"copy", "::~DU00001.$$$"}, std::pair{"older", "::ONE.TXT"}})
+  scratch.Write("other", "another copy");
+  for (const auto& [from, to] : {std::pair{"copy", "::~DU00001.$$$"}, std::pair{"older", "::ONE.TXT"},
+                                 std::pair{"other", "::~DU00002.$$$"}})
     ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", image_, scratch / from, to}).status, 0) << to;
   std::string identity;
   ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", identity), 0);
   const std::string record = RecordPath("A:\\~DU00001.$$$");
   scratch.Write("record", "from=A:\\~DU00001.$$$\nto=A:\\ONE.TXT\nidentity=" + identity + "\n");
   std::filesystem::copy_file(scratch / "record", record);
+  // A record that is not its temporary's own goes, the temporary in flight or not.
+  const std::string otherRecord = RecordPath("A:\\~DU00002.$$$");
+  scratch.Write("other-record", "from=A:\\~DU00002.$$$\nto=A:\\TWO.TXT\nidentity=image:elsewhere:1:0\n");
+  std::filesystem::copy_file(scratch / "other-record", otherRecord);
   const int elsewhere = open(image_.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(elsewhere, 0);
   ASSERT_TRUE(LockEntryMark(elsewhere, F_WRLCK, 0));
+  ASSERT_TRUE(LockEntryMark(elsewhere, F_WRLCK, 2));
   // The writer has not deleted the older file yet; then it has.
   for (const bool olderThere : {true, false}) {
     SCOPED_TRACE(olderThere ? "before the delete" : "after the delete");
@@ -339,10 +346,11 @@ TEST_F(Temporaries, ASweepLeavesTheTemporaryAndTheRecordOfAReplaceUnderWayElsewh
       ASSERT_EQ(kernel::Delete("A:\\ONE.TXT"), 0);
     }
     dos::RemoveModuleTemporaries("A:\\");
-    EXPECT_EQ(Find("A:\\*.*", 0x17), olderThere ? (std::vector<std::string>{"~DU00001.$$$", "ONE.TXT"})
-                                                 : (std::vector<std::string>{"~DU00001.$$$"}));
+    EXPECT_EQ(Find("A:\\*.*", 0x17), olderThere ? (std::vector<std::string>{"~DU00001.$$$", "ONE.TXT", "~DU00002.$$$"})
+                                                 : (std::vector<std::string>{"~DU00001.$$$", "~DU00002.$$$"}));
     EXPECT_EQ(ReadFile("A:\\~DU00001.$$$"), "complete copy");
     EXPECT_TRUE(std::filesystem::exists(record));
+    EXPECT_FALSE(std::filesystem::exists(otherRecord));
   }
   // The writer is stopped before its rename: its mark goes, its record stays.
   close(elsewhere);
