@@ -157,6 +157,34 @@ TEST_F(ImageDrive, OneImageInTwoDrivesOrTwiceInOneIsOneDisk) {
   EXPECT_TRUE(k::SameFile("C:\\OPEN.TXT", "C:\\open.txt"));
 }
 
+// The same image under other spellings of its path (through "..", a link to it) is one
+// disk all the same: its files are the same files, with one identity, under every letter
+// (a copy onto itself is refused by that, a replace's record found by it), and a file of
+// another image with the same name in the same place is another file.
+TEST_F(ImageDrive, OneImageUnderAnotherSpellingOfItsPathIsOneDisk) {
+  scratch.MakeDir("sub");
+  ASSERT_EQ(symlink(image_.c_str(), (scratch / "link.img").c_str()), 0);
+  const std::string other = scratch / "b.img";
+  drives::TrashReport report;
+  ASSERT_EQ(drives::FormatImage(other, false, *drives::FindDiskFormat("1.44M"), report), 0);
+  for (const std::string& spelling : {std::string(scratch / "sub/../a.img"), std::string(scratch / "link.img")}) {
+    SCOPED_TRACE(spelling);
+    Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}, {1, spelling, false, {}}, {3, other, false, {}}});
+    ASSERT_EQ(WriteFile("A:\\SAME.TXT", "precious"), 0);
+    ASSERT_EQ(WriteFile("D:\\SAME.TXT", "another"), 0);
+    EXPECT_TRUE(k::SameFile("A:\\SAME.TXT", "B:\\SAME.TXT"));
+    EXPECT_TRUE(k::SameFile("B:\\SAME.TXT", "A:\\SAME.TXT"));
+    EXPECT_FALSE(k::SameFile("A:\\SAME.TXT", "D:\\SAME.TXT"));
+    std::string viaA, viaB;
+    ASSERT_EQ(k::FileIdentityText("A:\\SAME.TXT", viaA), 0);
+    ASSERT_EQ(k::FileIdentityText("B:\\SAME.TXT", viaB), 0);
+    EXPECT_EQ(viaA, viaB);
+    EXPECT_EQ(ReadFile("B:\\SAME.TXT"), "precious");
+    ASSERT_EQ(k::Delete("A:\\SAME.TXT"), 0);
+    ASSERT_EQ(k::Delete("D:\\SAME.TXT"), 0);
+  }
+}
+
 TEST_F(ImageDrive, FormatMakesAFreshImageAndPutsTheOldOneInTheTrash) {
   setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
   ASSERT_EQ(WriteFile("A:\\OLD.TXT", "old"), 0);
