@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/drives/DosTime.h"
@@ -205,6 +206,15 @@ int ImageDriveMedium::WriteWholeImage(const ImageSource& source, drives::TrashRe
   image_.Eject();
   marks_.ReleaseAll();
   return CopyImage(source, image_.path(), image_.ReadOnly(), report);
+}
+
+std::string ImageDriveMedium::IdentitySpace() const {
+  std::string resolved = image_.path();
+  if (char* real = resolved.empty() ? nullptr : realpath(resolved.c_str(), nullptr)) {
+    resolved = real;
+    std::free(real);
+  }
+  return "image:" + resolved;
 }
 
 int ImageDriveMedium::Identify(const DosPath& path, FileIdentity& identity) {

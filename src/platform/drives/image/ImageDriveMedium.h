@@ -53,7 +53,9 @@ class ImageDriveMedium : public DriveMedium {
   const DiskFormat* Capacity() override;
   int Format(const DiskFormat& format, drives::TrashReport& report) override;
   int Identify(const DosPath& path, FileIdentity& identity) override;
-  std::string IdentitySpace() const override { return "image:" + image_.path(); }
+  // The image's path as the host resolves it (no "..", no link), so that every spelling of
+  // one image's path is one space; the path as given where it names nothing.
+  std::string IdentitySpace() const override;
 
   const std::string& ImagePath() const { return image_.path(); }
   // A hard-disk image's partition (ImageMedium.h): no diskette to format or copy whole.
