@@ -214,6 +214,49 @@ TEST_F(FatVolumeTest, AWrittenFilesEntryReachesTheImageWhenItIsClosed) {
   EXPECT_EQ(entry.time, kLater.time);
 }
 
+// A file made under a new name is on the disk from its create, as DOS makes it: another
+// program's change of the image before its close, and the volume read afresh for the next
+// request (as the drive does when it sees the change), never make a close that succeeds
+// leave no file. Files beside it stay as they are.
+TEST_F(FatVolumeTest, ANewFileClosedWithoutErrorIsOnTheImageAfterAnOutsideChange) {
+  ASSERT_EQ(PutFile(*volume_, {"OLD.TXT"}, "old"), kOk);
+  File file;
+  ASSERT_EQ(volume_->Create({"EMPTY.TXT"}, 0, kStamp, file), kOk);
+  scratch_.Write("other.txt", "other");
+  usleep(10000);  // a modification time of its own
+  ASSERT_EQ(RunTool("mcopy", {"-i", image_, scratch_ / "other.txt", "::OTHER.TXT"}).status, 0);
+  volume_->Retire();
+  const int closed = volume_->Close(file);
+  const std::string listing = RunTool("mdir", {"-b", "-i", image_, "::"}).out;
+  if (closed == kOk) {
+    EXPECT_NE(listing.find("::/EMPTY.TXT"), std::string::npos) << listing;
+  }
+  EXPECT_EQ(RunTool("mtype", {"-i", image_, "::OTHER.TXT"}).out, "other");
+  EXPECT_EQ(RunTool("mtype", {"-i", image_, "::OLD.TXT"}).out, "old");
+  EXPECT_TRUE(FsckClean(image_));
+}
+
+// While a new file is open in a subdirectory, another program removes that directory (it
+// may, if the image shows it empty) and writes a file of zeros that takes its cluster. The
+// close writes nothing into that file: whatever the close answers, the other program's
+// file reads back as it wrote it.
+TEST_F(FatVolumeTest, ACloseAfterAnOutsideChangeWritesNothingIntoAnotherProgramsFile) {
+  ASSERT_EQ(volume_->MakeDirectory({"SUB"}, kStamp), kOk);
+  File file;
+  ASSERT_EQ(volume_->Create({"SUB", "MINE.TXT"}, 0, kStamp, file), kOk);
+  std::size_t written = 0;
+  ASSERT_EQ(volume_->Write(file, 0, "mine", 4, written, kStamp), kOk);
+  const std::string zeros(1024, '\0');  // one cluster
+  scratch_.Write("zeros.bin", zeros);
+  usleep(10000);  // a modification time of its own
+  RunTool("mrd", {"-i", image_, "::SUB"});
+  ASSERT_EQ(RunTool("mcopy", {"-i", image_, scratch_ / "zeros.bin", "::ZEROS.BIN"}).status, 0);
+  volume_->Close(file);
+  const std::string back = RunTool("mtype", {"-i", image_, "::ZEROS.BIN"}).out;
+  EXPECT_EQ(back.size(), zeros.size());
+  EXPECT_EQ(back.find_first_not_of('\0'), std::string::npos) << "written over: " << back.substr(0, 11);
+}
+
 TEST_F(FatVolumeTest, ChangesByOtherProgramsAreNoticedButOwnOnesAreNot) {
   ImageDevice& device = volume_->device();
   EXPECT_FALSE(device.ChangedOutside());
