@@ -148,9 +148,9 @@ bool IsBlockDevice(const std::string& path) {
 }
 
 // A new image of size bytes for path, written whole before it takes the old one's place.
-// It is made as a file without a name in the image's folder (where the host allows that;
-// else beside it as ".NAME.dosutil-new", one a stop left there replaced), so that a stop
-// while it is written leaves nothing behind. Commit gives the old one a name in the trash,
+// It is made as a file without a name in the image's folder (where the host allows that and
+// /proc reaches it; else beside it as ".NAME.dosutil-new", one a stop left there replaced),
+// so that a stop while it is written leaves nothing behind. Commit gives the old one a name in the trash,
 // names the new one beside it and renames it over the old one: path names the old image
 // or the new one at every moment, each whole; only a stop between the last two steps
 // leaves the new one beside, whole, which the next new image of that path replaces. A
@@ -170,13 +170,16 @@ class NewImage {
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     beside_ = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".dosutil-new";
     unnamed_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (unnamed_ < 0) {
-      unlink(beside_.c_str());  // what a stop left there, or a link put there: never followed
-      return fat::ImageFile::Create(beside_, size, device);
+    if (unnamed_ >= 0) {
+      named_ = false;
+      if (ftruncate(unnamed_, static_cast<off_t>(size)) != 0) return fat::kWriteFault;
+      // Reached through /proc; without it (not mounted, a chroot) the named way.
+      if (fat::ImageFile::Open(FdPath(), false, device) == fat::kOk) return fat::kOk;
+      close(std::exchange(unnamed_, -1));
+      named_ = true;
     }
-    named_ = false;
-    if (ftruncate(unnamed_, static_cast<off_t>(size)) != 0) return fat::kWriteFault;
-    return fat::ImageFile::Open(FdPath(), false, device);
+    unlink(beside_.c_str());  // what a stop left there, or a link put there: never followed
+    return fat::ImageFile::Create(beside_, size, device);
   }
   // After the image was written: the old one to the trash (a second name there, so that
   // path always names an image), the new one named beside and renamed over it.

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -320,6 +323,34 @@ TEST_F(ImageMediumTest, AnImageIsNeverMadeThroughALink) {
   EXPECT_NE(fat::ImageFile::Create(scratch_ / "link.img", 368640, device), fat::kOk);
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(scratch_.Read("victim.txt"), "keep me");
+}
+
+// Where /proc is not mounted (a chroot, a bare container) an image is still made, and
+// nothing of it is left beside: the new file is reached without /proc, or made the named
+// way. The format runs in a child of its own mount namespace without /proc; where the
+// host allows no such namespace there is nothing to try.
+TEST_F(ImageMediumTest, AnImageIsMadeWithoutProc) {
+  const std::string path = scratch_ / "a.img";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr int kNoNamespace = 77;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0)
+      _exit(kNoNamespace);
+    drives::TrashReport report;
+    _exit(FormatImage(path, false, *FindDiskFormat("360K"), report));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of our own here";
+  EXPECT_EQ(WEXITSTATUS(status), fat::kOk);
+  EXPECT_EQ(RunHostTool("fsck.fat", {"-n", path}).status, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, std::vector<std::string>{"a.img"});
 }
 
 }  // namespace
