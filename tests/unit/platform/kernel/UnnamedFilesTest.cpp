@@ -120,13 +120,20 @@ TEST_F(UnnamedFiles, ClosedWithoutANameNothingIsLeft) {
 
 TEST_F(UnnamedFiles, ANameTakenMeanwhileIsNeverReplaced) {
   if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
-  int handle = Unnamed("ours");
-  ASSERT_GE(handle, 0);
-  WriteC("NEW.TXT", "theirs");  // another program, in between
-  EXPECT_EQ(NameUnnamed(handle, "C:\\NEW.TXT"), kFileExists);
-  EXPECT_EQ(Close(handle), kOk);
-  EXPECT_EQ(HostNames("c"), std::vector<std::string>{"NEW.TXT"});
-  EXPECT_EQ(ReadC("NEW.TXT"), "theirs");
+  // Another program, in between, makes the name; in small letters it is the same DOS name.
+  for (const char* theirs : {"NEW.TXT", "new.txt"}) {
+    SCOPED_TRACE(theirs);
+    int handle = Unnamed("ours");
+    ASSERT_GE(handle, 0);
+    WriteC(theirs, "theirs");
+    EXPECT_EQ(NameUnnamed(handle, "C:\\NEW.TXT"), kFileExists);
+    EXPECT_EQ(Close(handle), kOk);
+    EXPECT_EQ(HostNames("c"), std::vector<std::string>{theirs});
+    EXPECT_EQ(ReadC(theirs), "theirs");
+    fs::remove(scratch / (std::string("c/") + theirs));
+  }
+  int handle = -1;
+  WriteC("NEW.TXT", "theirs");
   // And for a name that exists nothing is made, for Create to answer.
   bool made = true;
   EXPECT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
