@@ -162,5 +162,23 @@ TEST_F(UnnamedFiles, AHostThatRefusesThemMakesNoneAndFailsNothing) {
   }
 }
 
+// The directory swapped meanwhile for a link that leads out of the drive: the copy never
+// gets its name out there.
+TEST_F(UnnamedFiles, ALinkSwappedInForTheDirectoryNeverLeadsTheNameOutOfTheDrive) {
+  if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
+  scratch.MakeDir("c/SUB");
+  scratch.MakeDir("outside");
+  int handle = -1;
+  bool made = false;
+  ASSERT_EQ(CreateUnnamed("C:\\SUB\\NEW.TXT", 0, handle, made), kOk);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(WriteAll(handle, "ours"), kOk);
+  fs::rename(scratch / "c/SUB", scratch / "c/MOVED");
+  fs::create_directory_symlink(scratch / "outside", scratch / "c/SUB");
+  NameUnnamed(handle, "C:\\SUB\\NEW.TXT");
+  EXPECT_EQ(Close(handle), kOk);
+  EXPECT_EQ(HostNames("outside"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace drivetest
