@@ -2,9 +2,9 @@
 # A copy run told to end while its error screen waits for a key, in tmux at 80 x 25 on the
 # demo set-up. CLOCK.EXE is copied to A:, where a directory of that name stands: the copy is
 # written whole under a temporary name, the rename onto the name fails, and the error
-# screen waits with the temporary still there. SIGTERM, SIGHUP, and the terminal closed
-# (its pane killed, with hang-ups ignored too) each end the program at once: within 10 s, by that signal, the terminal
-# given back as found (stty -a, the normal screen, no mouse reporting, the cursor shown),
+# screen waits with the temporary still there. SIGTERM, SIGHUP, the terminal closed (its
+# pane killed, with hang-ups ignored too), and a headless script used up there each end the
+# program at once: within 10 s, by that signal, the terminal given back as found (stty -a, the normal screen, no mouse reporting, the cursor shown),
 # no temporary on A: and A: as it was (mdir, fsck.fat -n), no media file left in $TMPDIR.
 # Usage: bash copyerrorend.sh <path-to-dosutil> <bin-dir>
 set -u
@@ -68,6 +68,33 @@ $now"
   left=$(find "$TMPDIR" -maxdepth 1 -name 'dosutil-media-*')
   [ -z "$left" ] || fail "$1: the media file was left: $left"
 }
+
+# The same copy on the headless back end, its script used up at the error screen: no key
+# can come any more, so the program ends as a used-up script ends it (124), once the copy
+# is gone.
+cat >"$work/copy.script" <<'SCRIPT'
+wait (ESC)   Quit
+key Down Enter
+wait Choose Drive for
+key Down Down Enter
+wait Your Choice:
+key Down Down Down Down Down Down Enter
+wait Path: C:\UTIL
+key Space c
+wait Choose Target Drive
+key Enter
+wait ROOT
+key Enter
+wait (C)opy all marked files.
+key c
+wait Error.  Press <ENTER> to Continue.
+snap error
+SCRIPT
+(cd "$home" && DOSUTIL_HEADLESS="$work/copy.script" DOSUTIL_SNAPSHOTS="$work/snaps" timeout 60 "$dosutil" "${options[@]}" -- "$tag" </dev/null >"$work/headless.out" 2>&1)
+status=$?
+[ -f "$work/snaps/error.txt" ] || fail "script used up: the error screen was never reached (status $status): $(cat "$work/headless.out")"
+[ "$status" = 124 ] || fail "script used up: the program ended with status $status"
+check_target "script used up"
 
 for sig in TERM HUP; do
   start_copy "SIG$sig"
