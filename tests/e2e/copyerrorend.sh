@@ -4,8 +4,8 @@
 # written whole under a temporary name, the rename onto the name fails, and the error
 # screen waits with the temporary still there. SIGTERM, SIGHUP, the terminal closed (its
 # pane killed, with hang-ups ignored too), and a headless script used up there each end the
-# program at once: within 10 s, by that signal, the terminal given back as found (stty -a, the normal screen, no mouse reporting, the cursor shown),
-# no temporary on A: and A: as it was (mdir, fsck.fat -n), no media file left in $TMPDIR.
+# program at once: within 10 s, by that signal, the terminal given back as found (stty -a,
+# the normal screen, no mouse reporting, the cursor shown), no temporary on A: and A: as it was (mdir, fsck.fat -n), no media file left in $TMPDIR.
 # Usage: bash copyerrorend.sh <path-to-dosutil> <bin-dir>
 set -u
 source "$(dirname "$0")/lib/tmux.sh"

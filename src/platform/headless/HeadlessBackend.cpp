@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/headless/HeadlessScript.h"
+#include "platform/pc/EndHold.h"
 #include "platform/pc/Idle.h"
 #include "platform/pc/KeyboardBuffer.h"
 #include "platform/pc/MouseDriver.h"
@@ -40,6 +41,7 @@ class HeadlessBackend final : public Backend {
       ReleaseClick();
       return true;
     }
+    if (finished_ && reader != Reader::kKeyboard) return false;  // no input once used up
     if (reader == Reader::kBreakCheck) return PumpBreak();
     return reader == Reader::kMouse ? PumpMouse() : PumpKeyboard(timeoutMs);
   }
@@ -73,7 +75,11 @@ class HeadlessBackend final : public Backend {
 
   bool PumpKeyboard(int timeoutMs) {
     for (;;) {
-      if (next_ >= script_.steps.size()) Finish("end");
+      if (!finished_ && next_ >= script_.steps.size()) Finish("end");
+      if (finished_) {
+        Sleep(timeoutMs < 0 ? idle::kLongestShortWaitMs : timeoutMs);
+        return false;
+      }
       const Step& step = script_.steps[next_];
       switch (step.kind) {
         case Step::Kind::kSnap:
@@ -90,6 +96,7 @@ class HeadlessBackend final : public Backend {
           if (idle::NowMs() - waitStartMs_ > waitMs_) {
             std::fprintf(stderr, "dosutil: line %d: \"wait\" timed out\n", step.line);
             Finish("stuck");
+            continue;
           }
           Sleep(std::max(timeoutMs, 1));
           return false;
@@ -168,10 +175,17 @@ class HeadlessBackend final : public Backend {
     record_->snapshots[name] = std::move(snapshot);
   }
 
-  [[noreturn]] void Finish(const std::string& name) {
+  // The script can go no further: the program ends, or, where a hold lives (a file half
+  // written: pc/EndHold.h), once the holder has stopped with every file whole; no input
+  // comes meanwhile.
+  void Finish(const std::string& name) {
     Snap(name);
     if (inProcess_) throw HeadlessScriptEnded(name);
     std::fflush(nullptr);
+    if (pc::HoldEndOfInput(kHeadlessScriptEndStatus)) {
+      finished_ = true;
+      return;
+    }
     std::exit(kHeadlessScriptEndStatus);
   }
 
@@ -186,6 +200,7 @@ class HeadlessBackend final : public Backend {
   int held_ = 0;  // buttons held by press steps
   int row_ = 1, col_ = 1;
   bool pendingRelease_ = false;
+  bool finished_ = false;  // used up under a hold: the program ends when the hold goes
 };
 
 bool ReadWhole(const std::string& path, std::string& text) {

@@ -13,7 +13,7 @@ constexpr std::array kHeld = {SIGTERM, SIGHUP, SIGINT};
 
 int depth = 0;
 volatile sig_atomic_t noted = 0;
-bool terminalLost = false;
+int endStatus = -1;  // the exit status an end of input asks for
 struct sigaction before[kHeld.size()];
 void (*volatile wakeUp)() = nullptr;
 
@@ -27,7 +27,7 @@ void Note(int sig) {
 EndHold::EndHold() {
   if (depth++ > 0) return;
   noted = 0;
-  terminalLost = false;
+  endStatus = -1;
   struct sigaction hold {};
   hold.sa_handler = Note;
   sigemptyset(&hold.sa_mask);
@@ -46,17 +46,16 @@ EndHold::~EndHold() {
     noted = 0;
     raise(sig);
   }
-  if (terminalLost) std::exit(128 + SIGHUP);  // no terminal to go on with
+  if (endStatus >= 0) std::exit(endStatus);  // no input to go on with
 }
 
-bool EndRequested() { return depth > 0 && noted != 0; }
+bool EndRequested() { return depth > 0 && (noted != 0 || endStatus >= 0); }
 
 void WakeOnEndRequest(void (*wake)()) { wakeUp = wake; }
 
-bool HoldTerminalLoss() {
+bool HoldEndOfInput(int status) {
   if (depth == 0) return false;
-  if (noted == 0) noted = SIGHUP;
-  terminalLost = true;
+  if (endStatus < 0) endStatus = status;
   return true;
 }
 

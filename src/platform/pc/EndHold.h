@@ -25,11 +25,11 @@ bool EndRequested();
 // EndRequested. None until a back end sets it.
 void WakeOnEndRequest(void (*wake)());
 
-// The terminal is gone (a hang-up, a read that fails) while a hold lives: noted as an end
-// request as a hang-up is, also where hang-ups are ignored (nohup), since the program cannot
-// go on without its terminal. When the last hold goes, the noted signal takes its course
-// and, should the program still run (its signal ignored), it exits with 128 + SIGHUP.
-// False when no hold lives: nothing is noted, and the caller ends the program itself.
-bool HoldTerminalLoss();
+// No input can come any more while a hold lives (the terminal gone: a hang-up, a read that
+// fails, also where hang-ups are ignored; a headless script used up): noted as an end
+// request, since the program cannot go on. When the last hold goes, a noted signal takes
+// its course and, should the program still run (that signal ignored, or none), it exits
+// with status. False when no hold lives: nothing is noted, and the caller ends the program.
+bool HoldEndOfInput(int status);
 
 }  // namespace platform::pc

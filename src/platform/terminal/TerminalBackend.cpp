@@ -328,7 +328,7 @@ class TerminalBackend final : public Backend {
   // ends, the holder stops where every file is whole, and the program then ends so.
   void HungUp() {
     std::raise(SIGHUP);
-    if (pc::HoldTerminalLoss()) return;
+    if (pc::HoldEndOfInput(128 + SIGHUP)) return;
     std::exit(128 + SIGHUP);
   }
 

@@ -86,27 +86,38 @@ TEST(EndHold, ANotedSignalWakesTheWaitForInput) {
             0);
 }
 
-// A terminal lost under a hold is held as a hang-up, and the program ends when the last
-// hold goes: by the hang-up's old action, or with status 129 where hang-ups are ignored
-// (nohup). Without a hold nothing is noted: the caller ends the program itself.
-TEST(EndHold, ATerminalLostUnderAHoldEndsTheProgramWhenTheLastHoldGoes) {
-  for (const bool ignored : {false, true}) {
-    const int status = InChild([ignored] {
-      if (ignored) signal(SIGHUP, SIG_IGN);
-      if (platform::pc::HoldTerminalLoss() || platform::pc::EndRequested()) _exit(1);
+// The end of input under a hold (the terminal lost: the back end raises SIGHUP first; a
+// headless script used up: no signal) is held, and the program ends when the last hold
+// goes: by the hang-up's old action, or with the status asked for where hang-ups are
+// ignored (nohup) or none came. Without a hold nothing is noted: the caller ends it itself.
+TEST(EndHold, TheEndOfInputUnderAHoldEndsTheProgramWhenTheLastHoldGoes) {
+  constexpr int kScriptEnd = 124;
+  const struct {
+    const char* what;
+    bool hangUp, ignored;
+    int status, expected;
+  } cases[] = {
+      {"terminal lost", true, false, 128 + SIGHUP, kEndedByTheOldAction + 1},
+      {"terminal lost, hang-ups ignored", true, true, 128 + SIGHUP, 128 + SIGHUP},
+      {"script used up", false, false, kScriptEnd, kScriptEnd},
+  };
+  for (const auto& c : cases) {
+    const int status = InChild([&c] {
+      if (c.ignored) signal(SIGHUP, SIG_IGN);
+      if (platform::pc::HoldEndOfInput(c.status) || platform::pc::EndRequested()) _exit(1);
       {
         platform::pc::EndHold outer;
         {
           platform::pc::EndHold inner;
-          raise(SIGHUP);  // what the back end does first
-          if (!platform::pc::HoldTerminalLoss()) _exit(2);
+          if (c.hangUp) raise(SIGHUP);
+          if (!platform::pc::HoldEndOfInput(c.status)) _exit(2);
           if (!platform::pc::EndRequested()) _exit(3);
         }
         if (!platform::pc::EndRequested()) _exit(4);
       }
       _exit(5);  // never reached
     });
-    EXPECT_EQ(status, ignored ? 128 + SIGHUP : kEndedByTheOldAction + 1) << (ignored ? "ignored" : "held");
+    EXPECT_EQ(status, c.expected) << c.what;
   }
 }
 
