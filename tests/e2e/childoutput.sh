@@ -34,7 +34,10 @@ printf '@ECHO OFF\r\nECHO one\r\nFULL\r\nECHO two\r\n' >"$work/c/F.BAT"
   printf '\033[19;1H\033[1;31mred\033[0m \342\224\214\342\224\200\342\224\220 \0337\033[20;40Hsaved\0338restored'
   printf '\033[21;1HEND-MARK'
 } >"$work/drawing"
-printf '#!/bin/sh\ncat "%s"\nsleep 1\n' "$work/drawing" >"$work/c/DRAW.COM"
+# DRAW.COM holds the drawing on the screen (ten seconds at the most) until the test makes
+# the file "drawn".
+printf '#!/bin/sh\ncat "%s"\nn=0\nwhile [ ! -e "%s/drawn" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n' \
+  "$work/drawing" "$work" >"$work/c/DRAW.COM"
 chmod 755 "$work/c/DRAW.COM"
 printf '@ECHO OFF\r\nDRAW\r\n' >"$work/c/D.BAT"
 
@@ -49,8 +52,12 @@ exec sleep 600
 SCRIPT
 tmux_session "bash $work/run.sh"
 
-# Rows 5 on of the pane, without trailing blanks, up to the first empty row.
-job_rows() { tmx capture-pane -p -t check | sed -n '5,$p' | sed 's/ *$//' | sed '/^$/q' | sed '/^$/d'; }
+# Rows 5 on of the pane (or of the screen read on the input), without trailing blanks, up
+# to the first empty row; job_rows_are TEXT: whether they are the text. (The module paints
+# a screen in more than one write: a wait for the text lasts until all of it is there.)
+rows_of_job() { sed -n '5,$p' | sed 's/ *$//' | sed '/^$/q' | sed '/^$/d'; }
+job_rows() { tmx capture-pane -p -t check | rows_of_job; }
+job_rows_are() { [ "$(rows_of_job)" = "$1" ]; }
 
 wait_for "Exit status: 0"
 expected="before
@@ -64,7 +71,7 @@ F.BAT
 FULL.COM
 HELLO.COM
 T.BAT"
-[ "$(job_rows)" = "$expected" ] || { echo "expected:"; echo "$expected"; echo "got:"; job_rows; fail "the program's lines did not stay"; }
+pane_until job_rows_are "$expected" || { echo "expected:"; echo "$expected"; echo "got:"; job_rows; fail "the program's lines did not stay"; }
 # Painted again from the module's picture: the red word is red still.
 red=$(tmx capture-pane -p -e -t check | sed -n 7p)
 grep -qE $'\e\\[31m(\e\\[[0-9;]*m)*red' <<<"$red" || fail "the red word lost its colour: $(cat -v <<<"$red")"
@@ -73,7 +80,7 @@ wait_file "$work/status1" "the first check did not end on a key"
 
 wait_for "Running: F"
 wait_for "Exit status: 0"
-[ "$(job_rows)" = "$(printf 'one\ntwo')" ] || { job_rows; fail "the alternate screen's text stayed or the job moved"; }
+pane_until job_rows_are "$(printf 'one\ntwo')" || { job_rows; fail "the alternate screen's text stayed or the job moved"; }
 tmx capture-pane -p -t check | grep -qF FULLSCREEN && fail "the alternate screen's text is still shown"
 tmx send-keys -t check Enter
 wait_file "$work/status2" "the second check did not end on a key"
@@ -82,7 +89,17 @@ wait_file "$work/status2" "the second check did not end on a key"
 # afterwards from its own picture: the same, but for the check's own rows (1, 22, 24).
 wait_for "END-MARK"
 shown=$(tmx capture-pane -p -t check | sed 's/ *$//')
+touch "$work/drawn"
 wait_for "Exit status: 0"
+# The rows compared, each the same in the screen read on the input as in the one shown.
+painted_as_shown() {
+  local screen row
+  screen=$(sed 's/ *$//')
+  for row in $(seq 2 21) 23 25; do
+    [ "$(sed -n "${row}p" <<<"$shown")" = "$(sed -n "${row}p" <<<"$screen")" ] || return 1
+  done
+}
+pane_until painted_as_shown
 painted=$(tmx capture-pane -p -t check | sed 's/ *$//')
 for row in $(seq 2 21) 23 25; do
   [ "$(sed -n "${row}p" <<<"$shown")" = "$(sed -n "${row}p" <<<"$painted")" ] || {

@@ -49,13 +49,7 @@ start_copy() {
 }
 
 # Waits (10 s at most) until the process is gone.
-wait_gone_process() {
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$pid" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "$1: the program still runs 10 s after it was told to end"
-    sleep 0.05
-  done
-}
+wait_gone_process() { wait_process_gone "$pid" "$1: the program still runs 10 s after it was told to end"; }
 
 check_target() {
   local now
@@ -110,14 +104,14 @@ for sig in TERM HUP; do
   }
   check_terminal_given_back
   check_target "SIG$sig"
-  tmx kill-server
+  tmux_stop
 done
 
 # The terminal closed under the program: its pane is killed. Also with hang-ups ignored
 # (as under nohup): the program cannot go on without its terminal, and ends as a hang-up
 # ends it, status 129, once the copy is gone.
 start_copy "closed terminal"
-tmx kill-server
+tmux_stop
 wait_gone_process "closed terminal"
 check_target "closed terminal"
 

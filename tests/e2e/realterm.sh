@@ -78,6 +78,18 @@ until_row() {
   want_row=$1 want_text=$2
   x11_until eval 'dump_$term; row_has "$want_row" "$want_text"'
 }
+# Dumps the screen until each row shows its text (ROW TEXT pairs), all in one dump: the
+# terminal may show a screen drawn only in part; the status says whether they did.
+until_rows() {
+  want_rows=("$@")
+  x11_until eval 'dump_$term; rows_have "${want_rows[@]}"'
+}
+rows_have() {
+  while (($# > 1)); do
+    row_has "$1" "$2" || return 1
+    shift 2
+  done
+}
 # The row (1-25) with the menu's highlight pointers.
 highlight_row() { grep -n '► .* ◄' "$work/screen.txt" | head -1 | cut -d: -f1; }
 
@@ -103,7 +115,10 @@ run_in() {
   x11_own "$pid"
   x11_window "$pid" 80 25
 
-  until_row 12 '(ESC)   Quit' || fail "$term: main menu not shown"
+  # The whole menu drawn, or the wait's end: then the first row that is not as it should be
+  # says what is missing.
+  until_rows 12 '(ESC)   Quit' 5 '║ ► Format Diskettes...... ◄ ║' 22 'quorvane ZOLT (TM) V5.1              Utility Module.'
+  row_has 12 '(ESC)   Quit' || fail "$term: main menu not shown"
   row_has 5 '║ ► Format Diskettes...... ◄ ║' || fail "$term: highlight not on item 1"
   row_has 22 'quorvane ZOLT (TM) V5.1              Utility Module.' || fail "$term: banner"
   if [ "$term" = xterm ]; then
@@ -112,7 +127,8 @@ run_in() {
   fi
 
   x11_keys Down
-  until_row 6 '║ ► File Maintenance...... ◄ ║' || fail "$term: Down did not move the highlight"
+  until_rows 6 '║ ► File Maintenance...... ◄ ║' 5 '║   Format Diskettes......   ║'
+  row_has 6 '║ ► File Maintenance...... ◄ ║' || fail "$term: Down did not move the highlight"
   row_has 5 '║   Format Diskettes......   ║' || fail "$term: old highlight left"
 
   # A click on the item runs it; the pointer then moves over the menu with no button down.
@@ -134,8 +150,8 @@ run_in() {
   rows=30
   x11_until eval '[ "$(x11_cell_colour 28 90)" = 000000 ] && [ "$(x11_cell_colour 3 95)" = 000000 ]' ||
     fail "$term: beyond 80 x 25 is $(x11_cell_colour 28 90), not black"
-  dump_$term
-  [ "$(row 12 | cut -c1-80)" = "$(cut -c1-80 <<<"$top")" ] || fail "$term: the screen moved in the larger window"
+  x11_until eval 'dump_$term; [ "$(row 12 | cut -c1-80)" = "$(cut -c1-80 <<<"$top")" ]' ||
+    fail "$term: the screen moved in the larger window"
   xdotool windowsize --usehints "$window" 80 25
   rows=25
   until_row 12 '(ESC)   Quit' || fail "$term: main menu not back at 80 x 25"
@@ -174,7 +190,8 @@ keys_in_xterm() {
   local key code name
   while IFS='|' read -r key code name; do
     x11_keys "$key"
-    until_row 5 "Last key:     $code" || fail "xterm: $key did not arrive as $code"
+    until_rows 5 "Last key:     $code" 6 "Name:         $name"
+    row_has 5 "Last key:     $code" || fail "xterm: $key did not arrive as $code"
     row_has 6 "Name:         $name" || fail "xterm: $key is not named $name"
   done <<'KEYS'
 ctrl+a|ASCII 1|Ctrl-A

@@ -25,8 +25,8 @@ settings() { tr ' ' '\n' <"$1" | grep -E '^-?(echo|icanon|isig|icrnl|opost|iexte
 
 check_modes() {
   check_terminal_given_back
-  [ "$(tmx display -p -t check '#{wrap_flag}')" = 1 ] || fail "$1: autowrap left off"
-  [ "$(tmx display -p -t check '#{keypad_cursor_flag}#{keypad_flag}')" = 00 ] || fail "$1: keypad mode left on"
+  display_until '#{wrap_flag}' 1 || fail "$1: autowrap left off"
+  display_until '#{keypad_cursor_flag}#{keypad_flag}' 00 || fail "$1: keypad mode left on"
 }
 
 # Starts the program (its pid in $work/pid) with the rest of the arguments, then records
@@ -52,9 +52,8 @@ wait_ended() {
 }
 
 # The settings the shell had before any run.
-tmx send-keys -t check "stty -a >stty.found" Enter
+tmx send-keys -t check "stty -a >stty.tmp && mv stty.tmp stty.found" Enter
 wait_file "$work/stty.found" "stty did not run"
-sleep 0.2
 found=$(settings "$work/stty.found")
 echo "$found" | grep -qx echo || fail "the shell's tty has no echo to begin with"
 
@@ -65,7 +64,10 @@ for sig in USR1 USR2 ALRM XFSZ XCPU SYS TRAP PIPE VTALRM PROF; do
   pid=$(cat "$work/pid")
   kill -s "$sig" "$pid"
   if [ "$sig" = PIPE ] || [ "$sig" = XFSZ ]; then
-    sleep 0.3
+    # A key sent after the signal and shown: the program has had the signal (it is taken
+    # at the latest when the read of the key returns) and lives on.
+    tmx send-keys -t check a
+    pane_until grep -qF "ASCII 97" || fail "SIG$sig: the program took no key after it (it ended?)"
     kill -0 "$pid" 2>/dev/null || fail "SIG$sig ended the program"
     [ "$(tmx display -p -t check '#{alternate_on}')" = 1 ] || fail "$sig: the screen was left"
     kill -s TERM "$pid"

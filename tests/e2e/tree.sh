@@ -44,7 +44,11 @@ tmx send-keys -t check Escape
 wait_row 12 '(ESC)   Quit' || fail "Esc in the drive menu did not lead to the main menu"
 mkdir -p "$demo/C/GAMES/.saves" "$demo/C/A long name"
 printf 'stale\r\n' >"$home/CDIRTREE.002"
-tmx send-keys -t check Up Enter
+# (The highlight is on item 1 before: Up is seen to reach the last item before Enter, so
+# that the highlight back on item 1 is the menu after the update.)
+tmx send-keys -t check Up
+wait_row 10 '║ ► Update Directory Tree. ◄ ║' || fail "Up from item 1 did not reach Update Directory Tree"
+tmx send-keys -t check Enter
 wait_row 5 '║ ► Format Diskettes...... ◄ ║' || fail "main menu not back after the update"
 expected_list=$'C:\\ALONGN~1\r\nC:\\DOCS\r\nC:\\DOCS\\LETTERS\r\nC:\\DOCS\\MEMOS\r\nC:\\DOCS\\REPORTS\r\nC:\\DOS\r\nC:\\GAMES\r\nC:\\GAMES\\SAVES~1\r\nC:\\UTIL\r\nC:\\ZOLT\r\n'
 [ "$(cat "$home/CDIRTREE.001"; echo .)" = "$expected_list." ] || fail "CDIRTREE.001: $(od -c "$home/CDIRTREE.001" | head)"

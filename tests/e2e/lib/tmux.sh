@@ -1,7 +1,9 @@
 # The tmux harness of the end-to-end scripts, sourced by them (it is not a test itself).
 # tmux_start NAME sets up a private tmux server and a scratch folder ($work), removed on
-# exit; tmux_session COMMAND opens the one 80 x 25 pane, "check", that the helpers read.
-# Every wait polls the pane for up to 10 s.
+# exit; tmux_session COMMAND opens the one 80 x 25 pane, "check", that the helpers read;
+# tmux_stop ends the server (and waits until it is gone, so that a next tmux_session starts
+# a server of its own rather than reaching the one still exiting). Every wait polls for up
+# to 10 s.
 
 # Sets up the server's socket (one per run) and the scratch folder, and the clean-up.
 tmux_start() {
@@ -21,6 +23,25 @@ tmux_cleanup() {
 # Opens the pane at 80 x 25 running the command; keys sent as Esc arrive as Esc at once.
 tmux_session() {
   tmx new-session -d -s check -x 80 -y 25 "$1" \; set -s escape-time 10 || fail "tmux did not start"
+}
+
+# Ends the server and waits until its process is gone: a client started while it exits
+# reaches its socket and is turned away ("server exited unexpectedly").
+tmux_stop() {
+  local server
+  server=$(tmx display -p '#{pid}' 2>/dev/null)
+  tmx kill-server >/dev/null 2>&1
+  [ -z "$server" ] || wait_process_gone "$server" "the tmux server (process $server) still runs 10 s after kill-server"
+}
+
+# Waits until the process has ended (gone, or a zombie); fails with the message if it has
+# not within 10 s.
+wait_process_gone() {
+  local deadline=$((SECONDS + 10)) state
+  while state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]; do
+    ((SECONDS < deadline)) || fail "$2"
+    sleep 0.05
+  done
 }
 
 fail() {
@@ -63,11 +84,23 @@ wait_file() {
   done
 }
 
+# Waits until the pane's state in the format (tmux display -p) is the value; the status says
+# whether it became so. (tmux reads what a program wrote a moment after: the state shows a
+# program's last bytes only once tmux has read them, which may be after the program ended.)
+display_until() {
+  local deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
+    [ "$(tmx display -p -t check "$1" 2>/dev/null)" = "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # The terminal as the program must leave it: the normal screen, no mouse reporting of any
 # kind, the cursor shown.
 check_terminal_given_back() {
-  [ "$(tmx display -p -t check '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
-  [ "$(tmx display -p -t check '#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}')" = 0000 ] ||
+  display_until '#{alternate_on}' 0 || fail "alternate screen left on"
+  display_until '#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}' 0000 ||
     fail "mouse reporting left on"
-  [ "$(tmx display -p -t check '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+  display_until '#{cursor_flag}' 1 || fail "cursor left hidden"
 }
