@@ -10,9 +10,10 @@ source "$(dirname "$0")/lib/tmux.sh"
 tmux_start childleft
 mkdir -p "$work/c"
 
-# The writer it leaves notes its process number and writes until a write fails.
-printf '#!/bin/sh\n(trap "" HUP; echo $(exec sh -c '"'"'echo $PPID'"'"') >"%s/left"; while echo LEFT-WRITING; do :; done) &\nsleep 0.3\necho PROGRAM-LINE\n' \
-  "$work" >"$work/c/LEAVE.COM"
+# The writer it leaves notes its process number and writes until a write fails; the program
+# ends once the number is noted (ten seconds at the most).
+printf '#!/bin/sh\n(trap "" HUP; echo $(exec sh -c '"'"'echo $PPID'"'"') >"%s/left.tmp" && mv "%s/left.tmp" "%s/left"; while echo LEFT-WRITING; do :; done) &\nn=0\nwhile [ ! -e "%s/left" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\necho PROGRAM-LINE\n' \
+  "$work" "$work" "$work" "$work" >"$work/c/LEAVE.COM"
 chmod 755 "$work/c/LEAVE.COM"
 printf '@ECHO OFF\r\nLEAVE\r\nECHO JOB-WENT-ON\r\n' >"$work/c/T.BAT"
 
@@ -22,6 +23,7 @@ exec sleep 600
 SCRIPT
 tmux_session "bash $work/run.sh"
 wait_for "Exit status: 0"
+wait_file "$work/left" "the program left running never noted its process number"
 left=$(cat "$work/left")
 deadline=$((SECONDS + 10))
 while kill -0 "$left" 2>/dev/null; do
