@@ -117,7 +117,7 @@ check_target "closed terminal"
 
 echo "trap '' HUP; bash $q/launch.sh; echo \$? >$q/ended" >"$work/run.sh"
 start_copy "closed terminal, hang-ups ignored"
-tmx kill-server
+tmux_stop
 wait_gone_process "closed terminal, hang-ups ignored"
 wait_file "$work/ended" "closed terminal, hang-ups ignored: no status was recorded"
 status=$(cat "$work/ended")
