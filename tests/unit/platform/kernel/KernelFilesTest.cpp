@@ -361,6 +361,24 @@ TEST_F(KernelFiles, FileDateAndTimeByHandle) {
   Close(handle);
 }
 
+// A read that gives fewer bytes than asked is at the end of the file (a copy stops there):
+// also for a file whose size the host does not know, read a part at a time (the kernel's
+// own files, size 0, on a drive over /proc).
+TEST_F(KernelFiles, AReadThatEndsShortIsAtTheEndOfTheFile) {
+  constexpr int kDriveP = 15;
+  Map({{testsupport::kDriveC, scratch / "c", false, {}}, {kDriveP, "/proc/self", true, {}}});
+  int handle = 0;
+  if (Open("P:\\SMAPS", kOpenRead, handle) != kOk) GTEST_SKIP() << "no /proc/self/smaps to read";
+  std::vector<char> buffer(1 << 20);
+  std::size_t got = 0, more = 0;
+  ASSERT_EQ(Read(handle, buffer.data(), buffer.size(), got), kOk);
+  ASSERT_LT(got, buffer.size());
+  EXPECT_GT(got, 4096u);  // more than one part
+  ASSERT_EQ(Read(handle, buffer.data(), buffer.size(), more), kOk);
+  EXPECT_EQ(more, 0u);
+  Close(handle);
+}
+
 TEST_F(KernelFiles, HostPathsBothWays) {
   scratch.Write("c/My Documents/report.doc", "r");
   std::string host;
