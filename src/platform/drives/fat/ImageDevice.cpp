@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <thread>
 
+#include "platform/drives/FileInUse.h"
 #include "platform/drives/fat/FatErrors.h"
 
 namespace platform::fat {
@@ -104,6 +107,8 @@ int ImageFile::Create(const std::string& path, std::uint64_t size, std::unique_p
 
 ImageFile::ImageFile(std::shared_ptr<Descriptor> descriptor, std::string path, std::uint64_t size, bool readOnly)
     : descriptor_(std::move(descriptor)), fd_(descriptor_->fd), path_(std::move(path)), size_(size), readOnly_(readOnly) {
+  struct stat info;
+  runLocks_ = !readOnly_ && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   IdentityOf(false, known_);
 }
 
@@ -136,6 +141,32 @@ void ImageFile::EndWrites() {
   if (!writing_) return;
   writing_ = false;
   IdentityOf(false, known_);
+  ReleaseRunLock();
+}
+
+// The run's lock, waited for while another instance's run holds it, up to the bound; false
+// when it is still held then. Where no lock is kept, runs go on without, as before.
+bool ImageFile::TakeRunLock() {
+  if (!runLocks_) return true;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunLockWaitMilliseconds);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    const drives::InUseMark mark = drives::MarkBytesInUse(fd_, kRunLockByte, 1);
+    if (mark == drives::InUseMark::kTaken) return runLocked_ = true;
+    if (mark == drives::InUseMark::kNotKept) {
+      runLocks_ = false;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(16));
+  }
+}
+
+void ImageFile::ReleaseRunLock() {
+  if (!runLocked_) return;
+  runLocked_ = false;
+  drives::ReleaseMark(fd_, kRunLockByte, 1);
 }
 
 int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -156,11 +187,14 @@ int ImageFile::Read(std::uint64_t offset, void* buffer, std::size_t count) {
 // What another program wrote since our last look or run of writes stays an outside change,
 // and this run is refused before it writes anything: what it would write was worked out
 // from what the image held before (a FAT in memory that no longer is the disk's). Our own
-// writes are known from the file's identity when the run ends.
+// writes are known from the file's identity when the run ends. The check and the writes
+// are done under the run's lock, so that another instance's run cannot come between them.
 int ImageFile::BeginWrites() {
   if (writing_) return kOk;
+  if (outside_) return kInvalidDiskChange;  // until a look has seen the change
   Identity before;
-  if (!IdentityOf(false, before) || before != known_) {
+  if (!TakeRunLock() || !IdentityOf(false, before) || before != known_) {
+    ReleaseRunLock();
     outside_ = true;
     return kInvalidDiskChange;
   }

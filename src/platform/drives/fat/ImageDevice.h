@@ -62,8 +62,21 @@ class ImageFile final : public ImageDevice {
   // another program before or after the run is seen, but our own is not. A run that
   // finds such a change before its first write writes nothing: each of its writes answers
   // kInvalidDiskChange until a look has seen the change (and the volume is read afresh).
+  //
+  // Other instances of this program on the same image file are kept apart: a run holds an
+  // open-file-description lock on the byte kRunLockByte of the image's own open
+  // (drives/FileInUse) from before its check to after its last look at the new identity,
+  // so that the run of another instance starts only after it and sees its change. A run
+  // waits for the lock as long as kRunLockWaitMilliseconds, then is refused as for a change (the other
+  // instance is changing the image). A read-only image, a block device (opened
+  // exclusively) and a file system that keeps no locks take none, as before.
   bool ChangedOutside() override;
   void EndWrites() override;
+
+  // Far past the end of any image, and just below the temporaries' marks (drives/image/
+  // ImageMarks.h: 2^62 plus an entry's offset), so that it meets none of them.
+  static constexpr std::uint64_t kRunLockByte = (std::uint64_t{1} << 62) - 1;
+  static constexpr int kRunLockWaitMilliseconds = 10000;
 
  private:
   struct Identity {
@@ -75,6 +88,8 @@ class ImageFile final : public ImageDevice {
   ImageFile(std::shared_ptr<Descriptor> descriptor, std::string path, std::uint64_t size, bool readOnly);
   bool IdentityOf(bool ofPath, Identity& identity) const;
   int BeginWrites();
+  bool TakeRunLock();
+  void ReleaseRunLock();
   bool NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& stop) const;
   bool CopyInKernel(ImageFile& source, std::uint64_t& start, std::uint64_t stop);
   std::shared_ptr<Descriptor> descriptor_;
@@ -85,6 +100,8 @@ class ImageFile final : public ImageDevice {
   Identity known_;
   bool outside_ = false;  // changed by another program before one of our writes
   bool writing_ = false;  // a run of writes has begun and not ended
+  bool runLocks_;         // runs are locked (a writable regular file, locks kept)
+  bool runLocked_ = false;  // the run that goes on holds the lock
 };
 
 // A run of bytes of a larger device (a partition of a hard-disk image), from offset for size

@@ -15,6 +15,7 @@
 
 #include "platform/drives/FileInUse.h"
 #include "platform/drives/HostFd.h"
+#include "platform/drives/fat/ImageDevice.h"
 
 namespace platform::drives {
 
@@ -23,6 +24,8 @@ class ImageMarks {
   // Far past the end of any image, and below the largest offset a lock can reach with
   // every entry offset of a disk added.
   static constexpr std::uint64_t kMarkBase = std::uint64_t{1} << 62;
+  // The lock of a run of writes lies just below every mark.
+  static_assert(fat::ImageFile::kRunLockByte < kMarkBase);
 
   explicit ImageMarks(std::string imagePath) : path_(std::move(imagePath)) {}
 
