@@ -1,0 +1,267 @@
+// Two instances of the program writing one image file: each request's run of writes holds
+// the lock on byte 2^62 - 1 of the image, so that a run waits while another instance's run
+// holds it and then sees that instance's change (34) instead of writing over it from a FAT
+// in memory that is no longer the disk's. The instances are forked processes; the lock is
+// also taken by the test itself through an open of its own, as another instance would.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/drives/fat/FatErrors.h"
+#include "platform/drives/image/ImageMedium.h"
+#include "support/HostTools.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::drives;
+using testsupport::RunHostTool;
+
+// A file copied onto the image as the copy command does, in three requests: its answer,
+// and the request that failed ("" for none).
+int Put(const std::string& image, const std::string& name, const std::string& content, std::string& failed) {
+  ImageMedium medium(image, false);
+  std::shared_ptr<fat::Volume> volume;
+  failed = "mount";
+  if (const int error = medium.Mount(volume)) return error;
+  fat::File file;
+  failed = "create";
+  if (const int error = volume->Create({name}, 0, fat::Stamp{}, file)) return error;
+  std::size_t written = 0;
+  failed = "write";
+  const int error = volume->Write(file, 0, content.data(), content.size(), written, fat::Stamp{});
+  const int closed = volume->Close(file);
+  if (!error) failed = closed ? "close" : "";
+  return error ? error : closed;
+}
+
+// What fsck.fat -n finds beyond its banner and summary, and whether that is only clusters
+// no entry reaches (a file whose close was refused after its data and FAT were written).
+bool OnlyLostClusters(const std::string& image, std::string& report) {
+  const testsupport::RunResult result = RunHostTool("fsck.fat", {"-n", image});
+  report = result.out + result.err;
+  if (result.status == 0) return true;
+  std::istringstream lines(report);
+  bool onlyLost = result.status == 1;
+  for (std::string line; std::getline(lines, line);)
+    onlyLost = onlyLost && (line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
+                            line == "Leaving filesystem unchanged." || line.rfind(image + ": ", 0) == 0);
+  return onlyLost;
+}
+
+// A forked process running work, which tells the test lines through a pipe; killed if the
+// test leaves before it ended.
+class Child {
+ public:
+  explicit Child(const std::function<void(int out)>& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      work(fds[1]);
+      std::_Exit(0);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Child() {
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  bool Started() const { return pid_ > 0 && out_ >= 0; }
+
+  // The next line, waiting at most milliseconds; false when none came by then (or the
+  // child ended without one).
+  bool NextLine(int milliseconds, std::string& line) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
+        line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd ready{out_, POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[512];
+      const ssize_t got = read(out_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string pending_;
+};
+
+void Tell(int out, const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::_Exit(2);
+}
+
+// Another instance's run, in the middle: the lock on byte 2^62 - 1 of the image, taken
+// through an open of the test's own.
+class OtherRun {
+ public:
+  explicit OtherRun(const std::string& image) : fd_(open(image.c_str(), O_RDWR | O_CLOEXEC)) {
+    held_ = fd_ >= 0 && Lock(F_WRLCK);
+  }
+  ~OtherRun() { End(); }
+  bool Held() const { return held_; }
+  // Lets go of the lock (a forked child shares the open, so closing it here would not).
+  void End() {
+    if (fd_ >= 0) Lock(F_UNLCK);
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  bool Lock(short type) const {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>((std::uint64_t{1} << 62) - 1);
+    lock.l_len = 1;
+    return fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+
+  int fd_;
+  bool held_ = false;
+};
+
+class ImageWriteRunsTest : public ::testing::Test {
+ protected:
+  // A fresh 1.44M image of that name in the test's folder.
+  std::string Fresh(const std::string& name) {
+    const std::string image = scratch_ / name;
+    drives::TrashReport report;
+    EXPECT_EQ(FormatImage(image, false, *FindDiskFormat("1.44M"), report), fat::kOk);
+    return image;
+  }
+  static std::string Type(const std::string& image, const std::string& name) {
+    return RunHostTool("mtype", {"-i", image, "::" + name}).out;
+  }
+  testsupport::ScratchDir scratch_;
+};
+
+// A writer whose run begins while another run holds the lock waits for it, and writes when
+// it is let go unless the image changed meanwhile: then it is refused and writes nothing.
+TEST_F(ImageWriteRunsTest, AWriterWaitsForAnotherRunAndThenSeesItsChange) {
+  const struct Case {
+    bool changedMeanwhile;
+    int answer;
+  } cases[] = {{false, fat::kOk}, {true, fat::kInvalidDiskChange}};
+  const std::string theirs(1500, 't'), mine(2000, 'm');
+  scratch_.Write("theirs.txt", theirs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changedMeanwhile ? "changed meanwhile" : "unchanged meanwhile");
+    const std::string image_ = Fresh(c.changedMeanwhile ? "changed.img" : "unchanged.img");
+    OtherRun other(image_);
+    ASSERT_TRUE(other.Held()) << "the test could not take the run lock itself";
+    Child writer([&](int out) {
+      Tell(out, "ready");
+      std::string failed;
+      Tell(out, std::to_string(Put(image_, "MINE.TXT", mine, failed)));
+    });
+    ASSERT_TRUE(writer.Started());
+    std::string line;
+    ASSERT_TRUE(writer.NextLine(10000, line) && line == "ready") << "the writer did not start within 10 s";
+    EXPECT_FALSE(writer.NextLine(300, line)) << "the writer answered " << line << " while another run held the lock";
+    if (c.changedMeanwhile) {
+      ASSERT_EQ(RunHostTool("mcopy", {"-i", image_, scratch_ / "theirs.txt", "::THEIRS.TXT"}).status, 0);
+    }
+    other.End();
+    ASSERT_TRUE(writer.NextLine(15000, line)) << "the writer did not answer within 15 s of the lock's release";
+    EXPECT_EQ(line, std::to_string(c.answer));
+    EXPECT_TRUE(testsupport::FsckClean(image_));
+    EXPECT_EQ(Type(image_, "MINE.TXT"), c.answer == fat::kOk ? mine : "");
+    EXPECT_EQ(Type(image_, "THEIRS.TXT"), c.changedMeanwhile ? theirs : "");
+  }
+}
+
+// Two writers copying files onto one image at once, each reading it afresh whenever it
+// was refused: the image stays clean, every file a writer was told it wrote is there with
+// its bytes, and every refusal is an invalid disk change.
+TEST_F(ImageWriteRunsTest, TwoWritersAtOnceLeaveACleanImageWithEveryFileTheyWrote) {
+  const std::string image_ = Fresh("shared.img");
+  constexpr int kFiles = 100;  // 200 entries of the root's 224
+  const auto name = [](int writer, int file) { return "W" + std::to_string(writer) + "F" + std::to_string(file) + ".TXT"; };
+  const auto content = [](int writer, int file) {
+    return std::string(static_cast<std::size_t>(1 + (file * 397 + writer * 211) % 3000), static_cast<char>('a' + (writer * 13 + file) % 26));
+  };
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<std::unique_ptr<Child>> writers;
+  for (int w = 0; w < 2; ++w) {
+    writers.push_back(std::make_unique<Child>([&, w](int out) {
+      close(go[1]);
+      char byte;
+      if (read(go[0], &byte, 1) < 0) std::_Exit(2);  // both start together, at the end of the pipe
+      for (int f = 0; f < kFiles; ++f) {
+        std::string failed;
+        const int answer = Put(image_, name(w, f), content(w, f), failed);
+        Tell(out, name(w, f) + " " + std::to_string(answer) + " " + failed);
+      }
+      Tell(out, "done");
+    }));
+    ASSERT_TRUE(writers.back()->Started());
+  }
+  close(go[0]);
+  close(go[1]);
+  std::map<std::string, std::string> written;
+  int refused = 0, refusedCloses = 0;
+  for (int w = 0; w < 2; ++w) {
+    for (int f = 0; f < kFiles; ++f) {
+      std::string line;
+      ASSERT_TRUE(writers[w]->NextLine(60000, line)) << "writer " << w << " told nothing of file " << f << " within 60 s";
+      std::istringstream fields(line);
+      std::string file, failed;
+      int answer = -1;
+      fields >> file >> answer >> failed;
+      ASSERT_EQ(file, name(w, f));
+      if (answer == fat::kOk) {
+        written[file] = content(w, f);
+      } else {
+        EXPECT_EQ(answer, fat::kInvalidDiskChange) << file << " at its " << failed;
+        ++refused;
+        refusedCloses += failed == "close";
+      }
+    }
+    std::string line;
+    ASSERT_TRUE(writers[w]->NextLine(10000, line) && line == "done") << "writer " << w << " did not end within 10 s";
+  }
+  // Clusters no entry reaches are what a refused close leaves (its entry never follows its
+  // data); no other damage, no cluster of two files.
+  std::string report;
+  EXPECT_TRUE(OnlyLostClusters(image_, report)) << report;
+  if (refusedCloses == 0) {
+    EXPECT_TRUE(testsupport::FsckClean(image_));
+  }
+  for (const auto& [file, bytes] : written) EXPECT_EQ(Type(image_, file), bytes) << file;
+  RecordProperty("refused", refused);
+  RecordProperty("refusedCloses", refusedCloses);
+}
+
+}  // namespace
