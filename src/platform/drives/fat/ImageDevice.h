@@ -67,9 +67,9 @@ class ImageFile final : public ImageDevice {
   // open-file-description lock on the byte kRunLockByte of the image's own open
   // (drives/FileInUse) from before its check to after its last look at the new identity,
   // so that the run of another instance starts only after it and sees its change. A run
-  // waits for the lock as long as kRunLockWaitMilliseconds, then is refused as for a change (the other
-  // instance is changing the image). A read-only image, a block device (opened
-  // exclusively) and a file system that keeps no locks take none, as before.
+  // waits for the lock as long as kRunLockWaitMilliseconds, then is refused as for a
+  // change (the other instance is changing the image). A read-only image, a block device
+  // (opened exclusively) and a file system that keeps no locks take none, as before.
   bool ChangedOutside() override;
   void EndWrites() override;
 
