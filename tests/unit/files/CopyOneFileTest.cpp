@@ -39,6 +39,16 @@ int Refuse(int, const char*, int, unsigned) {
   return -1;
 }
 
+// A file without a name that cannot be linked into the directory (as on a file system that
+// makes such files but links none): made on another file system.
+int OpenElsewhere(int, const char* path, int flags, unsigned mode) {
+  ++gOpens;
+  const int elsewhere = open("/dev/shm", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int fd = elsewhere < 0 ? -1 : openat(elsewhere, path, flags, static_cast<mode_t>(mode));
+  if (elsewhere >= 0) close(elsewhere);
+  return fd;
+}
+
 int OpenThenTheNameIsTaken(int dirFd, const char* path, int flags, unsigned mode) {
   ++gOpens;
   const int fd = openat(dirFd, path, flags, static_cast<mode_t>(mode));
@@ -123,6 +133,23 @@ TEST_F(CopyOneFile, ANameTakenWhileTheCopyIsMadeStaysTheirsAndIsReportedAsARenam
   EXPECT_EQ(scratch.Read("d/SRC.DAT"), "theirs");
   EXPECT_EQ(NamesOfD(), (std::vector<std::string>{"BESIDE.TXT", "SRC.DAT"}));
   EXPECT_TRUE(ReadC("SRC.DAT") == kData);
+}
+
+TEST_F(CopyOneFile, ACopyWithoutANameThatCannotBeLinkedGoesThroughATemporary) {
+  struct stat shm {}, here {};
+  if (stat("/dev/shm", &shm) != 0 || stat((scratch / "d").c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no /dev/shm on another file system";
+  const int probe = open("/dev/shm", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "/dev/shm makes no file without a name";
+  close(probe);
+  drives::SetUnnamedOpenCallForTests(OpenElsewhere);
+  CopyNew();
+  EXPECT_EQ(gOpens, 1);
+  EXPECT_FALSE(dos::DosFailed());
+  EXPECT_TRUE(scratch.Read("d/SRC.DAT") == kData);
+  EXPECT_EQ(MTime(Host(testsupport::kDriveD, "SRC.DAT")), kSourceTime);
+  EXPECT_EQ(NamesOfD(), (std::vector<std::string>{"BESIDE.TXT", "SRC.DAT"}));
+  EXPECT_EQ(scratch.Read("d/BESIDE.TXT"), "beside");
 }
 
 }  // namespace
