@@ -77,8 +77,8 @@ class Copy {
     }
     source_ = handle;
 
-    std::uint16_t date = 0, time = 0;
-    code = guard.Call([&] { return kernel::GetFileDateTime(source_, date, time); });
+    // The copy gets the source's date and permission bits as the source was opened.
+    code = guard.Call([&] { return kernel::GetFileAtOpen(source_, sourceAtOpen_); });
     if (code != kernel::kOk) return Fail(guard, code);
 
     if (!PathIntoBuffer(destination, buffer_, destinationPath_)) return CleanUp(guard);
@@ -99,7 +99,7 @@ class Copy {
     if (code != kernel::kOk) return Fail(guard, code);
     destination_ = handle;
 
-    CopyData(guard, date, time);
+    CopyData(guard);
     CleanUp(guard);
   }
 
@@ -127,7 +127,7 @@ class Copy {
   // The data goes from handle to handle inside the kernel in large steps (the caller's
   // buffer holds the paths); a step that stops short of the source's end is a full disk.
   // Positions are the kernel's, so a file of any size is copied whole.
-  void CopyData(ServiceGuard& guard, std::uint16_t date, std::uint16_t time) {
+  void CopyData(ServiceGuard& guard) {
     for (;;) {
       std::uint64_t copied = 0;
       bool sourceEnded = false;
@@ -137,7 +137,8 @@ class Copy {
         return;
       }
       if (sourceEnded) {
-        code = guard.Call([&] { return kernel::SetFileDateTime(destination_, date, time); });
+        code = guard.Call(
+            [&] { return kernel::SetFileDateTime(destination_, sourceAtOpen_.date, sourceAtOpen_.time); });
         if (code == kernel::kOk) code = guard.Call([&] { return KeepSourcePermissions(); });
         if (code == kernel::kOk && unnamed_) {
           // Not named (the name was taken meanwhile, or the host links no such file):
@@ -162,14 +163,14 @@ class Copy {
 
   // A host executable stays one: the copy gets its source's read and execute bits.
   int KeepSourcePermissions() {
-    std::uint32_t bits = 0;
-    if (!kernel::GetFilePermissions(source_, bits)) return kernel::kOk;
-    return kernel::KeepPermissions(destination_, bits);
+    if (!sourceAtOpen_.hasPermissions) return kernel::kOk;
+    return kernel::KeepPermissions(destination_, sourceAtOpen_.permissions);
   }
 
   std::string& buffer_;
   int source_ = -1;
   int destination_ = -1;
+  kernel::FileAtOpen sourceAtOpen_;
   std::string destinationPath_;
   bool ranOutOfSpace_ = false;
   const bool unnamed_;

@@ -104,6 +104,12 @@ class OpenedFile {
   // (a FAT image). SetPermissions sets them (kInvalidFunction for a kind without).
   virtual bool Permissions(std::uint32_t& /*bits*/) const { return false; }
   virtual int SetPermissions(std::uint32_t /*bits*/) { return kInvalidFunction; }
+  // The date, time and permission bits (as GetDateTime and Permissions answer them) of
+  // the file as it was opened, where the open looked at it; else as they are now.
+  virtual int AtOpen(std::uint16_t& date, std::uint16_t& time, bool& hasPermissions, std::uint32_t& bits) {
+    hasPermissions = Permissions(bits);
+    return GetDateTime(date, time);
+  }
 
   // A copy from source into this file that never passes through the kernel's memory,
   // where both are of a kind that can (the host's copy_file_range). CopyFrom moves up to

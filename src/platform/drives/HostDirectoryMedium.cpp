@@ -40,11 +40,11 @@ int OpenLinkedTarget(int root, const std::string& rel, HostFd& parent, std::stri
   return error == ENOENT || error == EXDEV || error == ELOOP ? kAccessDenied : HostErrorCode(error, true, true);
 }
 
-// Opens an existing regular file beneath the root without blocking on what is not one.
-int OpenRegular(int root, const std::string& rel, int access, HostFd& fd) {
+// Opens an existing regular file beneath the root without blocking on what is not one;
+// info is the file's stat as opened.
+int OpenRegular(int root, const std::string& rel, int access, HostFd& fd, struct stat& info) {
   fd = OpenBeneath(root, rel, access | O_NONBLOCK | O_NOCTTY);
   if (fd.get() < 0) return HostErrorCode(-fd.get(), access != O_RDONLY);
-  struct stat info;
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return kAccessDenied;
   fcntl(fd.get(), F_SETFL, 0);  // of the status flags it was opened with, only O_NONBLOCK can change
   return kOk;
@@ -369,8 +369,9 @@ int HostDirectoryMedium::Open(const DosPath& path, bool reading, bool writing, s
   if (const int error = Resolve(path, place)) return error;
   const int flags = !writing ? O_RDONLY : reading ? O_RDWR : O_WRONLY;
   HostFd fd;
-  if (const int error = OpenRegular(rootFd_, place.Rel(), flags, fd)) return error;
-  file = std::make_unique<HostOpenFile>(fd.release(), shared_from_this());
+  struct stat opened;
+  if (const int error = OpenRegular(rootFd_, place.Rel(), flags, fd, opened)) return error;
+  file = std::make_unique<HostOpenFile>(fd.release(), shared_from_this(), &opened);
   return kOk;
 }
 
@@ -385,7 +386,8 @@ int HostDirectoryMedium::CreateFile(const DosPath& path, std::uint8_t attributes
   HostFd fd;
   const bool fresh = !place.exists;
   if (place.exists) {
-    if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDWR, fd)) return error;
+    struct stat opened;
+    if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDWR, fd, opened)) return error;
     if (inUse) {  // marked before it is emptied: one another program is writing stays as it is
       if (const int error = MarkTemporary(place, fd.get())) return error;
     }
@@ -458,7 +460,8 @@ int HostDirectoryMedium::OpenHostFile(const DosPath& path, int& fd) {
   Place place;
   if (const int error = Resolve(path, place)) return error;
   HostFd opened;
-  if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDONLY, opened)) return error;
+  struct stat info;
+  if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDONLY, opened, info)) return error;
   fd = opened.release();
   return kOk;
 }

@@ -22,7 +22,10 @@ bool DiskFull(int hostErrno) { return hostErrno == ENOSPC || hostErrno == EFBIG 
 
 }  // namespace
 
-HostOpenFile::HostOpenFile(int fd, std::shared_ptr<HostDirectoryMedium> medium) : fd_(fd), medium_(std::move(medium)) {}
+HostOpenFile::HostOpenFile(int fd, std::shared_ptr<HostDirectoryMedium> medium, const struct ::stat* opened)
+    : fd_(fd), medium_(std::move(medium)) {
+  if (opened) opened_ = *opened;
+}
 
 HostOpenFile::~HostOpenFile() {
   if (fd_ >= 0) close(fd_);
@@ -47,6 +50,16 @@ bool HostOpenFile::Permissions(std::uint32_t& bits) const {
   if (fstat(fd_, &info) != 0) return false;
   bits = info.st_mode & 0777;
   return true;
+}
+
+int HostOpenFile::AtOpen(std::uint16_t& date, std::uint16_t& time, bool& hasPermissions, std::uint32_t& bits) {
+  struct stat now;
+  if (!opened_ && fstat(fd_, &now) != 0) return DosErrorFromErrno(errno);
+  const struct stat& info = opened_ ? *opened_ : now;
+  ToDosDateTime(info.st_mtim.tv_sec, date, time);
+  bits = info.st_mode & 0777;
+  hasPermissions = true;
+  return kOk;
 }
 
 int HostOpenFile::SetPermissions(std::uint32_t bits) {

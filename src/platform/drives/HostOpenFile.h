@@ -4,7 +4,10 @@
 // capacity a write stops where the disk's clusters run out; a host file system that is
 // full is a short write too.
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <optional>
 
 #include "platform/drives/DriveMedium.h"
 
@@ -14,7 +17,8 @@ class HostDirectoryMedium;
 
 class HostOpenFile : public OpenedFile {
  public:
-  HostOpenFile(int fd, std::shared_ptr<HostDirectoryMedium> medium);
+  // opened: the file's stat taken by its open, if it took one.
+  HostOpenFile(int fd, std::shared_ptr<HostDirectoryMedium> medium, const struct ::stat* opened = nullptr);
   ~HostOpenFile() override;
   HostOpenFile(const HostOpenFile&) = delete;
   HostOpenFile& operator=(const HostOpenFile&) = delete;
@@ -28,6 +32,7 @@ class HostOpenFile : public OpenedFile {
   int Close() override;
   bool Permissions(std::uint32_t& bits) const override;
   int SetPermissions(std::uint32_t bits) override;
+  int AtOpen(std::uint16_t& date, std::uint16_t& time, bool& hasPermissions, std::uint32_t& bits) override;
 
   // copy_file_range between two host files, where the target counts no clusters.
   bool CanCopyFrom(const OpenedFile& source) const override;
@@ -41,6 +46,7 @@ class HostOpenFile : public OpenedFile {
 
   int fd_;
   std::shared_ptr<HostDirectoryMedium> medium_;
+  std::optional<struct ::stat> opened_;
 };
 
 }  // namespace platform::drives

@@ -204,6 +204,17 @@ int Seek(int handle, std::int64_t offset, int whence, std::int64_t& position);
 int GetFileDateTime(int handle, std::uint16_t& date, std::uint16_t& time);
 // 1 when the fields are not a date and time.
 int SetFileDateTime(int handle, std::uint16_t date, std::uint16_t time);
+// A file as its handle was opened, for a copy that takes its source's date and permission
+// bits: the date and time as GetFileDateTime answers them and the bits as
+// GetFilePermissions does (hasPermissions false where there are none), from the look the
+// open took of the file where the drive took one, else from one look now.
+struct FileAtOpen {
+  std::uint16_t date = 0;
+  std::uint16_t time = 0;
+  bool hasPermissions = false;
+  std::uint32_t permissions = 0;
+};
+int GetFileAtOpen(int handle, FileAtOpen& file);
 // The host's permission bits of an open file (0777 at most); false where its kind of
 // drive has none (an image) or the handle is not a file.
 bool GetFilePermissions(int handle, std::uint32_t& bits);

@@ -230,6 +230,11 @@ int SetFileDateTime(int handle, std::uint16_t date, std::uint16_t time) {
   return Changing(*entry, [&] { return file.SetDateTime(date, time); });
 }
 
+int GetFileAtOpen(int handle, FileAtOpen& file) {
+  HandleEntry* entry = FileOf(handle);
+  if (!entry) return Finish(kInvalidHandle);
+  return Finish(entry->file->AtOpen(file.date, file.time, file.hasPermissions, file.permissions));
+}
 
 bool GetFilePermissions(int handle, std::uint32_t& bits) {
   HandleEntry* entry = FileOf(handle);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/HostTools.h"
 #include "support/ScratchDrives.h"
 #include "dos/CopyFile.h"
 #include "dos/ServiceErrorState.h"
@@ -74,6 +75,35 @@ TEST_F(CopySupport, CopiesDataAndDateTime) {
   EXPECT_EQ(scratch.Read("a/COPY.BIN"), content);
   EXPECT_EQ(DateTime("A:\\COPY.BIN"), std::make_pair(kDate, kTime));
   EXPECT_EQ(DateTime("C:\\SOURCE.BIN"), std::make_pair(kDate, kTime));
+}
+
+// Copies onto a diskette image read back by mtools: each file whole with its source's date
+// and time, the file already there unchanged, and fsck.fat finding nothing to mend.
+TEST_F(CopySupport, CopiesOntoADisketteImageAsMtoolsReadsThem) {
+  const std::string image = scratch / "copy.img";
+  ASSERT_EQ(testsupport::RunHostTool("mformat", {"-C", "-f", "1440", "-i", image, "::"}).status, 0);
+  scratch.Write("beside.txt", "beside");
+  ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", image, scratch / "beside.txt", "::BESIDE.TXT"}).status, 0);
+  Map({{testsupport::kDriveC, C(), false, {}}, {testsupport::kDriveA, image, false, {}}});
+  struct Case {
+    const char* name;
+    std::size_t size;
+  };
+  for (const Case& c : {Case{"EMPTY.TXT", 0}, Case{"SMALL.TXT", 100}, Case{"BIG.DAT", 40000}}) {
+    SCOPED_TRACE(c.name);
+    std::string content;
+    for (std::size_t i = 0; i < c.size; ++i) content += static_cast<char>(i * 13 + c.size);
+    WriteC(c.name, content);
+    SetDateTime(std::string("C:\\") + c.name, kDate, kTime);
+    EXPECT_EQ(Copy(std::string("C:\\") + c.name, std::string("A:\\") + c.name), 0);
+    EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image, std::string("::") + c.name}).out, content);
+  }
+  const std::string listing = testsupport::RunHostTool("mdir", {"-i", image, "::"}).out;
+  for (const char* line : {"EMPTY    TXT         0 1994-05-06  10:20", "SMALL    TXT       100 1994-05-06  10:20",
+                           "BIG      DAT     40000 1994-05-06  10:20"})
+    EXPECT_NE(listing.find(line), std::string::npos) << line << " in\n" << listing;
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image, "::BESIDE.TXT"}).out, "beside");
+  EXPECT_TRUE(testsupport::FsckClean(image));
 }
 
 TEST_F(CopySupport, EmptySourceGivesAnEmptyCopyWithItsDateTime) {
