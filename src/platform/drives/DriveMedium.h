@@ -151,6 +151,10 @@ class DriveMedium {
   // directories on the way exist but the last name does not, kPathNotFound when one on
   // the way is missing or is not a directory.
   virtual int Look(const DosPath& path, EntryInfo& info) = 0;
+  // The same look for an open, which asks only whether the entry is there, a directory or
+  // read-only: the hidden, system and archive bits may be only what the disk shows at once
+  // (a host directory leaves out what user.DOSATTRIB adds). By default a Look.
+  virtual int LookToOpen(const DosPath& path, EntryInfo& info) { return Look(path, info); }
   // The entries of a directory that wanted lets through, in the directory's own order; a
   // subdirectory answers "." and ".." first. Nothing is filtered by attributes.
   virtual int List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) = 0;

@@ -29,7 +29,8 @@ int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names);
 bool InspectEntry(int rootFd, int dirFd, std::string_view drivePath, std::string_view dirRel, std::string_view name,
                   EntryInfo& info, bool storedAttributes = true);
 
-// As InspectEntry, for a file or directory (no link) whose stat the caller has just taken.
+// As InspectEntry, for a file or directory (no link) whose stat the caller has just taken;
+// an empty drivePath leaves user.DOSATTRIB unread.
 EntryInfo InspectSeenEntry(const struct ::stat& status, int dirFd, std::string_view drivePath, std::string_view dirRel,
                            std::string_view name);
 

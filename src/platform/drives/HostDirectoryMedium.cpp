@@ -138,15 +138,17 @@ void HostDirectoryMedium::ForgetDirectories() {
 }
 
 // The root answers the directory bit alone, so its stored attributes are not read.
-int HostDirectoryMedium::Inspect(const Place& place, EntryInfo& info) {
+int HostDirectoryMedium::Inspect(const Place& place, EntryInfo& info, bool storedAttributes) {
   if (place.root) return InspectEntry(rootFd_, rootFd_, directory_, "", "", info, false) ? kOk : kPathNotFound;
   const int parent = DirectoryFd(place.dirRel);
   if (parent < 0) return HostErrorCode(-parent, false, true);
+  const std::string_view drivePath = storedAttributes ? std::string_view(directory_) : std::string_view();
   if (const struct stat* seen = SeenStatus(place)) {
-    info = InspectSeenEntry(*seen, parent, directory_, place.dirRel, place.leafHost);
+    info = InspectSeenEntry(*seen, parent, drivePath, place.dirRel, place.leafHost);
     return kOk;
   }
-  return InspectEntry(rootFd_, parent, directory_, place.dirRel, place.leafHost, info) ? kOk : kFileNotFound;
+  return InspectEntry(rootFd_, parent, directory_, place.dirRel, place.leafHost, info, storedAttributes) ? kOk
+                                                                                                         : kFileNotFound;
 }
 
 int HostDirectoryMedium::Look(const DosPath& path, EntryInfo& info) {
@@ -154,6 +156,13 @@ int HostDirectoryMedium::Look(const DosPath& path, EntryInfo& info) {
   if (const int error = Resolve(path, place)) return error;
   if (!place.exists) return kFileNotFound;
   return Inspect(place, info);
+}
+
+int HostDirectoryMedium::LookToOpen(const DosPath& path, EntryInfo& info) {
+  Place place;
+  if (const int error = Resolve(path, place)) return error;
+  if (!place.exists) return kFileNotFound;
+  return Inspect(place, info, false);
 }
 
 int HostDirectoryMedium::List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) {

@@ -44,6 +44,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   void KeepWalkPathOnly(bool on) override { walkPathOnly_ = on; }
 
   int Look(const DosPath& path, EntryInfo& info) override;
+  int LookToOpen(const DosPath& path, EntryInfo& info) override;
   int List(const DosPath& directory, const NameFilter& wanted, std::vector<ListedEntry>& entries) override;
   // One read of the directory tells its subdirectories; only the wanted files are looked at.
   int Walk(const DosPath& directory, const NameFilter& wanted, std::vector<std::string>& subdirectories,
@@ -98,7 +99,8 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
 
   // Requests (HostDirectoryMedium.cpp).
   int OpenRoot(int& fd) const;
-  int Inspect(const Place& place, EntryInfo& info);
+  // storedAttributes false leaves user.DOSATTRIB unread.
+  int Inspect(const Place& place, EntryInfo& info, bool storedAttributes = true);
   int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh);
   // What the running request found out so far goes, before a change of its own.
   int CreateFile(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file, bool inUse);

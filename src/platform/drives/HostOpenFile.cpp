@@ -41,6 +41,13 @@ int HostOpenFile::Read(void* buffer, std::size_t count, std::size_t& got) {
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    readFromStart_ += static_cast<std::uint64_t>(n);
+    // A read that stops short exactly where the file as opened ends, in a handle only read
+    // from its start, is at the end: no further read to find that out. A file whose size
+    // the host does not know (0, as /proc's) or that grew is read on until a read finds 0.
+    if (got < count && onlyRead_ && opened_ && opened_->st_size > 0 &&
+        readFromStart_ == static_cast<std::uint64_t>(opened_->st_size))
+      break;
   }
   return kOk;
 }
@@ -91,6 +98,7 @@ int HostOpenFile::RoomForWrite(std::size_t count, std::size_t& allowed) {
 }
 
 int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& written) {
+  onlyRead_ = false;
   written = 0;
   std::size_t allowed = 0;
   if (const int error = RoomForWrite(count, allowed)) return error;
@@ -109,6 +117,7 @@ int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& writ
 // The length set to the position. Past the end that is growth, checked against the capacity
 // as a write of the gap would be: the file grows only as far as the disk has room.
 int HostOpenFile::Truncate() {
+  onlyRead_ = false;
   const off_t position = lseek(fd_, 0, SEEK_CUR);
   struct stat info;
   if (position < 0 || fstat(fd_, &info) != 0) return HostErrorCode(errno, true);
@@ -126,6 +135,7 @@ int HostOpenFile::Truncate() {
 }
 
 int HostOpenFile::Seek(std::int64_t offset, Whence whence, std::int64_t& position) {
+  onlyRead_ = false;
   const int how = whence == Whence::kStart ? SEEK_SET : whence == Whence::kCurrent ? SEEK_CUR : SEEK_END;
   const off_t at = lseek(fd_, static_cast<off_t>(offset), how);
   if (at < 0) return errno == EINVAL ? kInvalidFunction : DosErrorFromErrno(errno);
@@ -167,6 +177,8 @@ bool HostOpenFile::CanCopyFrom(const OpenedFile& source) const {
 int HostOpenFile::CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_t& copied, bool& finished) {
   copied = 0;
   finished = true;
+  onlyRead_ = false;
+  static_cast<HostOpenFile&>(source).onlyRead_ = false;  // copy_file_range moves its position too
   const int in = static_cast<HostOpenFile&>(source).fd_;
   while (copied < count) {
     const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyRangeStep));

@@ -47,6 +47,8 @@ class HostOpenFile : public OpenedFile {
   int fd_;
   std::shared_ptr<HostDirectoryMedium> medium_;
   std::optional<struct ::stat> opened_;
+  bool onlyRead_ = true;            // nothing but reads since the open: the position is readFromStart_
+  std::uint64_t readFromStart_ = 0;
 };
 
 }  // namespace platform::drives

@@ -82,7 +82,7 @@ int Open(const std::string& path, int mode, int& handle) {
   return OnPath(path, writing && valid, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
     if (!valid) return kInvalidFunction;
     Located where;
-    if (const int error = Locate(medium, drive, rest, where)) return error;
+    if (const int error = Locate(medium, drive, rest, where, true)) return error;
     if (!where.leafValid || !where.exists) return kFileNotFound;
     if (where.IsRoot()) return kAccessDenied;
     if (where.info.directory || (writing && (where.info.attributes & kAttrReadOnly))) return kAccessDenied;

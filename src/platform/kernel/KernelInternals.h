@@ -87,8 +87,9 @@ struct Located {
 
 // Takes the path after the drive apart from the drive's current directory (".." at the
 // root stays there) and looks it up: every directory on the way must exist, the last
-// name need not.
-int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& where);
+// name need not. toOpen: the last name is looked at as an open needs it
+// (DriveMedium::LookToOpen), its hidden, system and archive bits perhaps not all there.
+int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& where, bool toOpen = false);
 // The same taking apart without asking the medium anything (nothing is looked up; exists
 // stays false): for a request the medium answers "path not found" to by itself.
 int ParseDosPath(int drive, const std::string& rest, Located& where);

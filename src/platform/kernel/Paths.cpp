@@ -81,7 +81,7 @@ int ParseDosPath(int drive, const std::string& rest, Located& where) {
   return kOk;
 }
 
-int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& where) {
+int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& where, bool toOpen) {
   if (const int error = ParseDosPath(drive, rest, where)) return error;
   if (!where.leafValid) {
     // A last name that is no 8.3 name is never found; the directories on the way still
@@ -91,7 +91,7 @@ int Locate(DriveMedium& medium, int drive, const std::string& rest, Located& whe
     const int error = medium.Look(where.dir, info);
     return error == kFileNotFound ? kPathNotFound : error;
   }
-  const int error = medium.Look(where.Path(), where.info);
+  const int error = toOpen ? medium.LookToOpen(where.Path(), where.info) : medium.Look(where.Path(), where.info);
   if (error == kFileNotFound && !where.IsRoot()) return kOk;
   if (error != kOk) return error;
   where.exists = true;

@@ -287,6 +287,8 @@ TEST_F(CopySupport, HiddenSourceIsFoundAndCopiedAsANormalFile) {
   ASSERT_EQ(kernel::GetAttributes("C:\\SHOWN.TXT", attributes), kernel::kOk);
   EXPECT_EQ(attributes & kernel::kAttrHidden, 0);
   EXPECT_EQ(ReadC("SHOWN.TXT"), "hidden");
+  ASSERT_EQ(kernel::GetAttributes("C:\\HIDDEN.TXT", attributes), kernel::kOk);  // the source as it was
+  EXPECT_EQ(attributes, kernel::kAttrHidden | kernel::kAttrArchive);
 }
 
 }  // namespace

@@ -379,6 +379,62 @@ TEST_F(KernelFiles, AReadThatEndsShortIsAtTheEndOfTheFile) {
   Close(handle);
 }
 
+// A handle reads the file as it is when it reads: what another handle added after the open
+// is read too, after a part read before it or in one read.
+TEST_F(KernelFiles, ReadsFindWhatWasAddedAfterTheOpen) {
+  scratch.Write("c/grow.txt", std::string(100, 'a'));
+  int reader = 0, writer = 0, second = 0;
+  char buffer[1000];
+  std::size_t count = 0;
+  ASSERT_EQ(Open("C:\\GROW.TXT", kOpenRead, reader), kOk);
+  ASSERT_EQ(Read(reader, buffer, 60, count), kOk);
+  EXPECT_EQ(count, 60u);
+  ASSERT_EQ(Open("C:\\GROW.TXT", kOpenRead, second), kOk);
+  ASSERT_EQ(Open("C:\\GROW.TXT", kOpenWrite, writer), kOk);
+  std::int64_t position = 0;
+  ASSERT_EQ(Seek(writer, 0, 2, position), kOk);
+  ASSERT_EQ(Write(writer, std::string(50, 'b').data(), 50, count), kOk);
+  ASSERT_EQ(Read(reader, buffer, sizeof buffer, count), kOk);
+  EXPECT_EQ(std::string(buffer, count), std::string(40, 'a') + std::string(50, 'b'));
+  ASSERT_EQ(Read(reader, buffer, sizeof buffer, count), kOk);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(Read(second, buffer, sizeof buffer, count), kOk);
+  EXPECT_EQ(std::string(buffer, count), std::string(100, 'a') + std::string(50, 'b'));
+  for (int handle : {reader, writer, second}) Close(handle);
+}
+
+// What a copy takes of its source: the date, time and permission bits the file had when
+// its handle was opened, while the handle's own date and bits follow later changes.
+TEST_F(KernelFiles, AFileAtOpenKeepsTheDateAndBitsOfItsOpen) {
+  const std::uint16_t before = ((2001 - 1980) << 9) | (9 << 5) | 9, after = ((2002 - 1980) << 9) | (2 << 5) | 3;
+  const std::uint16_t time = (8 << 11) | (30 << 5) | 10;
+  int handle = 0, source = 0;
+  ASSERT_EQ(Create("C:\\TOOL.SH", 0, handle), kOk);
+  ASSERT_EQ(SetFileDateTime(handle, before, time), kOk);
+  Close(handle);
+  const std::string host = scratch / "c/TOOL.SH";
+  ASSERT_EQ(chmod(host.c_str(), 0750), 0);
+  ASSERT_EQ(Open("C:\\TOOL.SH", kOpenRead, source), kOk);
+  ASSERT_EQ(Open("C:\\TOOL.SH", kOpenWrite, handle), kOk);
+  ASSERT_EQ(SetFileDateTime(handle, after, time), kOk);
+  Close(handle);
+  ASSERT_EQ(chmod(host.c_str(), 0644), 0);
+  FileAtOpen atOpen;
+  ASSERT_EQ(GetFileAtOpen(source, atOpen), kOk);
+  EXPECT_EQ(atOpen.date, before);
+  EXPECT_EQ(atOpen.time, time);
+  EXPECT_TRUE(atOpen.hasPermissions);
+  EXPECT_EQ(atOpen.permissions, 0750u);
+  std::uint16_t nowDate = 0, nowTime = 0;
+  ASSERT_EQ(GetFileDateTime(source, nowDate, nowTime), kOk);
+  EXPECT_EQ(nowDate, after);
+  std::uint32_t bits = 0;
+  ASSERT_TRUE(GetFilePermissions(source, bits));
+  EXPECT_EQ(bits, 0644u);
+  Close(source);
+  EXPECT_EQ(GetFileAtOpen(source, atOpen), kInvalidHandle);
+}
+
 TEST_F(KernelFiles, HostPathsBothWays) {
   scratch.Write("c/My Documents/report.doc", "r");
   std::string host;
