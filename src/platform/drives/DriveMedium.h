@@ -251,6 +251,10 @@ class DriveMedium {
   // a look at the medium ("" where not): files of two media of different spaces are never
   // one file.
   virtual std::string IdentitySpace() const { return {}; }
+  // The kind of those spaces ("host", "image"; "" where not known): spaces of two kinds
+  // always differ, so two files on media of different kinds are told apart without
+  // working out either space.
+  virtual std::string_view IdentityKind() const { return {}; }
 
   // Host paths, for a kind whose files are host files (others answer kInvalidFunction and
   // an empty HostDirectory). HostPath: the host path of an entry, or of the name it would

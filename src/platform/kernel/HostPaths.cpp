@@ -128,22 +128,31 @@ int FileIdentityText(const std::string& path, std::string& identity) {
 
 namespace {
 
-// The identity space of the medium of the drive a DOS path names, where it is known
-// without a look ("" where not, or for no drive).
-std::string SpaceOf(const std::string& dosPath) {
+// The medium of the drive a DOS path names (null for no drive).
+std::shared_ptr<DriveMedium> MediumOf(const std::string& dosPath) {
   int drive = 0;
   std::string rest;
-  if (SplitDrive(dosPath, drive, rest) != kOk) return {};
-  const std::shared_ptr<DriveMedium>& medium = drives::DriveAt(drive).medium;
-  return medium ? medium->IdentitySpace() : std::string();
+  if (SplitDrive(dosPath, drive, rest) != kOk) return nullptr;
+  return drives::DriveAt(drive).medium;
+}
+
+// Whether the media of two DOS paths' drives keep their files' identities in different
+// spaces, as far as that is known without a look at either: the kinds first, which cost
+// nothing, then the spaces.
+bool DifferentSpaces(const std::string& a, const std::string& b) {
+  const std::shared_ptr<DriveMedium> first = MediumOf(a), second = MediumOf(b);
+  if (!first || !second) return false;
+  const std::string_view kindOfA = first->IdentityKind(), kindOfB = second->IdentityKind();
+  if (!kindOfA.empty() && !kindOfB.empty() && kindOfA != kindOfB) return true;
+  const std::string spaceOfA = first->IdentitySpace(), spaceOfB = second->IdentitySpace();
+  return !spaceOfA.empty() && !spaceOfB.empty() && spaceOfA != spaceOfB;
 }
 
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
   // A host folder's file and an image's are never one: neither path needs looking up.
-  const std::string spaceOfA = SpaceOf(a), spaceOfB = SpaceOf(b);
-  if (!spaceOfA.empty() && !spaceOfB.empty() && spaceOfA != spaceOfB) return false;
+  if (DifferentSpaces(a, b)) return false;
   drives::FileIdentity first, second;
   return IdentityOf(a, first) == kOk && IdentityOf(b, second) == kOk && first == second;
 }

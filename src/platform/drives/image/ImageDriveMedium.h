@@ -56,6 +56,7 @@ class ImageDriveMedium : public DriveMedium {
   // The image's path as the host resolves it (no "..", no link), so that every spelling of
   // one image's path is one space; the path as given where it names nothing.
   std::string IdentitySpace() const override;
+  std::string_view IdentityKind() const override { return "image"; }
 
   const std::string& ImagePath() const { return image_.path(); }
   // A hard-disk image's partition (ImageMedium.h): no diskette to format or copy whole.
