@@ -1,4 +1,4 @@
-// The file finder's search of a drive of 100,000 files against `find DIR -iname SPEC` over
+// The file finder's search of a drive of 100,000 files against `find DIR -iname PATTERN` over
 // the same tree, in the same run. The tree: 1,000 directories in two levels (10 x 100), 100
 // files each; half the names are valid 8.3 names, half need an alias; one file in ten ends
 // in .TXT. Each finder round runs in a fresh process (fork), as TORMELIK does when the

@@ -18,10 +18,10 @@ constexpr const char* kNameCharacters = "!#$%&'()-@^_`{}~*?";
 // the search looks for (the matching files).
 class MatchingDirectories final : public brisanot::DirectorySource {
  public:
-  MatchingDirectories(const std::string& spec, MatchList& matches) : spec_(spec), matches_(matches) {}
+  MatchingDirectories(const std::string& pattern, MatchList& matches) : pattern_(pattern), matches_(matches) {}
 
   bool Subdirectories(const std::string& path, std::vector<std::string>& names) override {
-    if (kernel::WalkDirectory(path, spec_, names, found_) != kernel::kOk) return false;
+    if (kernel::WalkDirectory(path, pattern_, names, found_) != kernel::kOk) return false;
     for (const kernel::FindData& file : found_) matches_.Add(path, file.name, file.size, file.date, file.time);
     return true;
   }
@@ -29,7 +29,7 @@ class MatchingDirectories final : public brisanot::DirectorySource {
   bool SameDirectory(const std::string& a, const std::string& b) override { return kernel::SameFile(a, b); }
 
  private:
-  std::string spec_;
+  std::string pattern_;
   MatchList& matches_;
   std::vector<kernel::FindData> found_;
 };
@@ -55,10 +55,10 @@ bool NameCharacter(char c) {
 
 }  // namespace
 
-DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, SearchProgress& progress) {
+DriveSearch SearchDrive(int drive, const std::string& pattern, MatchList& matches, SearchProgress& progress) {
   const char letter = static_cast<char>('A' + drive);
   if (!progress.Entering(std::string{letter, ':', '\\'}, matches.size())) return DriveSearch::kStopped;
-  MatchingDirectories directories(spec, matches);
+  MatchingDirectories directories(pattern, matches);
   Reporter reporter(progress, matches);
   const kernel::DrivesHeldOpen held;  // one request after another: the drive's root opened once
   // A search never comes back to a directory it has left: only the 8.3 tables of the
@@ -75,10 +75,10 @@ DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, 
   return DriveSearch::kStopped;
 }
 
-bool ValidSpec(const std::string& spec) {
-  const std::size_t dot = spec.find('.');
-  const std::string name = spec.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? std::string() : spec.substr(dot + 1);
+bool ValidPattern(const std::string& pattern) {
+  const std::size_t dot = pattern.find('.');
+  const std::string name = pattern.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : pattern.substr(dot + 1);
   if (name.empty() || name.size() > kNameLength || extension.size() > kExtensionLength) return false;
   for (const char c : name + extension)
     if (!NameCharacter(c)) return false;

@@ -2,7 +2,7 @@
 // The finder's search of a drive: every directory, walked as the tree scanner walks it (a
 // directory link back to one of its ancestors is searched but not entered, so every search
 // ends), read through the kernel's 8.3 view; the files whose names match a DOS wildcard
-// spec ("*.TXT", "REPORT?.*"), with their full DOS paths, sizes, dates and times.
+// pattern ("*.TXT", "REPORT?.*"), with their full DOS paths, sizes, dates and times.
 
 #include <string>
 
@@ -19,11 +19,11 @@ class SearchProgress {
 
 enum class DriveSearch { kSearched, kNotReady, kStopped };
 
-// Searches drive (0 = A) and appends what matches spec to matches.
-DriveSearch SearchDrive(int drive, const std::string& spec, MatchList& matches, SearchProgress& progress);
+// Searches drive (0 = A) and appends what matches pattern to matches.
+DriveSearch SearchDrive(int drive, const std::string& pattern, MatchList& matches, SearchProgress& progress);
 
-// Whether a spec is a file name with wildcards: up to 8 characters, an optional "." and up
+// Whether a pattern is a file name with wildcards: up to 8 characters, an optional "." and up
 // to 3 more, of the characters a DOS name may hold, "*" and "?".
-bool ValidSpec(const std::string& spec);
+bool ValidPattern(const std::string& pattern);
 
 }  // namespace tormelik

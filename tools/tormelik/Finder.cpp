@@ -4,7 +4,7 @@
 
 #include "DiskGeometry.h"
 #include "ResultPages.h"
-#include "SpecField.h"
+#include "PatternField.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/pc/Idle.h"
@@ -38,11 +38,11 @@ const std::string kUp = std::string("\0H", 2), kDown = std::string("\0P", 2);
 const std::string kPageUp = std::string("\0I", 2), kPageDown = std::string("\0Q", 2);
 const std::string kHome = std::string("\0G", 2), kEnd = std::string("\0O", 2);
 
-// The spec box.
-constexpr int kSpecTop = 3, kSpecBottom = 9, kSpecLeft = 16, kSpecRight = 64;
-constexpr int kSpecTitleRow = 4, kSpecTitleColumn = 32, kSpecRow = 6, kSpecLabelColumn = 19, kSpecFieldColumn = 31;
-constexpr int kSpecWildcardRow = 7, kSpecHelpRow = 8;
-constexpr int kSpecLength = 12;
+// The pattern box.
+constexpr int kPatternTop = 3, kPatternBottom = 9, kPatternLeft = 16, kPatternRight = 64;
+constexpr int kPatternTitleRow = 4, kPatternTitleColumn = 32, kPatternRow = 6, kPatternLabelColumn = 19, kPatternFieldColumn = 31;
+constexpr int kPatternWildcardRow = 7, kPatternHelpRow = 8;
+constexpr int kPatternLength = 12;
 const std::string kTitle = "Locate A File(s)";
 
 // The drive menu.
@@ -54,7 +54,7 @@ constexpr int kMostDriveItems = 7;  // the box ends on row 24
 // The search box.
 constexpr int kSearchTop = 11, kSearchBottom = 16, kSearchLeft = 6, kSearchRight = 74;
 constexpr int kSearchTextColumn = 8, kSearchValueColumn = 17, kSearchValueWidth = 56;
-constexpr int kSearchSpecRow = 12, kSearchDirRow = 13, kSearchCountRow = 14, kSearchHelpRow = 15;
+constexpr int kSearchPatternRow = 12, kSearchDirRow = 13, kSearchCountRow = 14, kSearchHelpRow = 15;
 constexpr std::int64_t kShowEveryMs = 25;
 
 // The list of matches.
@@ -108,14 +108,14 @@ std::string Fitted(const std::string& text, std::size_t width) {
   return text.substr(0, 3) + "..." + text.substr(text.size() - (width - 6));
 }
 
-void DrawSpecBox() {
-  ShadowedBox(kSpecTop, kSpecBottom, kSpecLeft, kSpecRight);
-  PrintAt(kSpecTitleRow, kSpecTitleColumn, ui::TitleColor, kTitle);
-  PrintAt(kSpecRow, kSpecLabelColumn, ui::PromptColor, "File Spec:");
-  PrintAt(kSpecWildcardRow, kSpecLabelColumn, ui::PromptColor, "* and ? are wildcards: *.TXT, REPORT?.*");
-  PrintKeyHint(kSpecHelpRow, kSpecLabelColumn, "ENTER", " Search   ");
-  PrintKeyHint(kSpecHelpRow, rt::CursorCol(), "ESC", " Quit");
-  rt::Locate(kSpecRow, kSpecFieldColumn);
+void DrawPatternBox() {
+  ShadowedBox(kPatternTop, kPatternBottom, kPatternLeft, kPatternRight);
+  PrintAt(kPatternTitleRow, kPatternTitleColumn, ui::TitleColor, kTitle);
+  PrintAt(kPatternRow, kPatternLabelColumn, ui::PromptColor, "File Spec:");
+  PrintAt(kPatternWildcardRow, kPatternLabelColumn, ui::PromptColor, "* and ? are wildcards: *.TXT, REPORT?.*");
+  PrintKeyHint(kPatternHelpRow, kPatternLabelColumn, "ENTER", " Search   ");
+  PrintKeyHint(kPatternHelpRow, rt::CursorCol(), "ESC", " Quit");
+  rt::Locate(kPatternRow, kPatternFieldColumn);
 }
 
 // The drives to search: every mapped one, or the one picked. False on Esc.
@@ -142,11 +142,11 @@ bool ChooseDrives(std::vector<int>& drives) {
 
 class SearchScreen final : public SearchProgress {
  public:
-  explicit SearchScreen(const std::string& spec) {
+  explicit SearchScreen(const std::string& pattern) {
     ShadowedBox(kSearchTop, kSearchBottom, kSearchLeft, kSearchRight);
-    PrintAt(kSearchSpecRow, kSearchTextColumn, ui::TitleColor, "Searching for ");
+    PrintAt(kSearchPatternRow, kSearchTextColumn, ui::TitleColor, "Searching for ");
     rt::Color(ui::ValueColor, ui::kBlack);
-    rt::Print(spec);
+    rt::Print(pattern);
     PrintAt(kSearchDirRow, kSearchTextColumn, ui::PromptColor, "In:");
     PrintAt(kSearchCountRow, kSearchTextColumn, ui::PromptColor, "Found:");
     PrintKeyHint(kSearchHelpRow, kSearchTextColumn, "ESC", " Stop the search");
@@ -178,13 +178,13 @@ std::string DateText(std::uint16_t date) {
   return two(month) + "-" + two(day) + "-" + two(year);
 }
 
-void DrawListFrame(const std::string& spec, const SearchOutcome& outcome) {
+void DrawListFrame(const std::string& pattern, const SearchOutcome& outcome) {
   rt::Color(ui::kWhite, ui::kBlack);
   rt::Cls();
   PrintAt(1, 2, ui::TitleColor, kTitle);
   PrintAt(1, 22, ui::PromptColor, "Spec: ");
   rt::Color(ui::ValueColor, ui::kBlack);
-  rt::Print(spec);
+  rt::Print(pattern);
   const std::size_t n = outcome.matches.size();
   PrintAt(1, 42, ui::ValueColor, tools::Grouped(n) + (n == 1 ? " file found" : " files found"));
   if (outcome.stopped) PrintAt(1, rt::CursorCol() + 1, ui::KeyColor, "(search stopped)");
@@ -209,7 +209,7 @@ void DrawListFrame(const std::string& spec, const SearchOutcome& outcome) {
   if (!outcome.matches.empty()) PrintKeyHint(kNotReadyRow, kDetailsHintColumn, "ENTER", " Details");
 }
 
-void DrawPage(const std::string& spec, const SearchOutcome& outcome, const ResultPages& pages) {
+void DrawPage(const std::string& pattern, const SearchOutcome& outcome, const ResultPages& pages) {
   for (std::size_t line = 0; line < kPageLines; ++line) {
     const int row = kFirstLine + static_cast<int>(line);
     const std::size_t index = pages.top + line;
@@ -223,7 +223,7 @@ void DrawPage(const std::string& spec, const SearchOutcome& outcome, const Resul
     rt::Print(MatchLine(outcome.matches[index]));
   }
   if (outcome.matches.empty()) {
-    PrintAt(kFirstLine, kLineColumn, ui::KeyColor, "No file matches " + spec);
+    PrintAt(kFirstLine, kLineColumn, ui::KeyColor, "No file matches " + pattern);
   }
   const std::string page = "Page " + std::to_string(pages.Page()) + " of " + std::to_string(pages.Pages());
   PrintAt(kCommandRow, 80 - static_cast<int>(page.size()), ui::PromptColor, page);
@@ -332,13 +332,13 @@ void ShowDetails(const Match& match) {
   }
 }
 
-AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
-  DrawListFrame(spec, outcome);
+AfterList ShowMatches(const std::string& pattern, const SearchOutcome& outcome) {
+  DrawListFrame(pattern, outcome);
   ResultPages pages;
   pages.count = outcome.matches.size();
   pages.pageSize = kPageLines;
   for (;;) {
-    DrawPage(spec, outcome, pages);
+    DrawPage(pattern, outcome, pages);
     if (ui::MousePresent) {
       ui::MouseSetPosition(ui::MouseX, ui::MouseY);
       ui::MouseShow();
@@ -357,31 +357,31 @@ AfterList ShowMatches(const std::string& spec, const SearchOutcome& outcome) {
     if (key == kEnd) pages.End();
     if (key == kEnter && pages.current < outcome.matches.size()) {
       ShowDetails(outcome.matches[pages.current]);
-      DrawListFrame(spec, outcome);
+      DrawListFrame(pattern, outcome);
     }
   }
 }
 
-// Why a spec is not a file name, in the words the spec box has room for.
-std::string SpecProblem(const std::string& spec) {
+// Why a pattern is not a file name, in the words the pattern box has room for.
+std::string PatternProblem(const std::string& pattern) {
   constexpr std::size_t kNameLength = 8, kExtensionLength = 3;
-  const std::size_t dot = spec.find('.');
-  const std::size_t nameLength = dot == std::string::npos ? spec.size() : dot;
-  if (spec.empty()) return "Type a name to look for, such as *.TXT.";
+  const std::size_t dot = pattern.find('.');
+  const std::size_t nameLength = dot == std::string::npos ? pattern.size() : dot;
+  if (pattern.empty()) return "Type a name to look for, such as *.TXT.";
   if (nameLength == 0) return "A name comes before the dot.";
   if (nameLength > kNameLength) return "At most 8 characters before the dot.";
-  if (dot != std::string::npos && spec.find('.', dot + 1) != std::string::npos) return "A name has only one dot.";
-  if (dot != std::string::npos && spec.size() - dot - 1 > kExtensionLength) return "At most 3 characters after the dot.";
+  if (dot != std::string::npos && pattern.find('.', dot + 1) != std::string::npos) return "A name has only one dot.";
+  if (dot != std::string::npos && pattern.size() - dot - 1 > kExtensionLength) return "At most 3 characters after the dot.";
   return "That is not a DOS file name.";
 }
 
-// Said in place of the wildcard hint, until the next spec is typed.
-void ShowSpecProblem(const std::string& problem) {
-  constexpr std::size_t kHintWidth = kSpecRight - kSpecLabelColumn - 1;
+// Said in place of the wildcard hint, until the next pattern is typed.
+void ShowPatternProblem(const std::string& problem) {
+  constexpr std::size_t kHintWidth = kPatternRight - kPatternLabelColumn - 1;
   std::string text = problem;
   text.resize(kHintWidth, ' ');
-  PrintAt(kSpecWildcardRow, kSpecLabelColumn, ui::KeyColor, text);
-  rt::Locate(kSpecRow, kSpecFieldColumn);
+  PrintAt(kPatternWildcardRow, kPatternLabelColumn, ui::KeyColor, text);
+  rt::Locate(kPatternRow, kPatternFieldColumn);
 }
 
 bool Launched() {
@@ -398,11 +398,11 @@ std::string MatchLine(const Match& match) {
   return Fitted(match.path, kPathWidth) + " " + tools::GroupedRight(match.size, kSizeWidth) + "  " + DateText(match.date);
 }
 
-SearchOutcome SearchDrives(const std::string& spec, const std::vector<int>& drives) {
+SearchOutcome SearchDrives(const std::string& pattern, const std::vector<int>& drives) {
   SearchOutcome outcome;
-  SearchScreen screen(spec);
+  SearchScreen screen(pattern);
   for (const int drive : drives) {
-    const DriveSearch result = SearchDrive(drive, spec, outcome.matches, screen);
+    const DriveSearch result = SearchDrive(drive, pattern, outcome.matches, screen);
     if (result == DriveSearch::kNotReady) outcome.notReady.push_back(drive);
     if (result == DriveSearch::kStopped) {
       outcome.stopped = true;
@@ -420,23 +420,23 @@ int FinderMain() {
   ui::MouseSetTextPointer(kInvertingPointer, kInvertingPointer);
   ui::ReadConfiguration();
   ui::SelectColorScheme();
-  std::string spec, problem;
+  std::string pattern, problem;
   for (;;) {
     ui::DrawBackdrop();
-    DrawSpecBox();
-    if (!problem.empty()) ShowSpecProblem(problem);
+    DrawPatternBox();
+    if (!problem.empty()) ShowPatternProblem(problem);
     problem.clear();
-    if (!SpecField(spec, kSpecFieldColumn, kSpecLength)) break;
-    if (!ValidSpec(spec)) {
+    if (!PatternField(pattern, kPatternFieldColumn, kPatternLength)) break;
+    if (!ValidPattern(pattern)) {
       rt::Beep();
-      problem = SpecProblem(spec);
+      problem = PatternProblem(pattern);
       continue;
     }
     std::vector<int> drives;
     if (!ChooseDrives(drives)) continue;
-    const SearchOutcome outcome = SearchDrives(spec, drives);
-    if (ShowMatches(spec, outcome) == AfterList::kQuit) break;
-    spec.clear();  // a new search starts from an empty field
+    const SearchOutcome outcome = SearchDrives(pattern, drives);
+    if (ShowMatches(pattern, outcome) == AfterList::kQuit) break;
+    pattern.clear();  // a new search starts from an empty field
   }
   rt::Color(ui::kWhite, ui::kBlack);
   rt::Cls();

@@ -1,6 +1,6 @@
 #pragma once
 // TORMELIK, the suite's file finder (Locate A File(s)): a full-screen program in the
-// module's look. It asks for a file spec with wildcards, searches every ready drive or the
+// module's look. It asks for a file pattern with wildcards, searches every ready drive or the
 // one the user picks, showing where it is and how many files it has found (Esc stops the
 // search and keeps what was found), and lists the matches as full DOS paths with their
 // sizes and dates, a page at a time. Esc goes back to the module. Like the module, it runs
@@ -23,7 +23,7 @@ struct SearchOutcome {
 };
 
 // Searches the drives in turn on the search screen.
-SearchOutcome SearchDrives(const std::string& spec, const std::vector<int>& drives);
+SearchOutcome SearchDrives(const std::string& pattern, const std::vector<int>& drives);
 
 // The line of a match on the list: path (cut in the middle when too long), size, date.
 std::string MatchLine(const Match& match);

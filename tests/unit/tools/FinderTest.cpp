@@ -132,10 +132,10 @@ TEST_F(FinderTest, ABadSpecBeepsAndIsAskedForAgain) {
   std::string field;
   Run(Join({Type("a.b.c"), {PressKey(kEnter)}, {uitest::Look([&] { field = uitest::Chars(6, 31, 5); })},
             {PressKey(kEsc)}}));
-  EXPECT_EQ(field, "A.B.C");  // still on the spec box, the text kept for mending
+  EXPECT_EQ(field, "A.B.C");  // still on the pattern box, the text kept for mending
 }
 
-// A spec that is not a file name says why on the spec box, in place of the wildcard hint,
+// A pattern that is not a file name says why on the pattern box, in place of the wildcard hint,
 // with the text kept for mending; the box stays as it was around it.
 TEST_F(FinderTest, ABadSpecSaysWhatIsWrongWithIt) {
   struct Case {
@@ -172,7 +172,7 @@ TEST_F(FinderTest, ABadSpecSaysWhatIsWrongWithIt) {
   }
 }
 
-// (N)ew search starts from an empty field, not from the last spec.
+// (N)ew search starts from an empty field, not from the last pattern.
 TEST_F(FinderTest, ANewSearchStartsWithAnEmptyField) {
   std::string field, box;
   bool ranOut = true;
@@ -367,11 +367,11 @@ TEST_F(FinderTest, ANotReadyDriveIsReportedAsSuch) {
   EXPECT_TRUE(matches.empty());
 }
 
-TEST(FinderSpec, NamesWithWildcardsOnly) {
+TEST(FinderPattern, NamesWithWildcardsOnly) {
   for (const char* good : {"*.*", "*", "REPORT?.*", "A.B", "12345678.123", "$#&.()", "*.TX?"})
-    EXPECT_TRUE(tormelik::ValidSpec(good)) << good;
+    EXPECT_TRUE(tormelik::ValidPattern(good)) << good;
   for (const char* bad : {"", ".TXT", "123456789.TXT", "A.TEXT", "A.B.C", "A:B", "DIR\\A", "A B"})
-    EXPECT_FALSE(tormelik::ValidSpec(bad)) << bad;
+    EXPECT_FALSE(tormelik::ValidPattern(bad)) << bad;
 }
 
 TEST(FinderPages, TheHighlightStaysOnItsPage) {

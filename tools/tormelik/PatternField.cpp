@@ -1,4 +1,4 @@
-#include "SpecField.h"
+#include "PatternField.h"
 
 #include "rt/Console.h"
 #include "rt/Keyboard.h"
@@ -39,7 +39,7 @@ char NextKey() {
 
 }  // namespace
 
-bool SpecField(std::string& text, int column, int maxLength) {
+bool PatternField(std::string& text, int column, int maxLength) {
   const int row = rt::CursorRow();
   for (;;) {
     Draw(text, row, column, maxLength);

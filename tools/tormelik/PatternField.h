@@ -1,5 +1,5 @@
 #pragma once
-// The finder's file-spec field: the look of the module's entry fields (black on white, the
+// The finder's pattern field: the look of the module's entry fields (black on white, the
 // blinking block where the next character goes), the characters of a DOS name plus the
 // wildcards "*" and "?", small letters taken as capitals. Enter ends it; Esc gives up.
 
@@ -8,6 +8,6 @@
 namespace tormelik {
 
 // On the current row from column; false when Esc was pressed.
-bool SpecField(std::string& text, int column, int maxLength);
+bool PatternField(std::string& text, int column, int maxLength);
 
 }  // namespace tormelik
