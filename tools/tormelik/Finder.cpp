@@ -43,7 +43,9 @@ constexpr int kPatternTop = 3, kPatternBottom = 9, kPatternLeft = 16, kPatternRi
 constexpr int kPatternTitleRow = 4, kPatternTitleColumn = 32, kPatternRow = 6, kPatternLabelColumn = 19, kPatternFieldColumn = 31;
 constexpr int kPatternWildcardRow = 7, kPatternHelpRow = 8;
 constexpr int kPatternLength = 12;
+constexpr std::size_t kHintWidth = kPatternRight - kPatternLabelColumn - 1;
 const std::string kTitle = "Locate A File(s)";
+const std::string kWildcardHint = "* and ? are wildcards: *.TXT, REPORT?.*";
 
 // The drive menu.
 const std::string kDriveMenuTitle = " Search Drives";
@@ -112,7 +114,7 @@ void DrawPatternBox() {
   ShadowedBox(kPatternTop, kPatternBottom, kPatternLeft, kPatternRight);
   PrintAt(kPatternTitleRow, kPatternTitleColumn, ui::TitleColor, kTitle);
   PrintAt(kPatternRow, kPatternLabelColumn, ui::PromptColor, "File Spec:");
-  PrintAt(kPatternWildcardRow, kPatternLabelColumn, ui::PromptColor, "* and ? are wildcards: *.TXT, REPORT?.*");
+  PrintAt(kPatternWildcardRow, kPatternLabelColumn, ui::PromptColor, kWildcardHint);
   PrintKeyHint(kPatternHelpRow, kPatternLabelColumn, "ENTER", " Search   ");
   PrintKeyHint(kPatternHelpRow, rt::CursorCol(), "ESC", " Quit");
   rt::Locate(kPatternRow, kPatternFieldColumn);
@@ -375,13 +377,21 @@ std::string PatternProblem(const std::string& pattern) {
   return "That is not a DOS file name.";
 }
 
-// Said in place of the wildcard hint, until the next pattern is typed.
+// Said in place of the wildcard hint, until a pattern is taken.
 void ShowPatternProblem(const std::string& problem) {
-  constexpr std::size_t kHintWidth = kPatternRight - kPatternLabelColumn - 1;
   std::string text = problem;
   text.resize(kHintWidth, ' ');
   PrintAt(kPatternWildcardRow, kPatternLabelColumn, ui::KeyColor, text);
   rt::Locate(kPatternRow, kPatternFieldColumn);
+}
+
+// The wildcard hint back in place of a refusal, the row as a fresh box draws it: the
+// pattern taken is searched for under a box that no longer says it was refused.
+void ShowWildcardHint() {
+  rt::Locate(kPatternWildcardRow, kPatternLabelColumn);
+  rt::Color(ui::FrameColor, ui::kBlack);
+  rt::Print(std::string(kHintWidth, ' '));
+  PrintAt(kPatternWildcardRow, kPatternLabelColumn, ui::PromptColor, kWildcardHint);
 }
 
 bool Launched() {
@@ -425,13 +435,14 @@ int FinderMain() {
     ui::DrawBackdrop();
     DrawPatternBox();
     if (!problem.empty()) ShowPatternProblem(problem);
-    problem.clear();
     if (!PatternField(pattern, kPatternFieldColumn, kPatternLength)) break;
     if (!ValidPattern(pattern)) {
       rt::Beep();
       problem = PatternProblem(pattern);
       continue;
     }
+    if (!problem.empty()) ShowWildcardHint();
+    problem.clear();
     std::vector<int> drives;
     if (!ChooseDrives(drives)) continue;
     const SearchOutcome outcome = SearchDrives(pattern, drives);

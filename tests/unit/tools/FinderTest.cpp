@@ -172,6 +172,47 @@ TEST_F(FinderTest, ABadSpecSaysWhatIsWrongWithIt) {
   }
 }
 
+// Once a mended pattern is taken, the drive menu opens under a box that shows the wildcard
+// hint again, every cell of it (and of the rows around) as on a box for a first pattern;
+// only the field holds the new pattern.
+TEST_F(FinderTest, ARefusalGivesWayToTheHintOnceAPatternIsTaken) {
+  // Rows 1-10 (the box, its shadow and the backdrop beside it; the menu takes the rows
+  // below) as characters and attributes, row by row, the field left out.
+  using Cells = std::vector<std::string>;
+  auto take = [](Cells& cells) {
+    for (int row = 1; row <= 10; ++row) {
+      std::string text;
+      for (int col = 1; col <= 80; ++col) {
+        if (row == 6 && col >= 31 && col < 43) continue;
+        text += uitest::Chars(row, col, 1) + static_cast<char>(uitest::Attr(row, col));
+      }
+      cells.push_back(text);
+    }
+  };
+  Cells fresh, menuOpen;
+  std::string hint, field, menuTitle;
+  int hintAttr = 0, labelAttr = -1;
+  Run(Join({{uitest::Look([&] { take(fresh); })},
+            Type("a.b.c"),
+            {PressKey(kEnter), PressKey('\b'), PressKey('\b'), PressKey('\b'), PressKey('\b'), PressKey('\b')},
+            Type("*.txt"),
+            {PressKey(kEnter), uitest::Look([&] {
+               take(menuOpen);
+               hint = uitest::Chars(7, 17, 47);
+               hintAttr = uitest::Attr(7, 19);
+               labelAttr = uitest::Attr(6, 19);
+               field = uitest::Chars(6, 31, 6);
+               menuTitle = uitest::Chars(14, 31, 20);
+             })},
+            {PressKey(kEsc), PressKey(kEsc)}}));
+  EXPECT_EQ(hint, "  * and ? are wildcards: *.TXT, REPORT?.*      ");
+  EXPECT_EQ(hintAttr, labelAttr) << "the colour of the box's other prompts";
+  EXPECT_EQ(field, "*.TXT\xB2");
+  EXPECT_NE(menuTitle.find("All Ready Drives"), std::string::npos) << "the drive menu is open: " << menuTitle;
+  ASSERT_EQ(menuOpen.size(), fresh.size());
+  for (std::size_t row = 0; row < fresh.size(); ++row) EXPECT_EQ(menuOpen[row], fresh[row]) << "row " << row + 1;
+}
+
 // (N)ew search starts from an empty field, not from the last pattern.
 TEST_F(FinderTest, ANewSearchStartsWithAnEmptyField) {
   std::string field, box;
