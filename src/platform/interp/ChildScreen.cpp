@@ -17,6 +17,7 @@ constexpr Cell kBlack{' ', 0x00};
 // magenta, cyan, white).
 constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBright = 8;
+constexpr int kAutoWrapMode = 7;  // DECAWM
 
 // "1;2;;4" as numbers, an empty one as -1.
 std::vector<int> Parameters(std::string_view text) {
@@ -188,17 +189,23 @@ void ChildScreen::Print(char32_t cp) {
 }
 
 // One that does not fit before the row's end goes whole to the next row, the last column
-// left as it was; in a window narrower than it, it takes the one cell there is.
+// left as it was; in a window narrower than it, it takes the one cell there is. With
+// auto-wrap off nothing goes to the next row: a character after the last column's takes
+// its place, and a wide one that does not fit is dropped.
 void ChildScreen::PrintByte(std::uint8_t ch, int width) {
   changed_ = true;
   width = std::min(width, cols_);
   if (pendingWrap_ || col_ + width > cols_) {
-    pendingWrap_ = false;
-    col_ = 0;
-    LineFeed();
+    if (autoWrap_) {
+      pendingWrap_ = false;
+      col_ = 0;
+      LineFeed();
+    } else if (col_ + width > cols_) {
+      return;
+    }
   }
-  BreakWide(col_);
-  BreakWide(col_ + width - 1);
+  BreakWide(row_, col_);
+  BreakWide(row_, col_ + width - 1);
   At(row_, col_) = WindowCell{Cell{ch, attr_}, width == 2 ? Half::kLeft : Half::kWhole};
   if (width == 2) At(row_, col_ + 1) = WindowCell{Cell{' ', attr_}, Half::kRight};
   col_ += width;
@@ -208,14 +215,15 @@ void ChildScreen::PrintByte(std::uint8_t ch, int width) {
   }
 }
 
-// Before the cell is written over: the other half of a wide character there is left blank,
-// in its colours (as the terminal shows it).
-void ChildScreen::BreakWide(int col) {
-  const Half half = At(row_, col).half;
-  const int other = half == Half::kLeft ? col + 1 : half == Half::kRight ? col - 1 : -1;
-  if (other < 0 || other >= cols_) return;
-  At(row_, other) = WindowCell{Cell{' ', At(row_, other).cell.attr}};
-  At(row_, col).half = Half::kWhole;
+// Before a cell is written over, erased or moved apart from its neighbour: a wide character
+// there becomes blanks in both its cells, in the colours in use (as the terminal clears
+// the whole character it damages).
+void ChildScreen::BreakWide(int row, int col) {
+  if (col < 0 || col >= cols_) return;
+  const Half half = At(row, col).half;
+  if (half == Half::kWhole) return;
+  const int left = half == Half::kLeft ? col : col - 1;
+  for (int c = std::max(left, 0); c <= std::min(left + 1, cols_ - 1); ++c) At(row, c) = Blank();
 }
 
 // A combining mark goes with the cell left of the cursor (the cursor's own while a wrap is
@@ -250,6 +258,7 @@ void ChildScreen::EscapeByte(std::uint8_t byte) {
     case 'M': ReverseLineFeed(); return;
     case 'c':
       changed_ = true;
+      autoWrap_ = true;
       foreground_ = 7, background_ = 0, bold_ = reverse_ = false;
       UpdateAttribute();
       lineDrawing_[0] = lineDrawing_[1] = shifted_ = false;
@@ -287,20 +296,8 @@ void ChildScreen::ControlSequence(char final) {
     case 'M': if (row_ >= top_ && row_ <= bottom_) ScrollUp(row_, bottom_, n); return;
     case 'S': ScrollUp(top_, bottom_, n); return;
     case 'T': ScrollDown(top_, bottom_, n); return;
-    case 'P': case '@': {
-      changed_ = true;
-      const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_) * cols_;
-      const int count = std::min(n, cols_ - col_);
-      if (final == 'P') {
-        std::copy(begin + col_ + count, begin + cols_, begin + col_);
-        std::fill(begin + cols_ - count, begin + cols_, Blank());
-      } else {
-        std::copy_backward(begin + col_, begin + cols_ - count, begin + cols_);
-        std::fill(begin + col_, begin + col_ + count, Blank());
-      }
-      pendingWrap_ = false;
-      return;
-    }
+    case 'P': DeleteCharacters(n); return;
+    case '@': InsertCharacters(n); return;
     case 'm': Graphics(params); return;
     case 'r':
       top_ = Param(params, 0, 1) - 1;
@@ -367,6 +364,7 @@ void ChildScreen::UpdateAttribute() {
 
 void ChildScreen::PrivateMode(const std::vector<int>& params, bool on) {
   for (const int mode : params) {
+    if (mode == kAutoWrapMode) autoWrap_ = on;
     if (mode != 47 && mode != 1047 && mode != 1049) continue;
     if (on == alternate_) continue;
     changed_ = true;
@@ -420,7 +418,39 @@ void ChildScreen::ScrollDown(int top, int bottom, int count) {
 
 void ChildScreen::EraseCells(int row, int from, int to) {
   changed_ = true;
-  for (int c = std::max(from, 0); c <= std::min(to, cols_ - 1); ++c) At(row, c) = Blank();
+  from = std::max(from, 0);
+  to = std::min(to, cols_ - 1);
+  if (from > to) return;
+  BreakWide(row, from);
+  BreakWide(row, to);
+  for (int c = from; c <= to; ++c) At(row, c) = Blank();
+}
+
+// The cells from the cursor's on move left over the deleted ones; blanks come in at the
+// row's end. A wide character only partly deleted is blanked first.
+void ChildScreen::DeleteCharacters(int n) {
+  changed_ = true;
+  const int count = std::min(n, cols_ - col_);
+  BreakWide(row_, col_);
+  BreakWide(row_, col_ + count - 1);
+  const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_) * cols_;
+  std::copy(begin + col_ + count, begin + cols_, begin + col_);
+  std::fill(begin + cols_ - count, begin + cols_, Blank());
+  pendingWrap_ = false;
+}
+
+// Blanks at the cursor push the cells from it on to the right, those past the row's end
+// lost. A wide character the cursor stands in the middle of, or one pushed half past the
+// end, is left as blanks.
+void ChildScreen::InsertCharacters(int n) {
+  changed_ = true;
+  const int count = std::min(n, cols_ - col_);
+  if (At(row_, col_).half == Half::kRight) BreakWide(row_, col_);
+  const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_) * cols_;
+  std::copy_backward(begin + col_, begin + cols_ - count, begin + cols_);
+  std::fill(begin + col_, begin + col_ + count, Blank());
+  if (At(row_, cols_ - 1).half == Half::kLeft) At(row_, cols_ - 1) = Blank();
+  pendingWrap_ = false;
 }
 
 void ChildScreen::EraseInDisplay(int how) {

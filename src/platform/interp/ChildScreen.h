@@ -3,9 +3,10 @@
 // to the terminal itself, as a DOS program writes into video memory; the interpreter then
 // goes on below what it wrote. ChildScreen reads that output as a terminal of the window's
 // size does (text in UTF-8, line ends, tabs, backspaces, wrapping and scrolling, the
-// cursor movements, erasures, scroll regions and colours of the ANSI/xterm control
-// sequences, the alternate screen of full-screen programs; wide characters in two cells,
-// combining marks in the cell before) starting from video memory as the program found it,
+// cursor movements, erasures, insertions and deletions, scroll regions, auto-wrap and
+// colours of the ANSI/xterm control sequences, the alternate screen of full-screen
+// programs; wide characters in two cells, blanked whole when partly written over, erased
+// or moved apart, combining marks in the cell before) starting from video memory as the program found it,
 // so that video memory can then show what the terminal shows: Show puts the window's left
 // 80 columns of 25 of its rows and the cursor into video memory. Other control sequences
 // and strings (titles, queries) leave the screen as it is.
@@ -54,7 +55,7 @@ class ChildScreen {
   void TextByte(std::uint8_t byte);
   void Print(char32_t cp);
   void PrintByte(std::uint8_t ch, int width = 1);
-  void BreakWide(int col);
+  void BreakWide(int row, int col);
   void Combine(char32_t mark);
   void EscapeByte(std::uint8_t byte);
   void ControlSequence(char final);
@@ -65,6 +66,8 @@ class ChildScreen {
   void ScrollUp(int top, int bottom, int count);
   void ScrollDown(int top, int bottom, int count);
   void EraseCells(int row, int from, int to);
+  void DeleteCharacters(int n);
+  void InsertCharacters(int n);
   void EraseInDisplay(int how);
   void EraseInLine(int how);
   void MoveTo(int row, int col);
@@ -75,7 +78,8 @@ class ChildScreen {
   std::vector<WindowCell> cells_;
   int row_ = 0;  // 0-based
   int col_ = 0;
-  bool pendingWrap_ = false;
+  bool pendingWrap_ = false;  // the last column written: the next character wraps (with autoWrap_)
+  bool autoWrap_ = true;      // DECAWM
   int top_ = 0;  // the scroll region
   int bottom_;
   int savedRow_ = 0, savedCol_ = 0;

@@ -157,19 +157,95 @@ TEST(ChildScreen, WideCharactersTakeTwoCells) {
   for (const Case& c : cases) CheckCase(c);
 }
 
-// The half a character written over leaves blank keeps the wide character's colours; the
-// wide character's second cell has them too.
-TEST(ChildScreen, AWideCharactersHalvesKeepItsColours) {
-  VideoMemory video;
-  ChildScreen screen(video, 25, 80);
-  screen.Feed("\x1b[31m\xe4\xb8\xad\xe4\xb8\xad\x1b[0m\x1b[1;2Hq\x1b[1;3Hr");
-  screen.Show(video);
-  const std::uint8_t chars[] = {' ', 'q', 'r', ' ', ' '};
-  const std::uint8_t attrs[] = {0x04, 0x07, 0x07, 0x04, 0x07};
-  for (int col = 1; col <= 5; ++col) {
-    EXPECT_EQ(video.At(1, col).ch, chars[col - 1]) << "column " << col;
-    EXPECT_EQ(video.At(1, col).attr, attrs[col - 1]) << "column " << col;
+// Writing over, erasing, deleting or inserting inside a wide character blanks both its
+// cells, as xterm does (its screen printed through its media copy after the same bytes);
+// cells around keep what they held. Pushed half past the row's end by an insertion, the
+// cut character is blanked too (xterm keeps its first half drawn in the last column).
+TEST(ChildScreen, AWideCharacterPartlyWrittenOverErasedOrMovedLeavesBlanks) {
+  const std::string x77(77, 'x'), x78(78, 'x'), x73(73, 'x'), x74(74, 'x');
+  const std::string zhong = "\xe4\xb8\xad";  // U+4E2D
+  const std::string abzcd = "ab" + zhong + "cd\r";  // a wide character in columns 3 and 4
+  const std::vector<std::string> below = {"", "row two"};
+  const Case cases[] = {
+      {"erase to the row's end from its second half", below, 1, 1, 25, 80, abzcd + "\x1b[4G\x1b[K", {"ab", "row two"}, 1, 4},
+      {"erase from the row's start to its first half", below, 1, 1, 25, 80, abzcd + "\x1b[3G\x1b[1K",
+       {"    cd", "row two"}, 1, 3},
+      {"erase its second half", below, 1, 1, 25, 80, abzcd + "\x1b[4G\x1b[X", {"ab  cd", "row two"}, 1, 4},
+      {"erase its first half", below, 1, 1, 25, 80, abzcd + "\x1b[3G\x1b[X", {"ab  cd", "row two"}, 1, 3},
+      {"erase two cells over halves of two", below, 1, 1, 25, 80, zhong + zhong + zhong + "\r\x1b[2G\x1b[2X",
+       {"    ?", "row two"}, 1, 2},
+      {"erase the display below from its second half", {"", "", "row three"}, 2, 1, 25, 80,
+       abzcd + "\x1b[4G\x1b[J", {"", "ab", ""}, 2, 4},
+      {"erase the display above to its first half", {"row one"}, 2, 1, 25, 80, abzcd + "\x1b[3G\x1b[1J",
+       {"", "    cd"}, 2, 3},
+      {"delete its second half", below, 1, 1, 25, 80, abzcd + "\x1b[4G\x1b[P", {"ab cd", "row two"}, 1, 4},
+      {"delete its first half", below, 1, 1, 25, 80, abzcd + "\x1b[3G\x1b[P", {"ab cd", "row two"}, 1, 3},
+      {"delete before it: it moves whole", below, 1, 1, 25, 80, abzcd + "\x1b[2G\x1b[P", {"a? cd", "row two"}, 1, 2},
+      {"delete up to its first half", below, 1, 1, 25, 80, abzcd + "\x1b[2G\x1b[2P", {"a cd", "row two"}, 1, 2},
+      {"insert at its second half", below, 1, 1, 25, 80, abzcd + "\x1b[4G\x1b[@", {"ab   cd", "row two"}, 1, 4},
+      {"insert at its first half: it moves whole", below, 1, 1, 25, 80, abzcd + "\x1b[3G\x1b[@",
+       {"ab ? cd", "row two"}, 1, 3},
+      {"insert: pushed whole into the last two columns", below, 1, 1, 25, 80, x77 + zhong + "y\r\x1b[5G\x1b[@",
+       {"xxxx " + x73 + "?", "row two"}, 1, 5},
+      {"insert: pushed half past the row's end", below, 1, 1, 25, 80, x78 + zhong + "\r\x1b[5G\x1b[@",
+       {"xxxx " + x74, "row two"}, 1, 5},
+  };
+  for (const Case& c : cases) CheckCase(c);
+}
+
+// The blanks a wide character broken apart leaves take the colours in use, not its own:
+// written over (green on black), erased and deleted (green on blue), as xterm shows them;
+// the wide character beside keeps its colours in both cells.
+TEST(ChildScreen, TheBlanksOfABrokenWideCharacterTakeTheColoursInUse) {
+  struct ColourCase {
+    const char* title;
+    std::string bytes;
+    std::uint8_t chars[4], attrs[4];
+  };
+  const std::string twoRed = "\x1b[31m\xe4\xb8\xad\xe4\xb8\xad";
+  const ColourCase cases[] = {
+      {"written over", twoRed + "\x1b[32m\x1b[1;2Hq", {' ', 'q', '?', ' '}, {0x02, 0x02, 0x04, 0x04}},
+      {"erased", twoRed + "\x1b[32;44m\x1b[1;2H\x1b[X", {' ', ' ', '?', ' '}, {0x12, 0x12, 0x04, 0x04}},
+      {"deleted", twoRed + "\x1b[32;44m\x1b[1;2H\x1b[P", {' ', '?', ' ', ' '}, {0x12, 0x04, 0x04, 0x07}},
+  };
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    VideoMemory video;
+    ChildScreen screen(video, 25, 80);
+    screen.Feed(c.bytes);
+    screen.Show(video);
+    for (int col = 1; col <= 4; ++col) {
+      EXPECT_EQ(video.At(1, col).ch, c.chars[col - 1]) << "column " << col;
+      EXPECT_EQ(video.At(1, col).attr, c.attrs[col - 1]) << "column " << col;
+    }
   }
+}
+
+// With auto-wrap off (CSI ?7 l) the last column is written over and nothing goes to the
+// next row; a wide character with no room is dropped. The last column written still
+// counts: once auto-wrap is on again, or after a reset, the next character wraps. Each
+// answer is xterm's after the same bytes.
+TEST(ChildScreen, AutoWrapOffWritesOverTheLastColumn) {
+  const std::string x78(78, 'x'), x79(79, 'x'), x80(80, 'x');
+  const std::string zhong = "\xe4\xb8\xad";
+  const std::string off = "\x1b[?7l", on = "\x1b[?7h";
+  const std::vector<std::string> below = {"", "row two"};
+  const Case cases[] = {
+      {"the last column written over", below, 1, 1, 25, 80, off + x79 + "ABC", {x79 + "C", "row two"}, 1, 80},
+      {"auto-wrap on again: the next character wraps", below, 1, 1, 25, 80, off + x79 + "AB" + on + "CD",
+       {x79 + "B", "CDw two"}, 2, 3},
+      {"turned off with a wrap pending", below, 1, 1, 25, 80, x80 + off + "Y", {x79 + "Y", "row two"}, 1, 80},
+      {"turned on with the last column written", below, 1, 1, 25, 80, off + x80 + on + "Y", {x80, "Yow two"}, 2, 2},
+      {"a wide character with no room is dropped", below, 1, 1, 25, 80, off + x79 + zhong + "Q",
+       {x79 + "Q", "row two"}, 1, 80},
+      {"written over a wide character's second half", below, 1, 1, 25, 80, off + x78 + zhong + "Q",
+       {x78 + " Q", "row two"}, 1, 80},
+      {"a second wide character after one in the last two columns", below, 1, 1, 25, 80,
+       off + x78 + zhong + zhong, {x78 + "?", "row two"}, 1, 80},
+      {"a reset turns it on", below, 1, 1, 25, 80, off + "\x1b" "c" + x80 + "Y", {x80, "Y"}, 2, 2},
+      {"line ends still move on", below, 1, 1, 25, 80, off + x80 + "Z\r\nnext", {x79 + "Z", "nexttwo"}, 2, 5},
+  };
+  for (const Case& c : cases) CheckCase(c);
 }
 
 TEST(ChildScreen, ColoursBecomeThePcsAttributes) {
