@@ -73,15 +73,21 @@ void ShowSameDirectory() {
   rt::Cls();
 }
 
-// Step 3: true to go on.
+// Step 3: true to go on. A sentence whose figures outgrow their fields (a marked total of a
+// gigabyte and more) and would run over the frame's right edge goes on a second row, at
+// its last blank that fits, with the frame a row taller above it.
 bool WarnAboutSpace(std::int64_t markedBytes, std::int64_t freeBytes) {
+  constexpr std::size_t kRoom = 77;  // columns 3-79, inside the frame
+  const std::string sentence = rt::Picture(
+      "Bytes marked: #########, is greater than available disk space of: #########,", {markedBytes, freeBytes});
+  const std::size_t cut = sentence.size() > kRoom ? sentence.find_last_of(' ', kRoom) : std::string::npos;
+  const int top = cut == std::string::npos ? 10 : 9;
   rt::ViewReset();
   rt::Cls();
   rt::Color(ui::FrameColor, kBlack);
-  ui::DrawDoubleFrame(10, 17, 1, 80);
-  PrintAt(11, 3, kWhite,
-          rt::Picture("Bytes marked: #########, is greater than available disk space of: #########,",
-                      {markedBytes, freeBytes}));
+  ui::DrawDoubleFrame(top, 17, 1, 80);
+  PrintAt(top + 1, 3, kWhite, sentence.substr(0, cut == std::string::npos ? cut : sentence.find_last_not_of(' ', cut) + 1));
+  if (cut != std::string::npos) PrintAt(11, 3, kWhite, sentence.substr(sentence.find_first_not_of(' ', cut)));
   PrintAt(12, 27, kWhite, "Continue Anyway ");
   PrintYesNo();
   rt::Print(") ? ");
@@ -107,12 +113,20 @@ const Option kOptions[] = {
 constexpr int kOptionLowX = 200, kOptionHighX = 400;
 
 // The options box's figures; in wider fields when their overflow form would run over the
-// box's right frame (a host disk's free space of a gigabyte or more).
+// box's right frame (a host disk's free space of a gigabyte or more), the widest for a
+// marked total up to that of 500 files of 2 GiB each.
 std::string ByteFigures(std::int64_t markedBytes, std::int64_t freeBytes) {
   constexpr std::size_t kRoom = 57;  // columns 13-69, inside the frame
-  std::string line = rt::Picture("Bytes Marked: #########,         Bytes Free: #########,", {markedBytes, freeBytes});
-  if (line.size() > kRoom)
-    line = rt::Picture("Bytes Marked: #############,   Bytes Free: #############,", {markedBytes, freeBytes});
+  constexpr const char* kPictures[] = {
+      "Bytes Marked: #########,         Bytes Free: #########,",
+      "Bytes Marked: #############,   Bytes Free: #############,",
+      "Bytes Marked: ################, Bytes Free: ############,",
+  };
+  std::string line;
+  for (const char* picture : kPictures) {
+    line = rt::Picture(picture, {markedBytes, freeBytes});
+    if (line.size() <= kRoom) break;
+  }
   return line;
 }
 

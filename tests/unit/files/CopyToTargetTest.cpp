@@ -164,6 +164,79 @@ TEST_F(CopyToTarget, TheSpaceWarningOnlyWhenMoreIsMarkedThanIsFree) {
   EXPECT_FALSE(ExistsA("MORE.BIN"));
 }
 
+// A marked total too wide for its field (100,000,000 and more; gigabytes from a host folder)
+// is printed whole in the picture's overflow form, and the sentence stays inside the
+// frame: it goes on a second row at its last blank that fits, the frame a row taller above
+// it; the question and the words below keep their places. Totals that fit keep the one row.
+TEST_F(CopyToTarget, TheSpaceWarningKeepsAWideMarkedTotalInsideItsFrame) {
+  ASSERT_EQ(dos::DiskFreeBytes("A"), 362496) << "an empty 360K diskette";
+  struct Case {
+    std::int64_t marked;
+    int top;  // the frame's top row
+    std::vector<std::string> sentence;
+  };
+  const Case cases[] = {
+      {2000000, 10, {"Bytes marked:  2,000,000 is greater than available disk space of:    362,496"}},
+      {99999999, 10, {"Bytes marked: 99,999,999 is greater than available disk space of:    362,496"}},
+      {100000000, 9, {"Bytes marked: %100,000,000 is greater than available disk space of:", "362,496"}},
+      {3000000000, 9, {"Bytes marked: %3,000,000,000 is greater than available disk space of:", "362,496"}},
+      {1073741823500, 9, {"Bytes marked: %1,073,741,823,500 is greater than available disk space of:", "362,496"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marked);
+    Source({{"ONE.TXT", 100}}, {1});
+    markedBytes_ = c.marked;
+    bool looked = false;
+    Copy("A:\\", {Look([&] {
+                    looked = true;
+                    for (int row = 1; row <= 25; ++row) {
+                      SCOPED_TRACE(row);
+                      if (row < c.top || row > 17) {
+                        EXPECT_EQ(RowText(row), "");
+                        continue;
+                      }
+                      const char* sides = row == c.top ? "\xC9\xBB" : row == 17 ? "\xC8\xBC" : "\xBA\xBA";
+                      EXPECT_EQ(Chars(row, 1, 1) + Chars(row, 80, 1), sides);
+                      if (row == c.top || row == 17) {
+                        EXPECT_EQ(Chars(row, 2, 78), std::string(78, '\xCD'));
+                        continue;
+                      }
+                      EXPECT_EQ(Chars(row, 2, 1), " ");
+                      const std::size_t line = static_cast<std::size_t>(row - c.top - 1);
+                      if (line < c.sentence.size()) {
+                        EXPECT_EQ(RowText(row, 3, 79), c.sentence[line]);
+                      }
+                    }
+                    EXPECT_EQ(RowText(12, 2, 79), std::string(25, ' ') + "Continue Anyway (Y/N) ?");
+                    EXPECT_EQ(RowText(13, 2, 79), "");
+                    EXPECT_EQ(RowText(14, 5, 79),
+                              "If you choose to continue, Quorvane will copy all files that will fit on");
+                    EXPECT_EQ(RowText(16, 5, 79), "continued until all files have been copied.");
+                  }),
+                  Key('n')});
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(*ranOut_);
+    EXPECT_FALSE(ExistsA("ONE.TXT"));
+  }
+}
+
+// The options box holds the widest marked total the list can give (500 files of 2 GiB
+// each) whole and inside its frame.
+TEST_F(CopyToTarget, TheOptionsBoxHoldsTheWidestMarkedTotalInsideItsFrame) {
+  Source({{"ONE.TXT", 100}}, {1});
+  markedBytes_ = std::int64_t{500} * 2147483647;
+  Copy("A:\\", {Key('y'), Look([&] {
+                  EXPECT_EQ(RowText(11, 11, 69), "  Bytes Marked: 1,073,741,823,500 Bytes Free:       362,496");
+                  EXPECT_EQ(Chars(11, 10, 1) + Chars(11, 70, 1), "\xBA\xBA");
+                  EXPECT_EQ(Chars(10, 10, 1) + Chars(10, 70, 1), "\xC9\xBB");
+                  EXPECT_EQ(RowText(11, 71), "");
+                  EXPECT_EQ(RowText(12, 26, 69), "(C)opy all marked files.");
+                }),
+                Key('q')});
+  EXPECT_FALSE(*ranOut_);
+  EXPECT_FALSE(ExistsA("ONE.TXT"));
+}
+
 TEST_F(CopyToTarget, AFullDisketteAsksForAnotherAndTriesTheSameFileAgain) {
   Source({{"FIRST.BIN", 200000}, {"SECOND.BIN", 200000}, {"THIRD.BIN", 10}}, {1, 2, 3});
   Copy("A:\\", {Key('y'), Key('C'), uitest::Nothing(),
