@@ -404,8 +404,13 @@ bool Launched() {
 
 }  // namespace
 
+// A size of a gigabyte and more, wider than its column, takes the room it needs from the
+// path's, so that the line keeps its length inside the frame and its sizes and dates their
+// columns.
 std::string MatchLine(const Match& match) {
-  return Fitted(match.path, kPathWidth) + " " + tools::GroupedRight(match.size, kSizeWidth) + "  " + DateText(match.date);
+  const std::string size = tools::GroupedRight(match.size, kSizeWidth);
+  const std::size_t pathWidth = kPathWidth - (size.size() - kSizeWidth);
+  return Fitted(match.path, pathWidth) + " " + size + "  " + DateText(match.date);
 }
 
 SearchOutcome SearchDrives(const std::string& pattern, const std::vector<int>& drives) {

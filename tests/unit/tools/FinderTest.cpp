@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,49 @@ TEST_F(FinderTest, ASpecIsFoundOnEveryReadyDriveWithPathsSizesAndDates) {
   for (const std::string& line : lines) {
     platform::kernel::FindData found;
     EXPECT_EQ(platform::kernel::FindFirst(line.substr(0, line.find(' ')), 0x06, found), 0) << line;
+  }
+}
+
+// A size of a gigabyte and more (a file on a host folder; 2 GiB and more shows as
+// 2,147,483,647) is wider than the size column: it takes the room from the path's, so the
+// line keeps its 76 columns inside the frame, the sizes end in one column and the dates
+// keep theirs; a path too long for the narrower field is cut in the middle, as always.
+TEST_F(FinderTest, AGigabyteSizeTakesItsRoomFromThePathNotTheFrame) {
+  const std::string deep = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/";
+  scratch_.Write(deep + "HUGE.DAT", "");
+  scratch_.Write(deep + "SMALL.DAT", std::string(99, 's'));
+  scratch_.Write("c/BIG/GIGA.DAT", "");
+  scratch_.Write("c/BIG/JUST.DAT", "");
+  fs::resize_file(scratch_ / (deep + "HUGE.DAT"), std::uintmax_t{3} << 30);
+  fs::resize_file(scratch_ / "c/BIG/GIGA.DAT", 1000000000);
+  fs::resize_file(scratch_ / "c/BIG/JUST.DAT", 999999999);
+  const std::map<std::string, std::string> expected = {
+      {"HUGE.DAT", "C:\\...A\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\HUGE.DAT 2,147,483,647  "},
+      {"SMALL.DAT", "C:\\...AA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\SMALL.DAT          99  "},
+      {"GIGA.DAT", "C:\\BIG\\GIGA.DAT" + std::string(37, ' ') + " 1,000,000,000  "},
+      {"JUST.DAT", "C:\\BIG\\JUST.DAT" + std::string(39, ' ') + " 999,999,999  "},
+  };
+  std::map<std::string, std::string> shown, dates, edges;
+  Run(Join({Type("*.dat"), {PressKey(kEnter), PressKey(kDown), PressKey(kDown), PressKey(kEnter)},
+            {uitest::Look([&] {
+              for (int row = 4; row <= 21; ++row) {
+                const std::string line = uitest::Chars(row, 3, 68);
+                for (const auto& [name, text] : expected)
+                  if (line.find("\\" + name) != std::string::npos) {
+                    shown[name] = line;
+                    dates[name] = uitest::Chars(row, 71, 8);
+                    edges[name] = uitest::Chars(row, 1, 2) + uitest::Chars(row, 79, 2);
+                  }
+              }
+            })},
+            {PressKey(kEsc)}}));
+  for (const auto& [name, text] : expected) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(shown[name], text);
+    ASSERT_EQ(dates[name].size(), 8u);
+    EXPECT_EQ(dates[name][2], '-');
+    EXPECT_EQ(dates[name][5], '-');
+    EXPECT_EQ(edges[name], "\xBA  \xBA") << "the frame's sides and the blanks inside them";
   }
 }
 
