@@ -63,7 +63,7 @@ void ShowReadOnly() {
   rt::Color(kWhite, kBlack);
 }
 
-constexpr int kResumeRow = 18, kResumeCol = 10;
+constexpr int kResumeRow = 18, kResumeCol = 10, kLastCol = 80;
 
 // 12,282: digits in groups of three, nothing around them.
 std::string Grouped(std::int64_t value) {
@@ -76,9 +76,12 @@ std::string Grouped(std::int64_t value) {
 bool ShowInterruptedRun(const std::string& file) {
   std::int64_t offset = 0, length = 0;
   if (!filecrpt::InterruptedInPlace(file, offset, length)) return false;
-  rt::Locate(kResumeRow, kResumeCol);
+  // Figures of a gigabyte and more would run the line past the last column: it starts
+  // further left, ending in that column.
+  const std::string text = "Finishing the encryption stopped at byte " + Grouped(offset) + " of " + Grouped(length) + ".";
+  rt::Locate(kResumeRow, std::max(1, std::min(kResumeCol, kLastCol + 1 - static_cast<int>(text.size()))));
   rt::Color(ui::TitleColor, kBlack);
-  rt::PrintLine("Finishing the encryption stopped at byte " + Grouped(offset) + " of " + Grouped(length) + ".");
+  rt::PrintLine(text);
   return true;
 }
 

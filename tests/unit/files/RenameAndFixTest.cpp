@@ -173,4 +173,33 @@ TEST_F(RenameAndFix, TheNextFixFinishesAStoppedRunAndSaysSo) {
   EXPECT_TRUE(scratch_.Read("a/BIG.DAT") == original);
 }
 
+// On a host folder a stopped run can be a gigabyte in: the line that says so starts further
+// left so that it ends in the last column, never wrapping onto the row of "Finished.".
+// (A sparse file of 1,000,010,000 bytes; blocks of 4096 - N mod 7 = 4093, the run stopped
+// at block 244,320.)
+TEST_F(RenameAndFix, AGigabyteStoppedRunIsSaidOnOneRow) {
+  const std::string password = "Se cret";
+  constexpr std::int64_t kLength = 1000010000, kBlock = 4093, kOffset = 244320 * kBlock;
+  WriteC("HUGE.DAT", "");
+  std::filesystem::resize_file(C("HUGE.DAT"), kLength);
+  const std::string zeros(kBlock, '\0');
+  ASSERT_TRUE(dos::SaveInPlaceRecord({"C:\\HUGE.DAT", kLength, kOffset, dos::BlockHash(zeros.data(), zeros.size())}));
+  std::deque<uitest::Step> steps = {Key(' '), Key('F')};
+  Type(steps, password + "\r");
+  bool held = false;
+  steps.push_back(Look([&] {
+    held = true;
+    EXPECT_EQ(RowText(17), "");
+    EXPECT_EQ(RowText(18), std::string(8, ' ') +
+                               "Finishing the encryption stopped at byte 1,000,001,760 of 1,000,010,000.");
+    EXPECT_EQ(Attr(18, 9), 14);
+    EXPECT_EQ(RowText(19), std::string(9, ' ') + "Finished.  Press any key.");
+    EXPECT_EQ(RowText(20), "");
+  }));
+  steps.push_back(Key('x'));
+  RunList("C:\\", std::move(steps));
+  EXPECT_TRUE(held) << "no key wait after the finished run";
+  EXPECT_EQ(std::filesystem::file_size(C("HUGE.DAT")), static_cast<std::uintmax_t>(kLength));
+}
+
 }  // namespace
