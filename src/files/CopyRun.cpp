@@ -73,21 +73,22 @@ void ShowSameDirectory() {
   rt::Cls();
 }
 
-// Step 3: true to go on. A sentence whose figures outgrow their fields (a marked total of a
-// gigabyte and more) and would run over the frame's right edge goes on a second row, at
+// Step 3: true to go on. A sentence whose figures outgrow their fields (a marked total of
+// 100,000,000 and more) and would run over the frame's right edge goes on a second row, at
 // its last blank that fits, with the frame a row taller above it.
 bool WarnAboutSpace(std::int64_t markedBytes, std::int64_t freeBytes) {
   constexpr std::size_t kRoom = 77;  // columns 3-79, inside the frame
   const std::string sentence = rt::Picture(
       "Bytes marked: #########, is greater than available disk space of: #########,", {markedBytes, freeBytes});
   const std::size_t cut = sentence.size() > kRoom ? sentence.find_last_of(' ', kRoom) : std::string::npos;
-  const int top = cut == std::string::npos ? 10 : 9;
+  const bool twoRows = cut != std::string::npos;
+  const int top = twoRows ? 9 : 10;
   rt::ViewReset();
   rt::Cls();
   rt::Color(ui::FrameColor, kBlack);
   ui::DrawDoubleFrame(top, 17, 1, 80);
-  PrintAt(top + 1, 3, kWhite, sentence.substr(0, cut == std::string::npos ? cut : sentence.find_last_not_of(' ', cut) + 1));
-  if (cut != std::string::npos) PrintAt(11, 3, kWhite, sentence.substr(sentence.find_first_not_of(' ', cut)));
+  PrintAt(top + 1, 3, kWhite, twoRows ? sentence.substr(0, sentence.find_last_not_of(' ', cut) + 1) : sentence);
+  if (twoRows) PrintAt(11, 3, kWhite, sentence.substr(sentence.find_first_not_of(' ', cut)));
   PrintAt(12, 27, kWhite, "Continue Anyway ");
   PrintYesNo();
   rt::Print(") ? ");

@@ -78,7 +78,8 @@ bool ShowInterruptedRun(const std::string& file) {
   if (!filecrpt::InterruptedInPlace(file, offset, length)) return false;
   // Figures of a gigabyte and more would run the line past the last column: it starts
   // further left, ending in that column.
-  const std::string text = "Finishing the encryption stopped at byte " + Grouped(offset) + " of " + Grouped(length) + ".";
+  const std::string text =
+      "Finishing the encryption stopped at byte " + Grouped(offset) + " of " + Grouped(length) + ".";
   rt::Locate(kResumeRow, std::max(1, std::min(kResumeCol, kLastCol + 1 - static_cast<int>(text.size()))));
   rt::Color(ui::TitleColor, kBlack);
   rt::PrintLine(text);

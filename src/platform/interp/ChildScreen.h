@@ -6,10 +6,10 @@
 // cursor movements, erasures, insertions and deletions, scroll regions, auto-wrap and
 // colours of the ANSI/xterm control sequences, the alternate screen of full-screen
 // programs; wide characters in two cells, blanked whole when partly written over, erased
-// or moved apart, combining marks in the cell before) starting from video memory as the program found it,
-// so that video memory can then show what the terminal shows: Show puts the window's left
-// 80 columns of 25 of its rows and the cursor into video memory. Other control sequences
-// and strings (titles, queries) leave the screen as it is.
+// or moved apart, combining marks in the cell before) starting from video memory as the
+// program found it, so that video memory can then show what the terminal shows: Show puts
+// the window's left 80 columns of 25 of its rows and the cursor into video memory. Other
+// control sequences and strings (titles, queries) leave the screen as it is.
 
 #include <cstdint>
 #include <string>

@@ -167,7 +167,8 @@ TEST(ChildScreen, AWideCharacterPartlyWrittenOverErasedOrMovedLeavesBlanks) {
   const std::string abzcd = "ab" + zhong + "cd\r";  // a wide character in columns 3 and 4
   const std::vector<std::string> below = {"", "row two"};
   const Case cases[] = {
-      {"erase to the row's end from its second half", below, 1, 1, 25, 80, abzcd + "\x1b[4G\x1b[K", {"ab", "row two"}, 1, 4},
+      {"erase to the row's end from its second half", below, 1, 1, 25, 80, abzcd + "\x1b[4G\x1b[K",
+       {"ab", "row two"}, 1, 4},
       {"erase from the row's start to its first half", below, 1, 1, 25, 80, abzcd + "\x1b[3G\x1b[1K",
        {"    cd", "row two"}, 1, 3},
       {"erase its second half", below, 1, 1, 25, 80, abzcd + "\x1b[4G\x1b[X", {"ab  cd", "row two"}, 1, 4},
