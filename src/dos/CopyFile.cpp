@@ -84,15 +84,20 @@ class Copy {
     if (!PathIntoBuffer(destination, buffer_, destinationPath_)) return CleanUp(guard);
     // Creating the destination would empty the source when both are one file (under any
     // name, alias or link): refused with 75, a path/file access error, before anything is
-    // created or changed. The destination is asked first: a new name answers at once.
-    if (guard.Call([&] { return kernel::SameFile(destinationPath_, sourcePath); }))
-      return Fail(guard, reason::kAccessDenied);
+    // created or changed. The destination is asked first: a new name answers at once. A
+    // file made without a name is made only where the name does not exist, so is no other
+    // file: the question is asked only where it was not made.
+    const auto sameFile = [&] { return guard.Call([&] { return kernel::SameFile(destinationPath_, sourcePath); }); };
     if (unnamed_) {
       bool made = false;
       code = guard.Call([&] { return kernel::CreateUnnamed(destinationPath_, kNormalFile, handle, made); });
-      notMade_ = code == kernel::kOk && !made;
-      if (notMade_) return CleanUp(guard);
+      if (code == kernel::kOk && !made) {
+        if (sameFile()) return Fail(guard, reason::kAccessDenied);
+        notMade_ = true;
+        return CleanUp(guard);
+      }
     } else {
+      if (sameFile()) return Fail(guard, reason::kAccessDenied);
       code = guard.Call([&] { return kernel::Create(destinationPath_, kNormalFile, handle); });
     }
     if (code == kernel::kAccessDenied) return Fail(guard, WhyCreateWasDenied(guard, destinationPath_));

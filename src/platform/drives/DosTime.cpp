@@ -1,5 +1,8 @@
 #include "platform/drives/DosTime.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace platform::drives {
 
 namespace {
@@ -33,18 +36,57 @@ bool IsDosDateTime(std::uint16_t date, std::uint16_t time) {
   return month >= 1 && month <= 12 && day >= 1 && hour <= 23 && minute <= 59 && second <= 59;
 }
 
+namespace {
+
+// Days from 1970-01-01 to the first of a month of the proleptic Gregorian calendar.
+std::int64_t DaysToMonth(int year, int month) {
+  const int y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int yearOfEra = static_cast<int>(y - era * 400);
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The zone's offset from UTC, in seconds, at the moment when; false where the host cannot
+// tell it.
+bool OffsetAt(std::time_t when, long& offset) {
+  std::tm local{};
+  if (!localtime_r(&when, &local)) return false;
+  offset = local.tm_gmtoff;
+  return true;
+}
+
+}  // namespace
+
+// The moment whose local time is the fields, through localtime_r, which reads the zone once
+// (mktime looks at the zone's file again at every call). A local time the clocks pass twice
+// (the hour they are put back) is the earlier moment; one they skip (the hour they are put
+// forward) is taken with the offset before the change, so 02:30 in a gap from 02:00 to
+// 03:00 is the moment the clocks show 03:30.
 bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) {
   if (!IsDosDateTime(date, time)) return false;
-  std::tm local{};
-  local.tm_year = kFirstYear + (date >> 9) - 1900;
-  local.tm_mon = ((date >> 5) & 0x0F) - 1;
-  local.tm_mday = date & 0x1F;
-  local.tm_hour = time >> 11;
-  local.tm_min = (time >> 5) & 0x3F;
-  local.tm_sec = (time & 0x1F) * 2;
-  local.tm_isdst = -1;
-  when = std::mktime(&local);
-  return when != static_cast<std::time_t>(-1);
+  constexpr std::int64_t kDay = 86400;
+  const int year = kFirstYear + (date >> 9), month = (date >> 5) & 0x0F, day = date & 0x1F;
+  const std::int64_t seconds = (time >> 11) * 3600 + ((time >> 5) & 0x3F) * 60 + (time & 0x1F) * 2;
+  // The local time read as if it were UTC; a day past the month's end runs into the next.
+  const std::int64_t local = (DaysToMonth(year, month) + day - 1) * kDay + seconds;
+  // The offsets a day before and a day after: a zone changes its offset at most once within
+  // them, so the moment wanted is local less one of the two.
+  long before = 0, after = 0;
+  if (!OffsetAt(static_cast<std::time_t>(local - kDay), before) || !OffsetAt(static_cast<std::time_t>(local + kDay), after))
+    return false;
+  bool found = false;
+  for (const long offset : {before, after}) {
+    const auto moment = static_cast<std::time_t>(local - offset);
+    long there = 0;
+    if (OffsetAt(moment, there) && there == offset && (!found || moment < when)) {
+      when = moment;
+      found = true;
+    }
+  }
+  if (!found) when = static_cast<std::time_t>(local - before);  // skipped by the clocks
+  return true;
 }
 
 }  // namespace platform::drives

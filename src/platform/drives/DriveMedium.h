@@ -210,14 +210,15 @@ class DriveMedium {
   virtual int DeleteTemporary(const DosPath& path) { return Delete(path); }
   virtual int RenameTemporary(const DosPath& from, const DosPath& to) { return Rename(from, to); }
   // A new file without a name until it is whole, for a copy to a name that does not exist
-  // yet. MakesUnnamed (outside a request) tells whether the disk makes them at all: not an
-  // image, nor a drive of fixed capacity, whose clusters are counted by the names its
-  // directories hold. CreateUnnamed makes one in the directory of path (whose last name
-  // does not exist), open for reading and writing, and a stop before NameUnnamed leaves
-  // nothing of it behind; kInvalidFunction where the host makes none there after all (a
-  // file system without them): the caller writes a temporary instead. NameUnnamed gives
-  // that file (from CreateUnnamed on this medium) path's name, kFileExists when the name
-  // appeared meanwhile (nothing is replaced).
+  // yet. MakesUnnamed (outside a request, with no look at the disk) tells whether the disk
+  // may make them at all: not an image, nor a drive of fixed capacity, whose clusters are
+  // counted by the names its directories hold. CreateUnnamed makes one in the directory of
+  // path (whose last name does not exist), open for reading and writing, and a stop before
+  // NameUnnamed leaves nothing of it behind; kInvalidFunction where the host makes none
+  // there after all (a file system without them, a disk whose record names a capacity):
+  // the caller writes a temporary instead. NameUnnamed gives that file (from CreateUnnamed
+  // on this medium) path's name, kFileExists when the name appeared meanwhile (nothing is
+  // replaced).
   virtual bool MakesUnnamed() { return false; }
   virtual int CreateUnnamed(const DosPath& /*path*/, std::uint8_t /*attributes*/,
                             std::unique_ptr<OpenedFile>& /*file*/) {

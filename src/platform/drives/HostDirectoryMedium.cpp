@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <memory>
 #include <utility>
 
 #include "platform/drives/DosAttribXattr.h"
@@ -41,12 +42,12 @@ int OpenLinkedTarget(int root, const std::string& rel, HostFd& parent, std::stri
 }
 
 // Opens an existing regular file beneath the root without blocking on what is not one;
-// info is the file's stat as opened.
+// info is the file's stat as opened. O_NONBLOCK stays set: on a regular file it changes
+// nothing.
 int OpenRegular(int root, const std::string& rel, int access, HostFd& fd, struct stat& info) {
   fd = OpenBeneath(root, rel, access | O_NONBLOCK | O_NOCTTY);
   if (fd.get() < 0) return HostErrorCode(-fd.get(), access != O_RDONLY);
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return kAccessDenied;
-  fcntl(fd.get(), F_SETFL, 0);  // of the status flags it was opened with, only O_NONBLOCK can change
   return kOk;
 }
 
@@ -137,9 +138,22 @@ void HostDirectoryMedium::ForgetDirectories() {
   Changed();
 }
 
+const struct stat* HostDirectoryMedium::RootStatus() {
+  if (rootSeenValid_) return rootSeen_.get();
+  if (!rootSeen_) rootSeen_ = std::make_unique<struct stat>();
+  if (fstat(rootFd_, rootSeen_.get()) != 0) return nullptr;
+  rootSeenValid_ = true;
+  return rootSeen_.get();
+}
+
 // The root answers the directory bit alone, so its stored attributes are not read.
 int HostDirectoryMedium::Inspect(const Place& place, EntryInfo& info, bool storedAttributes) {
-  if (place.root) return InspectEntry(rootFd_, rootFd_, directory_, "", "", info, false) ? kOk : kPathNotFound;
+  if (place.root) {
+    const struct stat* root = RootStatus();
+    if (!root) return kPathNotFound;
+    info = InspectSeenEntry(*root, rootFd_, std::string_view(), "", "");
+    return kOk;
+  }
   const int parent = DirectoryFd(place.dirRel);
   if (parent < 0) return HostErrorCode(-parent, false, true);
   const std::string_view drivePath = storedAttributes ? std::string_view(directory_) : std::string_view();
@@ -344,12 +358,13 @@ int HostDirectoryMedium::Delete(const DosPath& path) {
 
 // fresh: a file just made, which holds no stored attribute yet.
 int HostDirectoryMedium::ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory,
-                                         bool fresh) {
+                                         bool fresh, std::uint32_t* modeAfter) {
   struct stat info;
   if (fstat(fd, &info) != 0) return HostErrorCode(errno, true);
   mode_t mode = info.st_mode & 07777;
   mode = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
   if (mode != (info.st_mode & 07777) && fchmod(fd, mode) != 0) return HostErrorCode(errno, true);
+  if (modeAfter) *modeAfter = mode & 0777;
   const bool dotName = !hostName.empty() && hostName[0] == '.';
   const std::uint8_t wanted = attributes & (kAttrHidden | kAttrSystem | kAttrArchive);
   const std::uint8_t plain = static_cast<std::uint8_t>((dotName ? kAttrHidden : 0) | (directory ? 0 : kAttrArchive));
@@ -471,6 +486,8 @@ int HostDirectoryMedium::OpenHostFile(const DosPath& path, int& fd) {
   HostFd opened;
   struct stat info;
   if (const int error = OpenRegular(rootFd_, place.Rel(), O_RDONLY, opened, info)) return error;
+  // The descriptor leaves the drive (a program may be given it): as a plain open makes it.
+  fcntl(opened.get(), F_SETFL, 0);  // of the status flags it was opened with, only O_NONBLOCK can change
   fd = opened.release();
   return kOk;
 }

@@ -102,7 +102,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int OpenRoot(int& fd) const;
   // storedAttributes false leaves user.DOSATTRIB unread.
   int Inspect(const Place& place, EntryInfo& info, bool storedAttributes = true);
-  int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh);
+  // mode, when given, gets the file's permission bits as they are afterwards.
+  int ApplyAttributes(int fd, std::uint8_t attributes, const std::string& hostName, bool directory, bool fresh,
+                      std::uint32_t* mode = nullptr);
   // What the running request found out so far goes, before a change of its own.
   int CreateFile(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file, bool inUse);
   int MarkTemporary(const Place& place, int fd);
@@ -111,7 +113,11 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
     memoValid_ = false;
     seenValid_ = false;
     stampValid_ = false;
+    rootSeenValid_ = false;
   }
+  // The root's stat, taken once a request and again after a change of its own; null when
+  // it cannot be taken.
+  const struct ::stat* RootStatus();
   // The directory rel (O_PATH), opened once a request: the root itself, else the one
   // directory the request last opened, kept until the request ends or changes the disk.
   // Borrowed; -errno when it does not open.
@@ -166,6 +172,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   struct SeenEntry;
   bool seenValid_ = false;
   std::unique_ptr<SeenEntry> seen_;
+  // The root's stat in the running request (RootStatus), until a change of its own.
+  bool rootSeenValid_ = false;
+  std::unique_ptr<struct ::stat> rootSeen_;
   // The stamp of the directory the running request last took one of (StampOf), until a
   // change of its own.
   bool stampValid_ = false;

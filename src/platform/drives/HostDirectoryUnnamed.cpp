@@ -4,6 +4,8 @@
 // makes none: its copies go through a named temporary.
 
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 #include "platform/drives/ErrnoToDos.h"
 #include "platform/drives/HostDirectoryMedium.h"
@@ -14,7 +16,9 @@
 
 namespace platform::drives {
 
-bool HostDirectoryMedium::MakesUnnamed() { return !readOnly_ && Capacity() == nullptr; }
+// A drive mapped with a format never makes them; on another, the medium record may name a
+// capacity, and CreateUnnamed, which looks at it once in its request, then refuses.
+bool HostDirectoryMedium::MakesUnnamed() { return !readOnly_ && mappedFormat_ == nullptr; }
 
 int HostDirectoryMedium::CreateUnnamed(const DosPath& path, std::uint8_t attributes, std::unique_ptr<OpenedFile>& file) {
   if (Capacity() != nullptr) return kInvalidFunction;
@@ -26,15 +30,20 @@ int HostDirectoryMedium::CreateUnnamed(const DosPath& path, std::uint8_t attribu
   HostFd fd(OpenUnnamed(parent, 0666));
   if (!fd.open()) return kInvalidFunction;
   // Attributes the host cannot keep do not undo the file; a device condition does fail it.
-  if (const int error = ApplyAttributes(fd.get(), attributes, place.leafHost, false, true); IsDeviceCondition(error))
-    return error;
-  file = std::make_unique<HostOpenFile>(fd.release(), shared_from_this());
+  std::uint32_t mode = 0;
+  const int error = ApplyAttributes(fd.get(), attributes, place.leafHost, false, true, &mode);
+  if (IsDeviceCondition(error)) return error;
+  auto made = std::make_unique<HostOpenFile>(fd.release(), shared_from_this());
+  // Without a name no one else reaches the file: its bits are those this program gives it.
+  if (error == kOk) made->KnowPermissions(mode);
+  file = std::move(made);
   return kOk;
 }
 
 int HostDirectoryMedium::NameUnnamed(OpenedFile& file, const DosPath& path) {
-  const auto* unnamed = dynamic_cast<const HostOpenFile*>(&file);
+  auto* unnamed = dynamic_cast<HostOpenFile*>(&file);
   if (!unnamed) return kInvalidFunction;
+  unnamed->ForgetPermissions();  // named, others may change them
   Place place;
   if (const int error = Resolve(path, place)) return error;
   if (place.root) return kAccessDenied;

@@ -41,7 +41,8 @@ DirectoryStamp StampOfStat(const struct stat& info) {
 }
 
 // The stamp of directory rel now: taken once a request, and again after a change of its
-// own. The request's open directory serves when it is that one, or when none is open yet;
+// own. The root answers with its stat of the request (RootStatus); for another directory
+// the request's open directory serves when it is that one, or when none is open yet;
 // another one stays open, since a change may be holding it.
 bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp) {
   if (stampValid_ && stampRel_ == rel) {
@@ -49,7 +50,11 @@ bool HostDirectoryMedium::StampOf(const std::string& rel, DirectoryStamp& stamp)
     return true;
   }
   struct stat info;
-  if (rel.empty() || openDirFd_ < 0 || rel == openDirRel_) {
+  if (rel.empty()) {
+    const struct stat* root = RootStatus();
+    if (!root) return false;
+    info = *root;
+  } else if (openDirFd_ < 0 || rel == openDirRel_) {
     const int dir = DirectoryFd(rel);
     if (dir < 0 || fstat(dir, &info) != 0) return false;
   } else {

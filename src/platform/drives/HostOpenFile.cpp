@@ -53,6 +53,10 @@ int HostOpenFile::Read(void* buffer, std::size_t count, std::size_t& got) {
 }
 
 bool HostOpenFile::Permissions(std::uint32_t& bits) const {
+  if (knownPermissions_) {
+    bits = *knownPermissions_;
+    return true;
+  }
   struct stat info;
   if (fstat(fd_, &info) != 0) return false;
   bits = info.st_mode & 0777;
@@ -70,7 +74,12 @@ int HostOpenFile::AtOpen(std::uint16_t& date, std::uint16_t& time, bool& hasPerm
 }
 
 int HostOpenFile::SetPermissions(std::uint32_t bits) {
-  return fchmod(fd_, static_cast<mode_t>(bits & 0777)) == 0 ? kOk : HostErrorCode(errno, true);
+  if (fchmod(fd_, static_cast<mode_t>(bits & 0777)) != 0) {
+    knownPermissions_.reset();
+    return HostErrorCode(errno, true);
+  }
+  if (knownPermissions_) knownPermissions_ = bits & 0777;
+  return kOk;
 }
 
 // How many of count bytes at the file's position still fit on a drive of fixed capacity.

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,10 @@ class HostOpenFile : public OpenedFile {
 
   // The descriptor, for its medium's requests on the file itself (still owned here).
   int Descriptor() const { return fd_; }
+  // For a file no one else can reach (made without a name): its permission bits, known
+  // without a look until ForgetPermissions (once it has a name).
+  void KnowPermissions(std::uint32_t bits) { knownPermissions_ = bits & 0777; }
+  void ForgetPermissions() { knownPermissions_.reset(); }
 
  private:
   int RoomForWrite(std::size_t count, std::size_t& allowed);
@@ -47,6 +52,7 @@ class HostOpenFile : public OpenedFile {
   int fd_;
   std::shared_ptr<HostDirectoryMedium> medium_;
   std::optional<struct ::stat> opened_;
+  std::optional<std::uint32_t> knownPermissions_;
   bool onlyRead_ = true;            // nothing but reads since the open: the position is readFromStart_
   std::uint64_t readFromStart_ = 0;
 };

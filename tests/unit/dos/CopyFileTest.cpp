@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/HostTools.h"
 #include "support/ScratchDrives.h"
@@ -41,6 +42,14 @@ class CopySupport : public testsupport::ServiceDrives {
   static int Copy(const std::string& from, const std::string& to, std::size_t bufferSize = kCopyBuffer) {
     std::string buffer(bufferSize, '\0');
     dos::CopyFile(from, to, buffer);
+    return dos::GetDosError();
+  }
+
+  // The copy to a name that does not exist yet, made without a name where the drive can;
+  // the error number afterwards, -1 when it was not made that way and nothing was done.
+  static int CopyAsNew(const std::string& from, const std::string& to) {
+    std::string buffer(kCopyBuffer, '\0');
+    if (!dos::CopyFileAsNew(from, to, buffer)) return -1;
     return dos::GetDosError();
   }
 
@@ -177,10 +186,19 @@ TEST_F(CopySupport, KeepsTheSourcesHostPermissionsButTheWriteBits) {
     WriteC("HELLO.COM", "program");
     fs::permissions(C("HELLO.COM"), source);
     fs::remove(Host(testsupport::kDriveA, "HELLO.COM"));
+    fs::remove(C("NEW.COM"));
     EXPECT_EQ(Copy("C:\\HELLO.COM", "A:\\HELLO.COM"), 0);
-    const P copy = fs::status(Host(testsupport::kDriveA, "HELLO.COM")).permissions() & kAll;
-    EXPECT_EQ(copy & ~kWrite, source & ~kWrite) << static_cast<int>(source);
-    EXPECT_NE(copy & P::owner_write, P::none) << static_cast<int>(source);
+    // A new file on a host folder, made without a name where the host makes such files.
+    const int asNew = CopyAsNew("C:\\HELLO.COM", "C:\\NEW.COM");
+    EXPECT_TRUE(asNew == 0 || (asNew == -1 && !fs::exists(C("NEW.COM")))) << asNew;
+    if (asNew == -1) {
+      EXPECT_EQ(Copy("C:\\HELLO.COM", "C:\\NEW.COM"), 0);
+    }
+    for (const fs::path& made : std::vector<fs::path>{Host(testsupport::kDriveA, "HELLO.COM"), C("NEW.COM")}) {
+      const P copy = fs::status(made).permissions() & kAll;
+      EXPECT_EQ(copy & ~kWrite, source & ~kWrite) << made << " " << static_cast<int>(source);
+      EXPECT_NE(copy & P::owner_write, P::none) << made << " " << static_cast<int>(source);
+    }
     EXPECT_EQ(fs::status(C("HELLO.COM")).permissions(), source);
     fs::permissions(C("HELLO.COM"), P::owner_read | P::owner_write);
   }
@@ -232,6 +250,9 @@ TEST_F(CopySupport, SameFileIsRefusedBeforeAnythingIsCreated) {
   for (const char* destination : {"C:\\SAME.TXT", "c:\\same.txt", "C:\\SUB\\..\\SAME.TXT", "C:SAME.TXT",
                                   "C:\\SUB\\LINK.TXT"}) {
     EXPECT_EQ(Copy("C:\\SAME.TXT", destination), 75) << destination;
+    EXPECT_EQ(ReadC("SAME.TXT"), "precious") << destination;
+    // The copy to a new name meets the same file as a name that exists: refused alike.
+    EXPECT_EQ(CopyAsNew("C:\\SAME.TXT", destination), 75) << destination;
     EXPECT_EQ(ReadC("SAME.TXT"), "precious") << destination;
   }
   // An ordinary copy is not taken for the same file.

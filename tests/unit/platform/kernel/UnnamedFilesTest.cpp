@@ -26,16 +26,22 @@ namespace drives = platform::drives;
 namespace fs = std::filesystem;
 
 using testsupport::kDriveC;
-constexpr int kDriveF = 5, kDriveG = 6;
+constexpr int kDriveF = 5, kDriveG = 6, kDriveH = 7;
 
 class UnnamedFiles : public testsupport::KernelDrives {
  protected:
   void SetUp() override {
     KernelDrives::SetUp();
-    for (const char* dir : {"c", "f"}) scratch.MakeDir(dir);
+    for (const char* dir : {"c", "f", "h"}) scratch.MakeDir(dir);
+    // H: is mapped as a plain folder, but its medium record (as a format writes it) names a
+    // diskette's capacity.
+    scratch.Write("h/.dosutil-medium", "size=360K\n");
     drives::TrashReport report;
     ASSERT_EQ(drives::FormatImage(scratch / "g.img", false, *drives::FindDiskFormat("720K"), report), 0);
-    Map({{kDriveC, scratch / "c", false, {}}, {kDriveF, scratch / "f", false, "1.44M"}, {kDriveG, scratch / "g.img", false, {}}});
+    Map({{kDriveC, scratch / "c", false, {}},
+         {kDriveF, scratch / "f", false, "1.44M"},
+         {kDriveG, scratch / "g.img", false, {}},
+         {kDriveH, scratch / "h", false, {}}});
     const int probe = open((scratch / "c").c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     hostMakesThem_ = probe >= 0;
     if (probe >= 0) close(probe);
@@ -72,7 +78,7 @@ TEST_F(UnnamedFiles, OnlyAHostDirectoryWithoutFixedCapacityMakesThem) {
     const char* path;
     bool made;
   };
-  const Case cases[] = {{"C:\\NEW.TXT", true}, {"F:\\NEW.TXT", false}, {"G:\\NEW.TXT", false}};
+  const Case cases[] = {{"C:\\NEW.TXT", true}, {"F:\\NEW.TXT", false}, {"G:\\NEW.TXT", false}, {"H:\\NEW.TXT", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const int lastError = LastError();
@@ -86,6 +92,17 @@ TEST_F(UnnamedFiles, OnlyAHostDirectoryWithoutFixedCapacityMakesThem) {
     }
     EXPECT_EQ(Find(std::string(c.path, 3) + "*.*", 0x17), std::vector<std::string>{});
   }
+  // The record taken away outside, the next request finds a folder that counts no clusters.
+  if (!hostMakesThem_) return;
+  fs::remove(scratch / "h/.dosutil-medium");
+  int handle = -1;
+  bool made = false;
+  ASSERT_EQ(CreateUnnamed("H:\\NEW.TXT", 0, handle, made), kOk);
+  EXPECT_TRUE(made);
+  if (made) {
+    EXPECT_EQ(Close(handle), kOk);
+  }
+  EXPECT_EQ(HostNames("h"), std::vector<std::string>{});
 }
 
 TEST_F(UnnamedFiles, NoNameUntilNamedThenTheWholeFileWithItsDate) {
