@@ -172,7 +172,35 @@ int HostDirectoryMedium::Look(const DosPath& path, EntryInfo& info) {
   return Inspect(place, info);
 }
 
+void HostDirectoryMedium::DropReadOpen() { readOpen_.reset(); }
+
+// A file the tables name is opened for reading at once, beneath the root as Open opens it:
+// that open and its stat are the look, and Open takes the descriptor when it reads. A name
+// that does not open so, or is no regular file, is looked at the usual way.
+bool HostDirectoryMedium::LookByReadOpen(const DosPath& path, EntryInfo& info) {
+  Place place;
+  if (!PlaceByTables(path, place)) return false;
+  HostFd fd(OpenBeneath(rootFd_, place.Rel(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (!fd.open()) return false;
+  auto opened = std::make_unique<ReadOpen>();
+  if (fstat(fd.get(), &opened->status) != 0 || !S_ISREG(opened->status.st_mode)) return false;
+  info = InspectSeenEntry(opened->status, fd.get(), std::string_view(), place.dirRel, place.leafHost);
+  opened->path = path;
+  opened->fd = std::move(fd);
+  readOpen_ = std::move(opened);
+  // An Open for writing that follows resolves the path as this look found it.
+  memoPath_ = path;
+  if (memo_)
+    *memo_ = place;
+  else
+    memo_ = std::make_unique<Place>(place);
+  memoValid_ = true;
+  return true;
+}
+
 int HostDirectoryMedium::LookToOpen(const DosPath& path, EntryInfo& info) {
+  DropReadOpen();
+  if (LookByReadOpen(path, info)) return kOk;
   Place place;
   if (const int error = Resolve(path, place)) return error;
   if (!place.exists) return kFileNotFound;
@@ -389,6 +417,12 @@ int HostDirectoryMedium::SetAttributes(const DosPath& path, const EntryInfo& cur
 }
 
 int HostDirectoryMedium::Open(const DosPath& path, bool reading, bool writing, std::unique_ptr<OpenedFile>& file) {
+  if (readOpen_ && !writing && readOpen_->path == path) {
+    const std::unique_ptr<ReadOpen> opened = std::move(readOpen_);
+    file = std::make_unique<HostOpenFile>(opened->fd.release(), shared_from_this(), &opened->status);
+    return kOk;
+  }
+  DropReadOpen();
   Place place;
   if (const int error = Resolve(path, place)) return error;
   const int flags = !writing ? O_RDONLY : reading ? O_RDWR : O_WRONLY;

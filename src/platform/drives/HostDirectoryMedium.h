@@ -114,7 +114,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
     seenValid_ = false;
     stampValid_ = false;
     rootSeenValid_ = false;
+    if (readOpen_) DropReadOpen();
   }
+  void DropReadOpen();
   // The root's stat, taken once a request and again after a change of its own; null when
   // it cannot be taken.
   const struct ::stat* RootStatus();
@@ -130,6 +132,11 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // directory (HostDirectoryViews.cpp).
   int Resolve(const DosPath& path, Place& place);
   bool ResolveByTables(const DosPath& path, Place& place);
+  // The place of a path whose every name the tables know, the last one too; nothing is
+  // looked at on the host.
+  bool PlaceByTables(const DosPath& path, Place& place);
+  // LookToOpen's look through an open for reading of the file the tables name (ReadOpen).
+  bool LookByReadOpen(const DosPath& path, EntryInfo& info);
   int LookUp(const std::string& dirRel, const std::string& shortName, std::string& host, bool& found);
   int Refresh(const std::string& rel, HostFd* opened = nullptr);
   bool KnownRel(const DosPath& path, std::string& rel);
@@ -172,6 +179,10 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   struct SeenEntry;
   bool seenValid_ = false;
   std::unique_ptr<SeenEntry> seen_;
+  // The file LookToOpen opened for reading, with its stat, for the Open of the same path
+  // that follows in the request; closed at the request's end or a change of its own.
+  struct ReadOpen;
+  std::unique_ptr<ReadOpen> readOpen_;
   // The root's stat in the running request (RootStatus), until a change of its own.
   bool rootSeenValid_ = false;
   std::unique_ptr<struct ::stat> rootSeen_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/drives/HostDirectoryMedium.h"
+#include "platform/drives/HostFd.h"
 #include "platform/drives/SafePath.h"
 #include "platform/drives/ShortNames.h"
 
@@ -19,6 +20,12 @@ struct HostDirectoryMedium::Place {
   bool root = true;
   bool exists = true;
   std::string Rel() const { return root ? dirRel : JoinHost(dirRel, leafHost); }
+};
+
+struct HostDirectoryMedium::ReadOpen {
+  DosPath path;
+  HostFd fd;
+  struct ::stat status;
 };
 
 struct HostDirectoryMedium::SeenEntry {

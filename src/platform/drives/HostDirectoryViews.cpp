@@ -215,6 +215,26 @@ bool HostDirectoryMedium::ResolveByTables(const DosPath& path, Place& place) {
   return true;
 }
 
+bool HostDirectoryMedium::PlaceByTables(const DosPath& path, Place& place) {
+  if (path.empty()) return false;
+  place = Place{};
+  std::string rel;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const DirectoryView* view = views_.Find(rel);
+    const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(path[i]) : nullptr;
+    if (!entry) return false;
+    rel = JoinHost(rel, entry->host);
+  }
+  const DirectoryView* view = views_.Find(rel);
+  const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(path.back()) : nullptr;
+  if (!entry) return false;
+  place.dirRel = std::move(rel);
+  place.leafHost = entry->host;
+  place.root = false;
+  place.exists = true;
+  return true;
+}
+
 int HostDirectoryMedium::Resolve(const DosPath& path, Place& place) {
   if (memoValid_ && memoPath_ == path) {
     place = *memo_;

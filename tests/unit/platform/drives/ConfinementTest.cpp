@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +21,7 @@ namespace {
 
 using namespace platform::kernel;
 using namespace platform::drives;
+namespace fs = std::filesystem;
 
 class Confinement : public testsupport::KernelDrives, public ::testing::WithParamInterface<bool> {
  protected:
@@ -79,6 +82,45 @@ TEST_P(Confinement, NoCallReachesPastALinkThatLeaves) {
   EXPECT_EQ(MakeDirectory("C:\\DANGLE"), kAccessDenied);
   EXPECT_NE(Open("C:\\LOOP1", kOpenRead, handle), kOk);
   EXPECT_NE(Open("C:\\PIPE", kOpenRead, handle), kOk);  // and it does not hang
+}
+
+// An open that follows one of the same name sees what was put there outside in between:
+// a link that leaves, a FIFO, a directory, nothing, a file made read-only.
+TEST_P(Confinement, WhatReplacedAnOpenedFileOutsideIsWhatTheNextOpenMeets) {
+  struct Case {
+    const char* name;
+    void (*replace)(const fs::path& file, const fs::path& outside);
+    int reading, writing;
+  };
+  const Case cases[] = {
+      {"LEAVES.TXT", [](const fs::path& f, const fs::path& out) { symlink((out / "secret.txt").c_str(), f.c_str()); },
+       kFileNotFound, kFileNotFound},
+      {"FIFO.TXT", [](const fs::path& f, const fs::path&) { mkfifo(f.c_str(), 0600); }, kFileNotFound, kFileNotFound},
+      {"DIR.TXT", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }, kAccessDenied, kAccessDenied},
+      {"GONE.TXT", [](const fs::path&, const fs::path&) {}, kFileNotFound, kFileNotFound},
+      {"LOCKED.TXT",
+       [](const fs::path& f, const fs::path&) {
+         std::ofstream(f) << "locked";
+         fs::permissions(f, fs::perms::owner_read);
+       },
+       kOk, kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = fs::path(scratch / "c/inside") / c.name;
+    scratch.Write(std::string("c/inside/") + c.name, "first");
+    EXPECT_EQ(ReadFile(std::string("C:\\INSIDE\\") + c.name), "first");
+    fs::remove(file);
+    c.replace(file, fs::path(scratch / "outside"));
+    for (const auto& [mode, expected] : {std::pair{kOpenRead, c.reading}, std::pair{kOpenReadWrite, c.writing}}) {
+      int handle = -1;
+      EXPECT_EQ(Open(std::string("C:\\INSIDE\\") + c.name, mode, handle), expected) << mode;
+      if (expected == kOk) {
+        EXPECT_EQ(Close(handle), kOk);
+      }
+    }
+  }
+  EXPECT_EQ(scratch.Read("outside/secret.txt"), "secret");
 }
 
 TEST_P(Confinement, LinksThatStayInsideAreFollowed) {
