@@ -1,6 +1,7 @@
 #include "platform/drives/fat/Directory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/drives/fat/FatErrors.h"
 
@@ -47,13 +48,14 @@ std::uint64_t Directory::SlotOffset(std::size_t index) const {
 }
 
 std::optional<std::size_t> Directory::Find(const PackedName& name) const {
+  // On the raw slots: the name first, which rules out nearly every slot at its first byte.
   for (std::size_t i = 0; i < SlotCount(); ++i) {
     const std::uint8_t* raw = Slot(i);
     if (raw[0] == kEntryEnd) break;
-    if (raw[0] == kEntryDeleted) continue;
-    const DirEntry entry = DecodeEntry(raw);
-    if (entry.IsLongName() || entry.IsVolume()) continue;
-    if (entry.name == name) return i;
+    if (raw[0] != name[0] || std::memcmp(raw, name.data(), name.size()) != 0) continue;
+    const std::uint8_t attributes = raw[11];
+    const bool longName = (attributes & 0x3F) == kAttrLongName;
+    if (!longName && !(attributes & kAttrVolume)) return i;
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "platform/drives/fat/Volume.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/drives/fat/BootSector.h"
 #include "platform/drives/fat/FatErrors.h"
@@ -91,7 +92,7 @@ int Volume::OpenDirectory(const Path& path, Directory& directory) {
   Found found(NewDirectory());
   if (const int error = Resolve(path, found)) return error == kFileNotFound ? kPathNotFound : error;
   if (found.root) {
-    directory = found.parent;
+    directory = std::move(found.parent);
     return kOk;
   }
   if (!found.entry.IsDirectory()) return kPathNotFound;
