@@ -85,6 +85,16 @@ int Directory::WriteSlot(std::size_t index, const DirEntry& entry) {
   return error;
 }
 
+int Directory::WriteSlotLater(std::size_t index, const DirEntry& entry) {
+  std::uint8_t* raw = &bytes_[index * kEntryBytes];
+  std::uint8_t before[kEntryBytes];
+  std::copy_n(raw, kEntryBytes, before);
+  EncodeEntry(entry, raw);
+  const int error = device_->WriteLater(SlotOffset(index), raw, kEntryBytes);
+  if (error) std::copy_n(before, kEntryBytes, raw);
+  return error;
+}
+
 int Directory::FreeSlot(std::size_t& index) {
   for (std::size_t i = 0; i < SlotCount(); ++i) {
     const std::uint8_t first = Slot(i)[0];

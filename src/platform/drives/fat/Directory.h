@@ -39,6 +39,9 @@ class Directory {
   bool HoldsEntries() const;
 
   int WriteSlot(std::size_t index, const DirEntry& entry);
+  // The entry in the slot for every read through the volume's kept sectors, owed to the
+  // image until the next run of writes (SectorCache::WriteLater).
+  int WriteSlotLater(std::size_t index, const DirEntry& entry);
   // A slot for a new entry: the first deleted or never-used one (long-name entries left in
   // front of it without their short entry marked deleted first), after growing a
   // subdirectory by a zeroed cluster when there is none (its FAT written before this

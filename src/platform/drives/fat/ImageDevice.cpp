@@ -205,7 +205,8 @@ int ImageFile::BeginWrites() {
 int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (readOnly_) return kWriteProtected;
   if (!InRange(offset, count, size_)) return kSectorNotFound;
-  if (const int error = BeginWrites()) return error;
+  if (!placing_)
+    if (const int error = BeginWrites()) return error;
   const auto* in = static_cast<const char*>(buffer);
   int error = kOk;
   while (count > 0) {
@@ -219,6 +220,17 @@ int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count
     offset += static_cast<std::uint64_t>(put);
     count -= static_cast<std::size_t>(put);
   }
+  return error;
+}
+
+int ImageFile::PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) {
+  if (readOnly_) return kWriteProtected;
+  EndWrites();
+  if (!TakeRunLock()) return kInvalidDiskChange;
+  placing_ = true;
+  const int error = place(*this);
+  placing_ = false;
+  ReleaseRunLock();
   return error;
 }
 

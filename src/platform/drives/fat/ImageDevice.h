@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ class ImageDevice {
   // outside change for the next look. The first write of a run checks that nothing else
   // changed the image since the last look or run.
   virtual void EndWrites() {}
+  // Runs place, which reads and writes through the device it is given, as a run of its
+  // own that no outside change refuses: for writes that place calls safe on what it reads
+  // of the image there and then. Where runs are locked it holds the lock throughout; an
+  // outside change found before stays one for the next look, and what place writes is not
+  // taken as this program's own (the next look sees the image changed). Not within a run.
+  virtual int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) { return place(*this); }
 };
 
 // An image file or a block device. Open answers kNotReady for a missing file and opens a
@@ -72,6 +79,7 @@ class ImageFile final : public ImageDevice {
   // (opened exclusively) and a file system that keeps no locks take none, as before.
   bool ChangedOutside() override;
   void EndWrites() override;
+  int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) override;
 
   // Far past the end of any image, and just below the temporaries' marks (drives/image/
   // ImageMarks.h: 2^62 plus an entry's offset), so that it meets none of them.
@@ -102,6 +110,7 @@ class ImageFile final : public ImageDevice {
   bool writing_ = false;  // a run of writes has begun and not ended
   bool runLocks_;         // runs are locked (a writable regular file, locks kept)
   bool runLocked_ = false;  // the run that goes on holds the lock
+  bool placing_ = false;    // within PlaceAfterChange: writes go through unchecked
 };
 
 // A run of bytes of a larger device (a partition of a hard-disk image), from offset for size
@@ -134,6 +143,9 @@ class WindowDevice final : public ImageDevice {
   int Sync() override { return disk_->device().Sync(); }
   bool ChangedOutside() override;
   void EndWrites() override { disk_->device().EndWrites(); }
+  int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) override {
+    return disk_->device().PlaceAfterChange([&](ImageDevice&) { return place(*this); });
+  }
   std::uint64_t Offset() const { return offset_; }
 
  private:

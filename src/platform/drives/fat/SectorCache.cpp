@@ -38,21 +38,89 @@ int SectorCache::ReadKept(std::uint64_t offset, void* buffer, std::size_t count)
   if (to < offset + count) return device_->Read(offset, buffer, count);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(to - from));
   if (const int error = device_->Read(from, bytes.data(), bytes.size())) return error;
+  if (blocks_.size() + (end - first) > kMostBlocks) ForgetKeptBlocks();
+  // The blocks already kept stay as they are (they may hold owed writes); the others are kept.
+  for (std::uint64_t block = first; (block - first + 1) * kBlockBytes <= bytes.size(); ++block) {
+    const auto [it, added] = blocks_.try_emplace(block);
+    std::uint8_t* at = bytes.data() + (block - first) * kBlockBytes;
+    if (added) {
+      std::memcpy(it->second.data(), at, kBlockBytes);
+    } else {
+      std::memcpy(at, it->second.data(), kBlockBytes);
+    }
+  }
   std::memcpy(out, bytes.data() + (offset - from), count);
-  if (blocks_.size() + (end - first) > kMostBlocks) blocks_.clear();
-  for (std::uint64_t block = first; (block - first + 1) * kBlockBytes <= bytes.size(); ++block)
-    std::memcpy(blocks_[block].data(), bytes.data() + (block - first) * kBlockBytes, kBlockBytes);
   return kOk;
 }
 
+bool SectorCache::HoldsOwed(std::uint64_t block) const {
+  const std::uint64_t start = block * kBlockBytes, end = start + kBlockBytes;
+  return std::any_of(owed_.begin(), owed_.end(), [&](const OwedWrite& owed) {
+    return owed.offset < end && owed.offset + owed.bytes.size() > start;
+  });
+}
+
+// All of them but those that hold an owed write, which must stay what reads see.
+void SectorCache::ForgetKeptBlocks() {
+  for (auto it = blocks_.begin(); it != blocks_.end();) it = HoldsOwed(it->first) ? std::next(it) : blocks_.erase(it);
+}
+
+int SectorCache::WriteLater(std::uint64_t offset, const void* buffer, std::size_t count) {
+  const std::uint64_t first = offset / kBlockBytes;
+  const std::uint64_t end = (offset + count + kBlockBytes - 1) / kBlockBytes;
+  if (count == 0 || !HoldsAll(first, end)) return Write(offset, buffer, count);
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  owed_.push_back(OwedWrite{offset, std::vector<std::uint8_t>(in, in + count)});
+  for (auto it = blocks_.find(first); it != blocks_.end() && it->first < end; ++it) {
+    const std::uint64_t start = it->first * kBlockBytes;
+    const std::uint64_t from = std::max(start, offset), to = std::min(start + kBlockBytes, offset + count);
+    std::memcpy(it->second.data() + (from - start), in + (from - offset), static_cast<std::size_t>(to - from));
+  }
+  return kOk;
+}
+
+namespace {
+
+bool Covers(std::uint64_t offset, std::size_t count, const SectorCache::OwedWrite& owed) {
+  return owed.offset >= offset && owed.offset + owed.bytes.size() <= offset + count;
+}
+
+}  // namespace
+
+int SectorCache::WriteOwedBefore(std::uint64_t offset, std::size_t count) {
+  for (auto it = owed_.begin(); it != owed_.end();) {
+    if (Covers(offset, count, *it)) {
+      ++it;
+      continue;
+    }
+    if (const int error = device_->Write(it->offset, it->bytes.data(), it->bytes.size())) return error;
+    it = owed_.erase(it);
+  }
+  return kOk;
+}
+
+void SectorCache::DropOwedWithin(std::uint64_t offset, std::size_t count) {
+  std::erase_if(owed_, [&](const OwedWrite& owed) { return Covers(offset, count, owed); });
+}
+
 int SectorCache::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
-  const int error = device_->Write(offset, buffer, count);
+  int error = owed_.empty() ? kOk : WriteOwedBefore(offset, count);
+  if (!error) error = device_->Write(offset, buffer, count);
+  if (!error && !owed_.empty()) DropOwedWithin(offset, count);
+  if (error == kInvalidDiskChange && !owed_.empty()) {
+    // Refused for another program's change before the owed writes reached the image.
+    const std::vector<OwedWrite> owed = std::move(owed_);
+    owed_.clear();
+    blocks_.clear();
+    if (placement_) device_->PlaceAfterChange([&](ImageDevice& device) { return placement_(device, owed); });
+    return error;
+  }
   if (count == 0 || blocks_.empty()) return error;
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   const std::uint64_t end = offset + count;
   for (auto it = blocks_.lower_bound(offset / kBlockBytes); it != blocks_.end() && it->first * kBlockBytes < end;) {
-    if (error) {  // what the image holds there now is not known
-      it = blocks_.erase(it);
+    if (error) {  // what the image holds there now is not known; an owed write's block stays as owed
+      it = HoldsOwed(it->first) ? std::next(it) : blocks_.erase(it);
       continue;
     }
     const std::uint64_t start = it->first * kBlockBytes;
@@ -65,8 +133,21 @@ int SectorCache::Write(std::uint64_t offset, const void* buffer, std::size_t cou
 
 bool SectorCache::ChangedOutside() {
   const bool changed = device_->ChangedOutside();
-  if (changed) blocks_.clear();
+  if (changed) {
+    blocks_.clear();
+    owed_.clear();  // worked out on directories that are no longer the image's
+  }
   return changed;
+}
+
+// Owed writes first, as a run of their own.
+int SectorCache::Sync() {
+  if (!owed_.empty()) {
+    const int error = Write(0, nullptr, 0);
+    device_->EndWrites();
+    if (error) return error;
+  }
+  return device_->Sync();
 }
 
 }  // namespace platform::fat

@@ -5,11 +5,22 @@
 // blocks it covers, so that they always hold what the image holds as far as this program
 // wrote it. A look that finds the image changed by another program forgets them all, as
 // the volume itself must be read afresh then. Other reads (file data) are not kept.
+//
+// A write may also be owed (WriteLater): made in the kept blocks only, so that every read
+// through the cache sees it, it reaches the image first thing in the next run of writes
+// that goes through the cache, before that run's own writes (and not at all where that
+// run writes the same bytes over it). When that run is refused for another program's
+// change, the owed writes are handed to the placement the volume gave (under the run's
+// lock, with what the image holds then) and the kept blocks forgotten; a look that finds
+// such a change first drops them with the kept blocks.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/drives/fat/ImageDevice.h"
 
@@ -25,7 +36,7 @@ class SectorCache final : public ImageDevice {
     return device_->Read(offset, buffer, count);
   }
   int Write(std::uint64_t offset, const void* buffer, std::size_t count) override;
-  int Sync() override { return device_->Sync(); }
+  int Sync() override;
   bool ChangedOutside() override;
   void EndWrites() override { device_->EndWrites(); }
 
@@ -34,6 +45,20 @@ class SectorCache final : public ImageDevice {
   int ReadKept(std::uint64_t offset, void* buffer, std::size_t count);
   std::size_t KeptBlocks() const { return blocks_.size(); }
 
+  // Writes into the kept blocks only, owed to the image, where they hold the whole range;
+  // elsewhere it is written at once, as Write writes it.
+  int WriteLater(std::uint64_t offset, const void* buffer, std::size_t count);
+  struct OwedWrite {
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::size_t OwedWrites() const { return owed_.size(); }
+  // What is done with the owed writes when a run that would have written them is refused
+  // for another program's change: given the device under the cache, under the run lock
+  // (ImageDevice::PlaceAfterChange). They are owed no longer either way.
+  using Placement = std::function<int(ImageDevice& device, const std::vector<OwedWrite>& owed)>;
+  void PlaceOwedWith(Placement placement) { placement_ = std::move(placement); }
+
  private:
   static constexpr std::size_t kBlockBytes = 512;
   // More than this (4 MiB, the directories of a large hard-disk partition) and the kept
@@ -41,9 +66,16 @@ class SectorCache final : public ImageDevice {
   static constexpr std::size_t kMostBlocks = 8192;
   using Block = std::array<std::uint8_t, kBlockBytes>;
   bool HoldsAll(std::uint64_t first, std::uint64_t end) const;
+  bool HoldsOwed(std::uint64_t block) const;
+  // The owed writes that [offset, offset + count) does not cover whole, in the order made.
+  int WriteOwedBefore(std::uint64_t offset, std::size_t count);
+  void DropOwedWithin(std::uint64_t offset, std::size_t count);
+  void ForgetKeptBlocks();
 
   std::unique_ptr<ImageDevice> device_;
   std::map<std::uint64_t, Block> blocks_;  // by block number (offset / kBlockBytes)
+  std::vector<OwedWrite> owed_;
+  Placement placement_;
 };
 
 }  // namespace platform::fat

@@ -22,6 +22,12 @@ DirEntry RootEntry() {
 
 }  // namespace
 
+Volume::Volume(std::unique_ptr<ImageDevice> device) : device_(std::make_unique<SectorCache>(std::move(device))) {
+  device_->PlaceOwedWith([this](ImageDevice& raw, const std::vector<SectorCache::OwedWrite>& owed) {
+    return PlaceOwedEntries(raw, owed);
+  });
+}
+
 std::uint32_t File::Size() const { return node_ ? node_->entry.size : 0; }
 const DirEntry& File::Entry() const { return node_->entry; }
 

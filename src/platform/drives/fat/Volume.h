@@ -128,7 +128,7 @@ class Volume {
  private:
   struct Found;
   class EndOfWrites;
-  explicit Volume(std::unique_ptr<ImageDevice> device) : device_(std::make_unique<SectorCache>(std::move(device))) {}
+  explicit Volume(std::unique_ptr<ImageDevice> device);
   void CountOwners();
   int Resolve(const Path& path, Found& found);
   int ResolveParent(const Path& path, Directory& parent, PackedName& name);
@@ -138,6 +138,7 @@ class Volume {
   // date has yet to reach the image.
   DirEntry EntryNow(std::uint64_t entryOffset, const DirEntry& onDisk) const;
   int WriteEntry(OpenNode& node);
+  int PlaceOwedEntries(ImageDevice& device, const std::vector<SectorCache::OwedWrite>& owed);
   int WriteData(const std::vector<std::uint32_t>& clusters, std::uint64_t offset, const std::uint8_t* data,
                 std::size_t count);
   Directory NewDirectory() { return Directory(*device_, layout_, fat_); }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
+#include "platform/drives/fat/BootSector.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/OpenNode.h"
 #include "platform/drives/fat/Volume.h"
@@ -14,7 +17,79 @@ namespace {
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFF;
 constexpr std::size_t kZeroChunk = 64 * 1024;
 
+bool SameLayout(const Layout& a, const Layout& b) {
+  return a.fatBits == b.fatBits && a.fatStart == b.fatStart && a.rootStart == b.rootStart &&
+         a.rootSectors == b.rootSectors && a.dataStart == b.dataStart && a.clusterCount == b.clusterCount &&
+         a.bpb.bytesPerSector == b.bpb.bytesPerSector && a.bpb.sectorsPerCluster == b.bpb.sectorsPerCluster &&
+         a.bpb.rootEntries == b.bpb.rootEntries && a.bpb.fatCount == b.bpb.fatCount;
+}
+
+bool IsLiveLongName(const std::uint8_t* raw) {
+  return raw[0] != kEntryDeleted && raw[0] != kEntryEnd && (raw[11] & 0x3F) == kAttrLongName;
+}
+
+// Where a new entry goes in a root directory as read from the image: the first deleted or
+// never-used slot with no long name in front of it that would seem to be its own, and
+// (a never-used one) nothing but never-used slots after it. None when the root holds a
+// file or directory of that name already, or has no such slot.
+std::optional<std::size_t> RootSlotFor(const std::vector<std::uint8_t>& root, const std::uint8_t* entry) {
+  const std::size_t slots = root.size() / kEntryBytes;
+  const auto slot = [&](std::size_t i) { return &root[i * kEntryBytes]; };
+  for (std::size_t i = 0; i < slots && slot(i)[0] != kEntryEnd; ++i) {
+    const std::uint8_t* raw = slot(i);
+    const bool shortEntry = (raw[11] & 0x3F) != kAttrLongName && !(raw[11] & kAttrVolume);
+    if (raw[0] != kEntryDeleted && shortEntry && std::equal(raw, raw + 11, entry)) return std::nullopt;
+  }
+  for (std::size_t i = 0; i < slots; ++i) {
+    const std::uint8_t first = slot(i)[0];
+    if (first != kEntryDeleted && first != kEntryEnd) continue;
+    if (i > 0 && IsLiveLongName(slot(i - 1))) continue;
+    if (first == kEntryEnd && i + 1 < slots && slot(i + 1)[0] != kEntryEnd) continue;
+    return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+// The new root entries still owed when a run was refused for another program's change
+// (under the run lock, the image as it is now): each is written as its create would have
+// written it before that change, in the slot that create would then have found, if the
+// image keeps the volume's layout, holds nothing of that name and has a slot; its open
+// file follows it there and has nothing more owed if its entry is unchanged since. One
+// that cannot be placed is not written: its close answers the change.
+int Volume::PlaceOwedEntries(ImageDevice& device, const std::vector<SectorCache::OwedWrite>& owed) {
+  Layout now;
+  if (ReadLayout(device, now) != kOk || !SameLayout(now, layout_)) return kInvalidDiskChange;
+  const std::uint64_t rootOffset = layout_.SectorOffset(layout_.rootStart);
+  std::vector<std::uint8_t> root(std::size_t{layout_.bpb.rootEntries} * kEntryBytes);
+  if (const int error = device.Read(rootOffset, root.data(), root.size())) return error;
+  std::vector<std::shared_ptr<OpenNode>> nodes;  // each owed entry's open file, before any moves
+  for (const SectorCache::OwedWrite& write : owed) nodes.push_back(NodeAt(write.offset));
+  std::vector<std::pair<std::shared_ptr<OpenNode>, std::uint64_t>> moved;
+  for (std::size_t i = 0; i < owed.size(); ++i) {
+    const SectorCache::OwedWrite& write = owed[i];
+    if (write.bytes.size() != kEntryBytes || write.offset < rootOffset || write.offset - rootOffset >= root.size())
+      continue;
+    const std::optional<std::size_t> slot = RootSlotFor(root, write.bytes.data());
+    if (!slot) continue;
+    const std::uint64_t offset = rootOffset + *slot * kEntryBytes;
+    if (const int error = device.Write(offset, write.bytes.data(), kEntryBytes)) return error;
+    std::copy(write.bytes.begin(), write.bytes.end(), root.begin() + static_cast<std::ptrdiff_t>(*slot * kEntryBytes));
+    const std::shared_ptr<OpenNode>& node = nodes[i];
+    if (!node) continue;
+    moved.emplace_back(node, offset);
+    std::uint8_t raw[kEntryBytes];
+    EncodeEntry(node->entry, raw);
+    if (std::equal(raw, raw + kEntryBytes, write.bytes.begin())) node->entryPending = false;
+  }
+  for (const auto& [node, offset] : moved) nodes_.erase(node->entryOffset);
+  for (const auto& [node, offset] : moved) {
+    node->entryOffset = offset;
+    nodes_[offset] = node;
+  }
+  return kOk;
+}
 
 int Volume::WriteEntry(OpenNode& node) {
   std::uint8_t raw[kEntryBytes];
@@ -59,7 +134,8 @@ int Volume::Create(const Path& path, std::uint8_t attributes, Stamp stamp, File&
   entry.name = name;
   std::size_t slot = 0;
   std::vector<std::uint32_t> oldClusters;
-  if (const std::optional<std::size_t> existing = parent.Find(name)) {
+  const std::optional<std::size_t> existing = parent.Find(name);
+  if (existing) {
     const DirEntry old = DecodeEntry(parent.Slot(*existing));
     if (old.IsDirectory() || (old.attributes & kAttrReadOnly) || NodeAt(parent.SlotOffset(*existing)))
       return kAccessDenied;
@@ -75,7 +151,12 @@ int Volume::Create(const Path& path, std::uint8_t attributes, Stamp stamp, File&
   entry.attributes = attributes | kAttrArchive;
   entry.time = stamp.time;
   entry.date = stamp.date;
-  if (const int error = parent.WriteSlot(slot, entry)) return error;
+  // A new file's entry in the root goes with the file's first run of writes (its first
+  // write's, or its close's), which checks the image under the run lock as this run would
+  // have: one run fewer a file. Meanwhile the kept sectors hold it, so every request here
+  // sees the file and no other takes its slot.
+  const bool owed = !existing && parent.IsRoot();
+  if (const int error = owed ? parent.WriteSlotLater(slot, entry) : parent.WriteSlot(slot, entry)) return error;
   if (!oldClusters.empty()) {
     fat_.DropOwner(oldClusters.front());
     fat_.FreeChain(oldClusters, 0);
@@ -84,6 +165,7 @@ int Volume::Create(const Path& path, std::uint8_t attributes, Stamp stamp, File&
   auto node = std::make_shared<OpenNode>();
   node->entryOffset = parent.SlotOffset(slot);
   node->entry = entry;
+  node->entryPending = owed;  // its close writes it, if nothing did before
   nodes_[node->entryOffset] = node;
   file.node_ = node;
   file.writable_ = true;
@@ -243,6 +325,9 @@ int Volume::Close(File& file) {
   if (file.node_->entryPending) {
     const EndOfWrites endOfWrites(*device_);
     error = retired_ ? kInvalidDiskChange : WriteEntry(*file.node_);
+    // Refused for another program's change, but the entry owed since the create was placed
+    // as it stands (PlaceOwedEntries): nothing of the file waits to be written.
+    if (error == kInvalidDiskChange && !file.node_->entryPending) error = kOk;
   }
   const std::uint64_t offset = file.node_->entryOffset;
   file.node_.reset();
