@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::uint8_t kLastLongName = 0x40;  // ordinal flag of the first long-name entry on disk
 
-bool IsLiveLongName(const std::uint8_t* raw) {
-  return raw[0] != kEntryDeleted && raw[0] != kEntryEnd && (raw[11] & 0x3F) == kAttrLongName;
-}
-
 }  // namespace
 
 int Directory::LoadRoot() {

@@ -48,5 +48,9 @@ std::string UnpackName(const PackedName& packed);
 // The checksum a long-name entry carries of the short name it belongs to.
 std::uint8_t LongNameChecksum(const PackedName& packed);
 inline std::uint8_t LongNameChecksumOf(const std::uint8_t* raw) { return raw[13]; }
+// A long-name entry in use, from its raw 32 bytes.
+inline bool IsLiveLongName(const std::uint8_t* raw) {
+  return raw[0] != kEntryDeleted && raw[0] != kEntryEnd && (raw[11] & 0x3F) == kAttrLongName;
+}
 
 }  // namespace platform::fat

@@ -24,10 +24,6 @@ bool SameLayout(const Layout& a, const Layout& b) {
          a.bpb.rootEntries == b.bpb.rootEntries && a.bpb.fatCount == b.bpb.fatCount;
 }
 
-bool IsLiveLongName(const std::uint8_t* raw) {
-  return raw[0] != kEntryDeleted && raw[0] != kEntryEnd && (raw[11] & 0x3F) == kAttrLongName;
-}
-
 // Where a new entry goes in a root directory as read from the image: the first deleted or
 // never-used slot with no long name in front of it that would seem to be its own, and
 // (a never-used one) nothing but never-used slots after it. None when the root holds a
