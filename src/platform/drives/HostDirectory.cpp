@@ -197,7 +197,10 @@ int ReadShownNamesOf(int rootFd, std::string_view rel, int fd, NameList& names) 
       at += entry->d_reclen;
       const char* name = entry->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      if (rel.empty() && IsMediumRecord(name)) continue;
+      if (rel.empty() && IsMediumRecord(name)) {
+        names.NoteMediumRecord();
+        continue;
+      }
       unsigned char type = entry->d_type;
       if (type == DT_UNKNOWN) {
         struct stat info;

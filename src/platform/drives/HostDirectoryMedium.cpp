@@ -188,13 +188,7 @@ bool HostDirectoryMedium::LookByReadOpen(const DosPath& path, EntryInfo& info) {
   opened->path = path;
   opened->fd = std::move(fd);
   readOpen_ = std::move(opened);
-  // An Open for writing that follows resolves the path as this look found it.
-  memoPath_ = path;
-  if (memo_)
-    *memo_ = place;
-  else
-    memo_ = std::make_unique<Place>(place);
-  memoValid_ = true;
+  Memo(path, place);  // an Open for writing that follows resolves the path as this look found it
   return true;
 }
 
@@ -249,6 +243,7 @@ int HostDirectoryMedium::Walk(const DosPath& directory, const NameFilter& wanted
     return HostErrorCode(error == ENOENT ? ENOTDIR : error, false);
   DirectoryView& view = views_.View(rel);
   view.Refresh(names_);
+  NoteRootRead(rel);
   if (stamped)
     view.Stamp(StampOfStat(self), stampedAt, false);
   else

@@ -131,6 +131,8 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // The 8.3 view: paths resolved through it, and whether a table still shows its
   // directory (HostDirectoryViews.cpp).
   int Resolve(const DosPath& path, Place& place);
+  // The place of path for the rest of the request, until a change of its own.
+  void Memo(const DosPath& path, const Place& place);
   bool ResolveByTables(const DosPath& path, Place& place);
   // The place of a path whose every name the tables know, the last one too; nothing is
   // looked at on the host.
@@ -152,6 +154,11 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // Space on a drive of fixed capacity (HostDirectorySpace.cpp).
   const DiskFormat* FormatAt(int rootFd);
   const DiskFormat* RecordFormat(int rootFd, const struct ::stat& record);
+  // In a request: true when the root's table tells there is no record, with no look at it.
+  bool NoRecordByTable();
+  void NoteRootRead(const std::string& rel) {
+    if (rel.empty()) recordInRootTable_ = names_.MediumRecord();
+  }
   static RecordStamp StampOfRecord(const struct ::stat& record);
   int RoomForEntry(const std::string& dirRel, bool directory);
 
@@ -197,6 +204,9 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   const DiskFormat* format_ = nullptr;
   bool recordRead_ = false;
   RecordStamp recordStamp_;
+  // Whether the read the root's 8.3 table was last built from met the medium record: while
+  // the table shows the root as it is, a record that was not there is not there now.
+  bool recordInRootTable_ = true;
   const DiskFormat* recordFormat_ = nullptr;
   // The temporaries this program is writing, by host path: one more descriptor of each,
   // which holds its in-use mark.

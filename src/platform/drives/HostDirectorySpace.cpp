@@ -38,16 +38,28 @@ const DiskFormat* HostDirectoryMedium::RecordFormat(int rootFd, const struct ::s
   return recordFormat_;
 }
 
+// The root's table was read without the record and still shows the root as it is (its
+// stat, which the request takes once, tells): no record was put there since.
+bool HostDirectoryMedium::NoRecordByTable() {
+  if (recordInRootTable_) return false;
+  const DirectoryView* root = views_.Find("");
+  return root && root->built() && Unchanged("");
+}
+
 // The format the directory open as rootFd has: once a request.
 const DiskFormat* HostDirectoryMedium::FormatAt(int rootFd) {
-  if (depth_ > 0 && formatKnown_ && rootFd == rootFd_) return format_;
+  const bool inRequest = depth_ > 0 && rootFd == rootFd_;
+  if (inRequest && formatKnown_) return format_;
   const std::string name(kMediumRecordName);
   struct stat record;
   const DiskFormat* stored = nullptr;
-  if (fstatat(rootFd, name.c_str(), &record, AT_SYMLINK_NOFOLLOW) == 0)
+  if (inRequest && NoRecordByTable()) {
+    stored = nullptr;
+  } else if (fstatat(rootFd, name.c_str(), &record, AT_SYMLINK_NOFOLLOW) == 0) {
     stored = S_ISREG(record.st_mode) ? RecordFormat(rootFd, record) : ReadMediumRecord(rootFd);
+  }
   const DiskFormat* format = stored ? stored : mappedFormat_;
-  if (depth_ > 0 && rootFd == rootFd_) {
+  if (inRequest) {
     format_ = format;
     formatKnown_ = true;
   }

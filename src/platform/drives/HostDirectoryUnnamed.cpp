@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "platform/drives/ErrnoToDos.h"
@@ -34,8 +35,7 @@ int HostDirectoryMedium::CreateUnnamed(const DosPath& path, std::uint8_t attribu
   const int error = ApplyAttributes(fd.get(), attributes, place.leafHost, false, true, &mode);
   if (IsDeviceCondition(error)) return error;
   auto made = std::make_unique<HostOpenFile>(fd.release(), shared_from_this());
-  // Without a name no one else reaches the file: its bits are those this program gives it.
-  if (error == kOk) made->KnowPermissions(mode);
+  made->MadeUnnamed(error == kOk ? std::optional<std::uint32_t>(mode) : std::nullopt);
   file = std::move(made);
   return kOk;
 }
@@ -43,7 +43,7 @@ int HostDirectoryMedium::CreateUnnamed(const DosPath& path, std::uint8_t attribu
 int HostDirectoryMedium::NameUnnamed(OpenedFile& file, const DosPath& path) {
   auto* unnamed = dynamic_cast<HostOpenFile*>(&file);
   if (!unnamed) return kInvalidFunction;
-  unnamed->ForgetPermissions();  // named, others may change them
+  unnamed->Named();  // named or not, it is now as any file of the drive
   Place place;
   if (const int error = Resolve(path, place)) return error;
   if (place.root) return kAccessDenied;

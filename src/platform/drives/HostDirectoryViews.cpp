@@ -124,6 +124,7 @@ int HostDirectoryMedium::Refresh(const std::string& rel, HostFd* opened) {
   if (opened) *opened = std::move(dir);
   DirectoryView& view = views_.View(rel);
   view.Refresh(names_);
+  NoteRootRead(rel);
   if (stamped)
     view.Stamp(StampOfStat(info), stampedAt, false);
   else
@@ -256,13 +257,17 @@ int HostDirectoryMedium::Resolve(const DosPath& path, Place& place) {
       place.leafHost = found ? host : HostNameForDosName(path[i]);
     }
   }
+  Memo(path, place);
+  return kOk;
+}
+
+void HostDirectoryMedium::Memo(const DosPath& path, const Place& place) {
   memoPath_ = path;
   if (memo_)
     *memo_ = place;
   else
     memo_ = std::make_unique<Place>(place);
   memoValid_ = true;
-  return kOk;
 }
 
 // The host path of a directory through the tables alone, when every name on the way is in

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "platform/drives/DosTime.h"
 #include "platform/drives/ErrnoToDos.h"
@@ -31,8 +32,13 @@ HostOpenFile::~HostOpenFile() {
   if (fd_ >= 0) close(fd_);
 }
 
+bool HostOpenFile::AtTheEndAsOpened() const {
+  return onlyRead_ && opened_ && opened_->st_size > 0 && readFromStart_ == static_cast<std::uint64_t>(opened_->st_size);
+}
+
 int HostOpenFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
+  if (std::exchange(copyMetTheEnd_, false) && AtTheEndAsOpened()) return kOk;
   while (got < count) {
     const ssize_t n = read(fd_, static_cast<char*>(buffer) + got, count - got);
     if (n < 0) {
@@ -45,9 +51,7 @@ int HostOpenFile::Read(void* buffer, std::size_t count, std::size_t& got) {
     // A read that stops short exactly where the file as opened ends, in a handle only read
     // from its start, is at the end: no further read to find that out. A file whose size
     // the host does not know (0, as /proc's) or that grew is read on until a read finds 0.
-    if (got < count && onlyRead_ && opened_ && opened_->st_size > 0 &&
-        readFromStart_ == static_cast<std::uint64_t>(opened_->st_size))
-      break;
+    if (got < count && AtTheEndAsOpened()) break;
   }
   return kOk;
 }
@@ -82,10 +86,12 @@ int HostOpenFile::SetPermissions(std::uint32_t bits) {
   return kOk;
 }
 
+const DiskFormat* HostOpenFile::Capacity() const { return unnamed_ ? nullptr : medium_->Capacity(); }
+
 // How many of count bytes at the file's position still fit on a drive of fixed capacity.
 int HostOpenFile::RoomForWrite(std::size_t count, std::size_t& allowed) {
   allowed = count;
-  const DiskFormat* format = medium_->Capacity();
+  const DiskFormat* format = Capacity();
   if (!format) return kOk;
   struct stat info;
   if (fstat(fd_, &info) != 0) return HostErrorCode(errno, true);
@@ -108,6 +114,7 @@ int HostOpenFile::RoomForWrite(std::size_t count, std::size_t& allowed) {
 
 int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& written) {
   onlyRead_ = false;
+  copyMetTheEnd_ = false;
   written = 0;
   std::size_t allowed = 0;
   if (const int error = RoomForWrite(count, allowed)) return error;
@@ -127,6 +134,7 @@ int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& writ
 // as a write of the gap would be: the file grows only as far as the disk has room.
 int HostOpenFile::Truncate() {
   onlyRead_ = false;
+  copyMetTheEnd_ = false;
   const off_t position = lseek(fd_, 0, SEEK_CUR);
   struct stat info;
   if (position < 0 || fstat(fd_, &info) != 0) return HostErrorCode(errno, true);
@@ -145,6 +153,7 @@ int HostOpenFile::Truncate() {
 
 int HostOpenFile::Seek(std::int64_t offset, Whence whence, std::int64_t& position) {
   onlyRead_ = false;
+  copyMetTheEnd_ = false;
   const int how = whence == Whence::kStart ? SEEK_SET : whence == Whence::kCurrent ? SEEK_CUR : SEEK_END;
   const off_t at = lseek(fd_, static_cast<off_t>(offset), how);
   if (at < 0) return errno == EINVAL ? kInvalidFunction : DosErrorFromErrno(errno);
@@ -180,15 +189,18 @@ int HostOpenFile::Close() {
 
 bool HostOpenFile::CanCopyFrom(const OpenedFile& source) const {
   // A drive of fixed capacity counts every write against its clusters: through memory.
-  return dynamic_cast<const HostOpenFile*>(&source) != nullptr && medium_->Capacity() == nullptr;
+  return dynamic_cast<const HostOpenFile*>(&source) != nullptr && Capacity() == nullptr;
 }
 
 int HostOpenFile::CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_t& copied, bool& finished) {
   copied = 0;
   finished = true;
   onlyRead_ = false;
-  static_cast<HostOpenFile&>(source).onlyRead_ = false;  // copy_file_range moves its position too
-  const int in = static_cast<HostOpenFile&>(source).fd_;
+  copyMetTheEnd_ = false;
+  // copy_file_range moves the source's position as a read does.
+  auto& from = static_cast<HostOpenFile&>(source);
+  from.copyMetTheEnd_ = false;
+  const int in = from.fd_;
   while (copied < count) {
     const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, kCopyRangeStep));
     const ssize_t n = copy_file_range(in, nullptr, fd_, nullptr, step, 0);
@@ -203,10 +215,13 @@ int HostOpenFile::CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_
       return kOk;
     }
     copied += static_cast<std::uint64_t>(n);
+    from.readFromStart_ += static_cast<std::uint64_t>(n);
     // A step that moved less than asked has most likely met the end of the source: one
-    // read through memory tells, where another copy_file_range would answer 0 first.
+    // read through memory tells, where another copy_file_range would answer 0 first; at
+    // the end of the source as opened, as a short read there, that read asks no more.
     if (static_cast<std::size_t>(n) < step) {
       finished = copied == count;
+      from.copyMetTheEnd_ = !finished && from.AtTheEndAsOpened();
       return kOk;
     }
   }

@@ -41,20 +41,35 @@ class HostOpenFile : public OpenedFile {
 
   // The descriptor, for its medium's requests on the file itself (still owned here).
   int Descriptor() const { return fd_; }
-  // For a file no one else can reach (made without a name): its permission bits, known
-  // without a look until ForgetPermissions (once it has a name).
-  void KnowPermissions(std::uint32_t bits) { knownPermissions_ = bits & 0777; }
-  void ForgetPermissions() { knownPermissions_.reset(); }
+  // For a file made without a name, on a drive that counted no clusters then: no one else
+  // reaches it and no directory names it, so its permission bits are known without a look
+  // and its writes count no clusters, until it is named (Named).
+  void MadeUnnamed(std::optional<std::uint32_t> bits) {
+    knownPermissions_ = bits ? std::optional<std::uint32_t>(*bits & 0777) : std::nullopt;
+    unnamed_ = true;
+  }
+  void Named() {
+    knownPermissions_.reset();
+    unnamed_ = false;
+  }
 
  private:
   int RoomForWrite(std::size_t count, std::size_t& allowed);
+  // Only read (or copied out of) from its start, up to the size the file had when opened.
+  bool AtTheEndAsOpened() const;
+  // The format whose clusters its writes count (null: none).
+  const DiskFormat* Capacity() const;
 
   int fd_;
   std::shared_ptr<HostDirectoryMedium> medium_;
   std::optional<struct ::stat> opened_;
   std::optional<std::uint32_t> knownPermissions_;
+  bool unnamed_ = false;
   bool onlyRead_ = true;            // nothing but reads since the open: the position is readFromStart_
   std::uint64_t readFromStart_ = 0;
+  // A copy out of this file stopped short exactly where the file as opened ends: the read
+  // that follows it (the kernel's, to tell the end) answers the end without asking the host.
+  bool copyMetTheEnd_ = false;
 };
 
 }  // namespace platform::drives

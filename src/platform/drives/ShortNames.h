@@ -69,8 +69,12 @@ class NameList {
   void Clear() {
     bytes_.clear();
     items_.clear();
+    mediumRecord_ = false;
   }
   void Add(std::string_view name, bool directory);
+  // A drive root's read: whether its medium record was there (the list never holds it).
+  void NoteMediumRecord() { mediumRecord_ = true; }
+  bool MediumRecord() const { return mediumRecord_; }
   std::size_t size() const { return items_.size(); }
   std::size_t bytes() const { return bytes_.size(); }
   std::string_view Name(std::size_t i) const { return {bytes_.data() + items_[i].offset, items_[i].length}; }
@@ -83,6 +87,7 @@ class NameList {
   };
   std::string bytes_;
   std::vector<Item> items_;
+  bool mediumRecord_ = false;
 };
 
 // Bytes that stay where they were put until Clear: the table's names point into it.

@@ -65,6 +65,27 @@ int Collect(DriveMedium& medium, const Located& dir, const std::string& pattern,
   return kOk;
 }
 
+constexpr int kNotOneName = -1;
+
+// A search for one valid 8.3 name (no wildcards, not the volume label alone): the name
+// looked at in its directory, which need not be looked at by itself. kNotOneName for any
+// other pattern.
+int FindOneName(DriveMedium& medium, int drive, const std::string& dirPart, const std::string& pattern,
+                std::uint8_t mask, Search& search) {
+  std::string name;
+  if (mask == kAttrVolume || pattern.empty() || HasWildcards(pattern) || !drives::NormalizeDosName(pattern, name))
+    return kNotOneName;
+  Located dir;
+  if (const int error = ParseDosPath(drive, dirPart.empty() ? std::string(".") : dirPart + ".", dir)) return error;
+  if (!dir.leafValid) return kNotOneName;
+  DosPath named = dir.Path();
+  named.push_back(name);
+  EntryInfo info;
+  const int error = medium.Look(named, info);
+  if (error == kOk && AttributesMatch(info.attributes, mask)) search.found.push_back(ToFindData(info, name));
+  return error == kFileNotFound ? kOk : error;
+}
+
 std::uint64_t RememberSearch(Search search) {
   Kernel& k = K();
   while (k.searches.size() >= kMaxOpenSearches) k.searches.erase(k.searches.begin());
@@ -97,12 +118,20 @@ int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& 
     const std::size_t cut = rest.find_last_of("\\/");
     const std::string dirPart = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
     const std::string namePattern = cut == std::string::npos ? rest : rest.substr(cut + 1);
-    Located dir;
-    if (const int error = Locate(medium, drive, dirPart.empty() ? std::string(".") : dirPart + ".", dir)) return error;
-    if (!dir.exists) return kPathNotFound;
     Search search;
     search.drive = drive;
     search.changeKey = drives::DriveAt(drive).changeKey;
+    Located dir;
+    // One 8.3 name is looked up at once: its look tells as well whether the directory is
+    // there (a directory on the way missing, or no directory, is "path not found").
+    if (const int error = FindOneName(medium, drive, dirPart, namePattern, attributeMask, search); error != kNotOneName) {
+      if (error != kOk) return error;
+      if (search.found.empty()) return kFileNotFound;
+      id = RememberSearch(std::move(search));
+      return kOk;
+    }
+    if (const int error = Locate(medium, drive, dirPart.empty() ? std::string(".") : dirPart + ".", dir)) return error;
+    if (!dir.exists) return kPathNotFound;
     if (!namePattern.empty()) {
       if (!dir.info.directory) return kPathNotFound;
       if (const int error = Collect(medium, dir, namePattern, attributeMask, search)) return error;

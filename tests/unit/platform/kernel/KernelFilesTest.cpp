@@ -197,6 +197,15 @@ TEST_F(KernelFiles, SearchShowsDatesSizesAndDots) {
   EXPECT_EQ(FindFirst("C:\\DOCS\\*.BAK", 0, found), kFileNotFound);
   EXPECT_EQ(FindFirst("C:\\NODIR\\*.*", 0, found), kPathNotFound);
   EXPECT_EQ(FindFirst("C:\\*.*", kAttrVolume, found), kFileNotFound);
+  // One name, looked up at once, tells whether its directory is there as a search does.
+  for (const auto& [pattern, code] : {std::pair{"C:\\DOCS\\NONE.TXT", kFileNotFound},
+                                      std::pair{"C:\\NODIR\\LETTER.TXT", kPathNotFound},
+                                      std::pair{"C:\\NODIR\\DOCS\\LETTER.TXT", kPathNotFound},
+                                      std::pair{"C:\\DOCS\\LETTER.TXT\\LETTER.TXT", kPathNotFound},
+                                      std::pair{"C:\\DOCS\\..\\DOCS\\LETTER.TXT", kOk},
+                                      std::pair{"C:DOCS\\LETTER.TXT", kOk}}) {
+    EXPECT_EQ(FindFirst(pattern, 0, found), code) << pattern;
+  }
   ASSERT_EQ(ChangeDirectory("C:\\DOCS"), kOk);
   EXPECT_EQ(Find("L*.*"), (std::vector<std::string>{"LETTER.TXT"}));
 }

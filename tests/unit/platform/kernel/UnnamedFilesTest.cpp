@@ -105,6 +105,26 @@ TEST_F(UnnamedFiles, OnlyAHostDirectoryWithoutFixedCapacityMakesThem) {
   EXPECT_EQ(HostNames("h"), std::vector<std::string>{});
 }
 
+// The root's 8.3 table, read without a medium record, does not hide one put there outside
+// afterwards: the next request finds a drive of fixed capacity, and makes no such file.
+TEST_F(UnnamedFiles, ARecordPutInOutsideIsSeenByTheNextRequest) {
+  if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
+  scratch.Write("c/OLD.TXT", "old");
+  EXPECT_EQ(Find("C:\\*.*", 0x17), std::vector<std::string>{"OLD.TXT"});  // the root's table, read
+  DiskFigures figures;
+  ASSERT_TRUE(GetDiskFigures(kDriveC + 1, figures));
+  EXPECT_NE(figures.totalClusters, 354);
+  scratch.Write("c/.dosutil-medium", "size=360K\n");
+  ASSERT_TRUE(GetDiskFigures(kDriveC + 1, figures));  // before any request reads the root again
+  EXPECT_EQ(figures.totalClusters, 354);  // a 360K diskette's clusters, 2 sectors each
+  EXPECT_EQ(figures.sectorsPerCluster, 2);
+  int handle = -1;
+  bool made = true;
+  ASSERT_EQ(CreateUnnamed("C:\\NEW.TXT", 0, handle, made), kOk);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(HostNames("c"), (std::vector<std::string>{".dosutil-medium", "OLD.TXT"}));
+}
+
 TEST_F(UnnamedFiles, NoNameUntilNamedThenTheWholeFileWithItsDate) {
   if (!hostMakesThem_) GTEST_SKIP() << "the host makes no file without a name here";
   WriteC("BESIDE.TXT", "beside");
