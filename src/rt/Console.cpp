@@ -89,8 +89,25 @@ std::uint8_t CurrentAttr() {
   return static_cast<std::uint8_t>((s.foreground & 15) | (s.background << 4) | ((s.foreground & 16) ? 0x80 : 0));
 }
 
+// A row's share of the text at a time, as PutByte puts each character: a pending wrap moves
+// on first, and a character put in column 80 leaves the next one to wrap.
 void Print(std::string_view text) {
-  for (const char ch : text) PutByte(static_cast<std::uint8_t>(ch));
+  ConsoleState& s = Console();
+  platform::VideoMemory& video = platform::Video();
+  const std::uint8_t attr = CurrentAttr();
+  while (!text.empty()) {
+    if (s.wrapPending) NewLine();
+    platform::Cursor& cursor = video.cursor();
+    const int count = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(kCols - cursor.col + 1)));
+    video.PutRun(cursor.row, cursor.col, text.data(), count, attr);
+    text.remove_prefix(static_cast<std::size_t>(count));
+    if (cursor.col + count - 1 == kCols) {
+      s.wrapPending = true;
+      cursor.col = kCols;
+    } else {
+      cursor.col += count;
+    }
+  }
 }
 
 void PrintLine(std::string_view text) {

@@ -34,6 +34,8 @@ class VideoMemory {
   // Rows and columns are 1-based; positions outside the screen are ignored (reads give a blank).
   Cell At(int row, int col) const;
   void Put(int row, int col, Cell cell);
+  // count characters from col on, all in attr, as a Put of each; the row must hold them.
+  void PutRun(int row, int col, const char* chars, int count, std::uint8_t attr);
   void PutChar(int row, int col, std::uint8_t ch);
   void PutAttr(int row, int col, std::uint8_t attr);
   void Fill(Cell cell);
