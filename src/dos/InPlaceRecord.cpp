@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "dos/RecordKeys.h"
 #include "dos/ServiceGuard.h"
 #include "platform/kernel/DosKernel.h"
 #include "platform/kernel/StateRecords.h"
@@ -12,21 +13,54 @@ namespace kernel = platform::kernel;
 
 namespace {
 
-std::string Capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string RecordName(const std::string& path) {
+// Named after the file's full DOS path, drive letter and all, by the module before records
+// were named after the medium (RecordKeys.h): understood still, the identity telling the
+// medium.
+std::string LetterRecordName(const std::string& path) {
   std::ostringstream name;
   name << "fix-" << std::hex << BlockHash(path.data(), path.size()) << ".record";
   return name.str();
 }
 
-std::string Identity(const std::string& path) {
-  std::string identity;
-  return kernel::FileIdentityText(path, identity) == kernel::kOk ? identity : std::string();
+// The record's fields; path and medium as given (the letter's record has a drive, no medium).
+struct Fields {
+  InPlaceRecord record;
+  std::string medium, drive, identity;
+};
+
+Fields ParseRecord(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  Fields read;
+  while (std::getline(lines, line)) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+    std::istringstream number(value);
+    if (key == "medium") read.medium = value;
+    if (key == "drive") read.drive = value;
+    if (key == "path") read.record.path = value;
+    if (key == "identity") read.identity = value;
+    if (key == "length") number >> read.record.length;
+    if (key == "offset") number >> read.record.offset;
+    if (key == "block") number >> std::hex >> read.record.blockHash;
+  }
+  return read;
+}
+
+// Whether what a record says is of the file as it is: its identity, length and an offset
+// within it.
+bool OfTheFile(const Fields& read, const std::string& identity, std::int64_t length) {
+  return read.record.length == length && !identity.empty() && read.identity == identity && read.record.offset >= 0 &&
+         read.record.offset < length;
+}
+
+// The letter's record of the file, when it is this file's.
+bool LetterRecord(const std::string& full, std::int64_t length, Fields& read) {
+  std::string text;
+  if (!kernel::ReadStateRecord(LetterRecordName(full), text)) return false;
+  read = ParseRecord(text);
+  return read.record.path == full && read.drive == full.substr(0, 1) && OfTheFile(read, FileIdentity(full), length);
 }
 
 }  // namespace
@@ -41,42 +75,39 @@ std::uint64_t BlockHash(const char* bytes, std::size_t count, std::uint64_t hash
 
 bool LoadInPlaceRecord(const std::string& path, std::int64_t length, InPlaceRecord& record) {
   const std::string full = Capitals(path);
+  RecordKey key;
   std::string text;
-  if (!kernel::ReadStateRecord(RecordName(full), text)) return false;
-  std::istringstream lines(text);
-  std::string line, drive, identity;
-  InPlaceRecord read;
-  while (std::getline(lines, line)) {
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-    std::istringstream number(value);
-    if (key == "drive") drive = value;
-    if (key == "path") read.path = value;
-    if (key == "identity") identity = value;
-    if (key == "length") number >> read.length;
-    if (key == "offset") number >> read.offset;
-    if (key == "block") number >> std::hex >> read.blockHash;
-  }
-  if (read.path != full || drive != full.substr(0, 1) || read.length != length || identity.empty() ||
-      identity != Identity(full) || read.offset < 0 || read.offset >= length)
+  Fields read;
+  if (RecordKeyOf(full, key) && kernel::ReadStateRecord(RecordFileName("fix-in-place", key), text)) {
+    read = ParseRecord(text);
+    if (read.medium != key.medium || read.record.path != key.path || !OfTheFile(read, FileIdentity(full), length))
+      return false;
+  } else if (!LetterRecord(full, length, read)) {
     return false;
-  record = read;
+  }
+  record = read.record;
+  record.path = full;
   return true;
 }
 
 bool SaveInPlaceRecord(const InPlaceRecord& record) {
   const std::string full = Capitals(record.path);
-  const std::string identity = Identity(full);
-  if (identity.empty()) return false;
+  const std::string identity = FileIdentity(full);
+  RecordKey key;
+  if (identity.empty() || !RecordKeyOf(full, key)) return false;
   std::ostringstream text;
-  text << "drive=" << full.substr(0, 1) << "\npath=" << full << "\nlength=" << record.length
-       << "\nidentity=" << identity << "\noffset=" << record.offset << "\nblock=" << std::hex << record.blockHash
-       << "\n";
-  return kernel::WriteStateRecord(RecordName(full), text.str());
+  text << "medium=" << key.medium << "\npath=" << key.path << "\nlength=" << record.length << "\nidentity=" << identity
+       << "\noffset=" << record.offset << "\nblock=" << std::hex << record.blockHash << "\n";
+  return kernel::WriteStateRecord(RecordFileName("fix-in-place", key), text.str());
 }
 
-void DropInPlaceRecord(const std::string& path) { kernel::RemoveStateRecord(RecordName(Capitals(path))); }
+void DropInPlaceRecord(const std::string& path, std::int64_t length) {
+  const std::string full = Capitals(path);
+  RecordKey key;
+  if (RecordKeyOf(full, key)) kernel::RemoveStateRecord(RecordFileName("fix-in-place", key));
+  Fields read;
+  if (LetterRecord(full, length, read)) kernel::RemoveStateRecord(LetterRecordName(full));
+}
 
 void TakeOverStamp(const std::string& from, const std::string& to) {
   RunService([&](ServiceGuard& guard) {

@@ -18,11 +18,16 @@ struct InPlaceRecord {
 };
 
 // The record of the file at path, when there is one and the file is still the one it was
-// made for (same length, same identity).
+// made for (same medium, path on it, length and identity). A record is named after the
+// medium and the path on it (RecordKeys.h), so that another program's work on another
+// medium under the same drive letter keeps its own; one named after the DOS path alone, as
+// the module named them before, is taken up as well when it is this file's.
 bool LoadInPlaceRecord(const std::string& path, std::int64_t length, InPlaceRecord& record);
 // False when it cannot be written (the work should then not go on in place).
 bool SaveInPlaceRecord(const InPlaceRecord& record);
-void DropInPlaceRecord(const std::string& path);
+// The file's records go: one named after the DOS path alone only when it is this file's
+// (its length, its identity), never another medium's.
+void DropInPlaceRecord(const std::string& path, std::int64_t length);
 
 // 64-bit FNV-1a, the hash the records keep.
 std::uint64_t BlockHash(const char* bytes, std::size_t count, std::uint64_t hash = 14695981039346656037ull);

@@ -1,9 +1,11 @@
 #include "dos/Temporaries.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
-#include "dos/InPlaceRecord.h"
 #include "dos/PathArea.h"
+#include "dos/RecordKeys.h"
 #include "dos/ServiceErrorState.h"
 #include "dos/ServiceGuard.h"
 #include "platform/kernel/DosKernel.h"
@@ -18,54 +20,95 @@ namespace {
 
 constexpr std::uint8_t kTemporaryAttributes = kernel::kAttrHidden | kernel::kAttrSystem;
 
-std::string Capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
+// A record's "key=value" lines.
+std::map<std::string, std::string> RecordFields(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::size_t equals = text.find('=', at);
+    if (equals < end) fields.emplace(text.substr(at, equals - at), text.substr(equals + 1, end - equals - 1));
+    at = end + 1;
+  }
+  return fields;
 }
 
-// The record of a replace under way, named after the temporary it renames.
-std::string PendingName(const std::string& temporary) {
-  const std::string path = Capitals(temporary);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = "replace-";
-  for (std::uint64_t hash = BlockHash(path.data(), path.size()), i = 0; i < 16; ++i, hash >>= 4) name += kHex[hash & 0xF];
-  return name + ".record";
+// The record of a replace under way, named after the medium and the temporary's path on
+// it (RecordKeys.h): the medium, the temporary and the file whose name it takes (paths on
+// the medium), and the temporary's identity.
+std::string RecordText(const RecordKey& from, const std::string& to, const std::string& identity) {
+  return "medium=" + from.medium + "\nfrom=" + from.path + "\nto=" + to + "\nidentity=" + identity + "\n";
 }
 
-std::string Identity(const std::string& path) {
-  std::string identity;
-  return kernel::FileIdentityText(path, identity) == kernel::kOk ? identity : std::string();
+// Named after the temporary's full DOS path, drive letter and all, by the module before
+// records were named after the medium: understood still, the identity telling the image.
+std::string LetterRecordName(const std::string& temporary) { return "replace-" + HashDigits(Capitals(temporary)) + ".record"; }
+
+// An identity's space, the numbers after it left out ("image:/a.img:9728:0": "image:/a.img").
+std::string SpaceOf(const std::string& identity) {
+  const std::size_t last = identity.rfind(':');
+  const std::size_t before = last == std::string::npos || last == 0 ? std::string::npos : identity.rfind(':', last - 1);
+  return before == std::string::npos ? std::string() : identity.substr(0, before);
 }
 
-std::string RecordText(const std::string& from, const std::string& to, const std::string& identity) {
-  return "from=" + Capitals(from) + "\nto=" + Capitals(to) + "\nidentity=" + identity + "\n";
-}
+// What the sweep found of a replace under way for a temporary: the record's name, whether
+// it is the temporary's own (the target's DOS path then), and whether it may go when it is
+// not (made for another file on the same medium since, or gone with it); a record of
+// another medium is never touched here.
+struct Pending {
+  std::string name;
+  bool own = false;
+  bool drop = false;
+  std::string target;
+};
 
-// The target named by the record of a replace under way for this temporary, when the
-// record is the temporary's own; false without one.
-bool OwnRecord(const std::string& temporary, std::string& target) {
+bool PendingOnMedium(const std::string& temporary, Pending& pending) {
+  RecordKey key;
   std::string text;
-  if (!kernel::ReadStateRecord(PendingName(temporary), text)) return false;
-  const std::size_t to = text.find("\nto="), identity = text.find("\nidentity=");
-  if (to == std::string::npos || identity == std::string::npos) return false;
-  target = text.substr(to + 4, identity - to - 4);
-  return text == RecordText(temporary, target, Identity(temporary));
+  if (!RecordKeyOf(temporary, key) || !kernel::ReadStateRecord(RecordFileName("pending-replace", key), text)) return false;
+  const std::map<std::string, std::string> fields = RecordFields(text);
+  const auto field = [&](const char* name) {
+    const auto it = fields.find(name);
+    return it == fields.end() ? std::string() : it->second;
+  };
+  if (field("medium") != key.medium || field("from") != key.path) return false;  // another's under a like name
+  pending.name = RecordFileName("pending-replace", key);
+  const std::string identity = FileIdentity(temporary);
+  pending.own = !identity.empty() && text == RecordText(key, field("to"), identity);
+  pending.drop = !pending.own;
+  const std::size_t colon = temporary.size() > 1 && temporary[1] == ':' ? 2 : 0;
+  pending.target = temporary.substr(0, colon) + field("to");
+  return true;
+}
+
+bool PendingByLetter(const std::string& temporary, Pending& pending) {
+  std::string text;
+  if (!kernel::ReadStateRecord(LetterRecordName(temporary), text)) return false;
+  const std::map<std::string, std::string> fields = RecordFields(text);
+  const auto to = fields.find("to"), recorded = fields.find("identity");
+  if (to == fields.end() || recorded == fields.end()) return false;
+  const std::string identity = FileIdentity(temporary);
+  pending.name = LetterRecordName(temporary);
+  pending.target = to->second;
+  pending.own = !identity.empty() && text == "from=" + Capitals(temporary) + "\nto=" + to->second + "\nidentity=" + identity + "\n";
+  pending.drop = !pending.own && !identity.empty() && SpaceOf(recorded->second) == SpaceOf(identity);
+  return true;
 }
 
 // What the sweep does with a temporary left behind: with its own record and its target gone,
 // a replace stopped between deleting the older file and renaming the complete one (a drive
 // that cannot do both in one step): it takes the target's name; otherwise it goes. Either
 // is refused for one in flight elsewhere, which stays with its record, the record of its
-// replace under way; a record not the temporary's own goes anyway.
+// replace under way; a record not the temporary's own goes anyway, when it was made for
+// this medium.
 void SweepTemporary(ServiceGuard& guard, const std::string& path) {
-  std::string target;
-  const bool own = OwnRecord(path, target);
+  Pending pending;
+  const bool recorded = PendingOnMedium(path, pending) || PendingByLetter(path, pending);
   std::uint8_t attributes = 0;
-  const bool targetGone = own && guard.Call([&] { return kernel::GetAttributes(target, attributes); }) == kernel::kFileNotFound;
-  const int code = targetGone ? guard.Call([&] { return kernel::RenameTemporary(path, target); })
+  const bool targetGone =
+      pending.own && guard.Call([&] { return kernel::GetAttributes(pending.target, attributes); }) == kernel::kFileNotFound;
+  const int code = targetGone ? guard.Call([&] { return kernel::RenameTemporary(path, pending.target); })
                               : guard.Call([&] { return kernel::DeleteTemporary(path); });
-  if (code == kernel::kOk || !own) kernel::RemoveStateRecord(PendingName(path));
+  if (recorded && ((pending.own && code == kernel::kOk) || pending.drop)) kernel::RemoveStateRecord(pending.name);
 }
 
 }  // namespace
@@ -102,14 +145,17 @@ void ReplaceFile(const std::string& from, const std::string& to) {
   // Where the drive deletes the older file before the rename (an image), a stop between the
   // two would leave the complete file under its temporary name alone: the record lets the
   // next listing give it its name. A drive that replaces in one step needs none.
-  const bool recorded = !kernel::ReplacesInOneStep(to);
-  const std::string pending = recorded ? PendingName(from) : std::string();
-  if (recorded) kernel::WriteStateRecord(pending, RecordText(from, to, Identity(from)));
+  std::string pending;
+  RecordKey source, target;
+  if (!kernel::ReplacesInOneStep(to) && RecordKeyOf(from, source) && RecordKeyOf(to, target)) {
+    pending = RecordFileName("pending-replace", source);
+    kernel::WriteStateRecord(pending, RecordText(source, target.path, FileIdentity(from)));
+  }
   RunService([&](ServiceGuard& guard) {
     const int code = guard.Call([&] { return kernel::ReplaceFile(from, to); });
     if (code != kernel::kOk) RecordDosError(code);
   });
-  if (recorded) kernel::RemoveStateRecord(pending);
+  if (!pending.empty()) kernel::RemoveStateRecord(pending);
 }
 
 }  // namespace dos

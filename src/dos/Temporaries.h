@@ -27,7 +27,9 @@ void RemoveModuleTemporaries(const std::string& directory);
 // from (a complete file) takes the name of the existing file to in the same directory,
 // which goes, in one step where the drive can. Where it cannot (an image: a delete, then
 // the rename), a record in the state folder names the pending rename while it runs, so
-// that a stop between the two is finished by the next listing. Afterwards DosFailed tells
+// that a stop between the two is finished by the next listing of that medium under any
+// letter, in any instance (the record is named after the medium and the path on it,
+// RecordKeys.h; one of another medium is never touched). Afterwards DosFailed tells
 // whether it worked.
 void ReplaceFile(const std::string& from, const std::string& to);
 

@@ -158,7 +158,7 @@ void ScrambleInPlace(int& handle, const std::string& name, std::int64_t length, 
     if (dos::DosFailed()) return;
     position += static_cast<std::int64_t>(block.size());
   }
-  dos::DropInPlaceRecord(name);
+  dos::DropInPlaceRecord(name, length);
 }
 
 }  // namespace

@@ -256,6 +256,12 @@ class DriveMedium {
   // always differ, so two files on media of different kinds are told apart without
   // working out either space.
   virtual std::string_view IdentityKind() const { return {}; }
+  // The medium itself as the host resolves it, within a request: the same for every drive
+  // and every program that has it (one image under two letters), another for another one
+  // (two images, or two folders, under one letter): "image:" and the image's real path and
+  // its volume's offset, "folder:" and the root's device and inode. kInvalidFunction where
+  // the kind cannot tell.
+  virtual int MediumIdentity(std::string& /*identity*/) { return kInvalidFunction; }
 
   // Host paths, for a kind whose files are host files (others answer kInvalidFunction and
   // an empty HostDirectory). HostPath: the host path of an entry, or of the name it would

@@ -500,6 +500,13 @@ int HostDirectoryMedium::Identify(const DosPath& path, FileIdentity& identity) {
   return kOk;
 }
 
+int HostDirectoryMedium::MediumIdentity(std::string& identity) {
+  struct stat status;
+  if (rootFd_ < 0 || fstat(rootFd_, &status) != 0) return kNotReady;
+  identity = "folder:" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+  return kOk;
+}
+
 int HostDirectoryMedium::HostPath(const DosPath& path, std::string& hostPath) {
   Place place;
   if (const int error = Resolve(path, place)) return error;

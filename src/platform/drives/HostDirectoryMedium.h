@@ -79,6 +79,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   int Identify(const DosPath& path, FileIdentity& identity) override;
   std::string IdentitySpace() const override { return "host"; }
   std::string_view IdentityKind() const override { return "host"; }
+  int MediumIdentity(std::string& identity) override;
 
   std::string HostDirectory() const override { return directory_; }
   int HostPath(const DosPath& path, std::string& hostPath) override;

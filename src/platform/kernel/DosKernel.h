@@ -316,5 +316,10 @@ bool SameFile(const std::string& a, const std::string& b);
 // for another one (a host file: its device and inode; on an image, its entry's place).
 // 2 when the path names no file.
 int FileIdentityText(const std::string& path, std::string& identity);
+// Where a DOS path lies, for a record of work on it kept between runs: the medium as the
+// host resolves it (DriveMedium::MediumIdentity: the same under every drive letter and in
+// every program, another for another image or folder) and the path on it from its root
+// ("\DIR\FILE.DAT", capitals), drive letter and current directory left out.
+int RecordPlace(const std::string& dosPath, std::string& medium, std::string& pathOnMedium);
 
 }  // namespace platform::kernel

@@ -1,5 +1,5 @@
 // DOS paths and host paths, for the command interpreter and the host; whether two paths
-// name the same file.
+// name the same file; what the records of work under way keep of a file and its medium.
 
 #include <cstdlib>
 
@@ -124,6 +124,17 @@ int FileIdentityText(const std::string& path, std::string& identity) {
   if (IdentityOf(path, found) != kOk) return kFileNotFound;
   identity = found.space + ":" + std::to_string(found.first) + ":" + std::to_string(found.second);
   return kOk;
+}
+
+int RecordPlace(const std::string& dosPath, std::string& medium, std::string& pathOnMedium) {
+  return OnLocatedPath(dosPath, [&](DriveMedium& on, const Located& where) -> int {
+    if (!where.leafValid) return kPathNotFound;
+    std::string identity;
+    if (const int error = on.MediumIdentity(identity)) return error;
+    medium = identity;
+    pathOnMedium = "\\" + where.Dos();
+    return kOk;
+  });
 }
 
 namespace {

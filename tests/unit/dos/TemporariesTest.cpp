@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -285,23 +286,29 @@ TEST_F(Temporaries, OnlyADriveThatCannotReplaceInOneStepRecordsThePendingRename)
 // between leaves the record of the pending rename (in the state folder, named after the
 // temporary: "replace-" and its path's 64-bit FNV-1a hash, low nibble first), and the next
 // listing gives the temporary its name instead of removing it. A record that is not the
-// temporary's own (another file since) does not.
+// temporary's own does not: one of this image (another file since) goes with it, one of
+// another image (another instance's, under the same letter) stays.
 TEST_F(Temporaries, AReplaceStoppedAfterTheDeleteIsFinishedByTheNextListing) {
   ASSERT_NE(std::getenv("XDG_STATE_HOME"), nullptr);
   std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil");
   ASSERT_EQ(WriteFile("A:\\~DU00001.$$$", "complete copy"), 0);
   ASSERT_EQ(WriteFile("A:\\~DU00002.$$$", "a later temporary"), 0);
+  ASSERT_EQ(WriteFile("A:\\~DU00003.$$$", "another later one"), 0);
   std::string identity;
   ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", identity), 0);
   scratch.Write("record-one", "from=A:\\~DU00001.$$$\nto=A:\\ONE.TXT\nidentity=" + identity + "\n");
   std::filesystem::copy_file(scratch / "record-one", RecordPath("A:\\~DU00001.$$$"));
   scratch.Write("record-two", "from=A:\\~DU00002.$$$\nto=A:\\TWO.TXT\nidentity=image:elsewhere:1:0\n");
   std::filesystem::copy_file(scratch / "record-two", RecordPath("A:\\~DU00002.$$$"));
+  const std::string thisImage = identity.substr(0, identity.rfind(':', identity.rfind(':') - 1));  // "image:/real/a.img"
+  scratch.Write("record-three", "from=A:\\~DU00003.$$$\nto=A:\\THREE.TXT\nidentity=" + thisImage + ":1:0\n");
+  std::filesystem::copy_file(scratch / "record-three", RecordPath("A:\\~DU00003.$$$"));
   dos::RemoveModuleTemporaries("A:\\");
   EXPECT_EQ(Find("A:\\*.*"), (std::vector<std::string>{"ONE.TXT"}));
   EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "complete copy");
   EXPECT_FALSE(std::filesystem::exists(RecordPath("A:\\~DU00001.$$$")));
-  EXPECT_FALSE(std::filesystem::exists(RecordPath("A:\\~DU00002.$$$")));
+  EXPECT_TRUE(std::filesystem::exists(RecordPath("A:\\~DU00002.$$$")));
+  EXPECT_FALSE(std::filesystem::exists(RecordPath("A:\\~DU00003.$$$")));
   EXPECT_TRUE(testsupport::FsckClean(image_));
   // A replace that ran to its end leaves no record.
   ASSERT_EQ(WriteFile("A:\\~DU00003.$$$", "newer"), 0);
@@ -331,9 +338,10 @@ TEST_F(Temporaries, ASweepLeavesTheTemporaryAndTheRecordOfAReplaceUnderWayElsewh
   const std::string record = RecordPath("A:\\~DU00001.$$$");
   scratch.Write("record", "from=A:\\~DU00001.$$$\nto=A:\\ONE.TXT\nidentity=" + identity + "\n");
   std::filesystem::copy_file(scratch / "record", record);
-  // A record that is not its temporary's own goes, the temporary in flight or not.
+  // A record of this image that is not its temporary's own goes, the temporary in flight or not.
   const std::string otherRecord = RecordPath("A:\\~DU00002.$$$");
-  scratch.Write("other-record", "from=A:\\~DU00002.$$$\nto=A:\\TWO.TXT\nidentity=image:elsewhere:1:0\n");
+  const std::string thisImage = identity.substr(0, identity.rfind(':', identity.rfind(':') - 1));
+  scratch.Write("other-record", "from=A:\\~DU00002.$$$\nto=A:\\TWO.TXT\nidentity=" + thisImage + ":1:0\n");
   std::filesystem::copy_file(scratch / "other-record", otherRecord);
   const int elsewhere = open(image_.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(elsewhere, 0);
@@ -359,6 +367,83 @@ TEST_F(Temporaries, ASweepLeavesTheTemporaryAndTheRecordOfAReplaceUnderWayElsewh
   EXPECT_EQ(ReadFile("A:\\ONE.TXT"), "complete copy");
   EXPECT_FALSE(std::filesystem::exists(record));
   EXPECT_TRUE(testsupport::FsckClean(image_));
+}
+
+// The records of replaces under way in the state folder.
+std::vector<std::string> PendingRecords() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil", error))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A replace of from by to on the image stopped by kill -9 after its record was written and
+// before the older file was deleted: a second instance, forked, replaces while the image's
+// lock of a run of writes is held here, so that it cannot get past its record. True once
+// the record was there (within ten seconds) and the replace killed.
+::testing::AssertionResult StopReplaceAfterItsRecord(const std::string& image, const std::string& from, const std::string& to) {
+  const int held = open(image.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>((std::uint64_t{1} << 62) - 1);
+  lock.l_len = 1;
+  if (held < 0 || fcntl(held, F_OFD_SETLK, &lock) != 0) return ::testing::AssertionFailure() << "the image's run lock";
+  const std::size_t before = PendingRecords().size();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dos::ReplaceFile(from, to);
+    _exit(0);
+  }
+  bool recorded = false;
+  for (int waited = 0; pid > 0 && waited < 10000 && !recorded; waited += 5) {
+    recorded = PendingRecords().size() > before;
+    if (!recorded) usleep(5000);
+  }
+  if (pid > 0) kill(pid, SIGKILL);
+  int status = 0;
+  const bool killed = pid > 0 && waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+  close(held);
+  if (!recorded) return ::testing::AssertionFailure() << "no record of the replace within 10 s";
+  if (!killed) return ::testing::AssertionFailure() << "the replace ended by itself: " << status;
+  return ::testing::AssertionSuccess();
+}
+
+// Two instances, each with another image under A:, and one of them, the first's image
+// under B: too. A replace on the first image stopped between the delete of the older file
+// and the rename keeps its record through the second instance's sweep of its own A: (whose
+// temporary of the same name, left by a stop, goes), and the first image's sweep under
+// another letter finishes it; nothing else on either image changes.
+TEST_F(Temporaries, AStoppedReplacesRecordBelongsToItsImageNotToTheLetter) {
+  std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil");
+  const std::string second = scratch / "b.img";
+  platform::drives::TrashReport report;
+  ASSERT_EQ(drives::FormatImage(second, false, *drives::FindDiskFormat("1.44M"), report), 0);
+  scratch.Write("copy", "complete copy");
+  scratch.Write("older", "older");
+  scratch.Write("left", "left by a stop");
+  scratch.Write("keep", "beside");
+  for (const auto& [image, from, to] : {std::tuple{image_, "copy", "::~DU00001.$$$"}, std::tuple{image_, "older", "::ONE.TXT"},
+                                        std::tuple{image_, "keep", "::KEEP.TXT"}, std::tuple{second, "left", "::~DU00001.$$$"},
+                                        std::tuple{second, "keep", "::KEEP.TXT"}})
+    ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", image, scratch / from, to}).status, 0) << to;
+  ASSERT_TRUE(StopReplaceAfterItsRecord(image_, "A:\\~DU00001.$$$", "A:\\ONE.TXT"));
+  ASSERT_EQ(testsupport::RunHostTool("mdel", {"-i", image_, "::ONE.TXT"}).status, 0);  // the replace's delete
+  const std::vector<std::string> records = PendingRecords();
+  ASSERT_EQ(records.size(), 1u);
+  Map({{2, scratch / "c", false, {}}, {0, second, false, {}}, {1, image_, false, {}}});
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"KEEP.TXT"}));
+  EXPECT_EQ(PendingRecords(), records);
+  dos::RemoveModuleTemporaries("B:\\");
+  EXPECT_EQ(Find("B:\\*.*", 0x17), (std::vector<std::string>{"ONE.TXT", "KEEP.TXT"}));
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image_, "::ONE.TXT"}).out, "complete copy");
+  EXPECT_TRUE(PendingRecords().empty());
+  for (const std::string& image : {image_, second}) {
+    EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image, "::KEEP.TXT"}).out, "beside") << image;
+    EXPECT_TRUE(testsupport::FsckClean(image)) << image;
+  }
 }
 
 }  // namespace

@@ -253,4 +253,40 @@ TEST_F(ScrambleInPlace, AStoppedRunIsFinishedFromItsOffsetByTheNext) {
   EXPECT_EQ(scratch_.Read("a/OTHER.DAT"), "other");
 }
 
+// The record of a stopped run belongs to the diskette it was made on, whatever letter holds
+// it: another program with another diskette (a folder of the same name) under A: scrambles
+// its own file in place there without taking or dropping it, and the first diskette, now
+// under B: as well, is finished from its offset under either letter.
+TEST_F(ScrambleInPlace, AStoppedRunsRecordBelongsToItsDisketteNotToTheLetter) {
+  const std::string password = "Se cret";
+  const std::string original = Bytes(250000, 9), other = Bytes(250000, 3);
+  const std::string scrambled = ScrambledByTheRule(original, password);
+  const std::size_t block = static_cast<std::size_t>(filecrpt::BlockLength(250000, 7));
+  const std::size_t offset = 10 * block;
+  scratch_.Write("a/BIG.DAT", scrambled.substr(0, offset) + original.substr(offset));
+  scratch_.Write("a/BESIDE.TXT", "beside");
+  ASSERT_TRUE(dos::SaveInPlaceRecord(
+      {"A:\\BIG.DAT", 250000, static_cast<std::int64_t>(offset), dos::BlockHash(original.data() + offset, block)}));
+  scratch_.MakeDir("second");
+  scratch_.Write("second/BIG.DAT", other);
+  platform::drives::ConfigureDrives({{filestest::kDriveC, scratch_ / "c", false, ""}, {filestest::kDriveA, scratch_ / "second", false, "360K"}});
+  std::int64_t reached = 0, length = 0;
+  EXPECT_FALSE(filecrpt::InterruptedInPlace("A:\\BIG.DAT", reached, length));
+  filecrpt::ScrambleFile("A:\\BIG.DAT", password);
+  EXPECT_TRUE(scratch_.Read("second/BIG.DAT") == ScrambledByTheRule(other, password));
+  platform::drives::ConfigureDrives({{filestest::kDriveC, scratch_ / "c", false, ""},
+                                     {filestest::kDriveA, scratch_ / "a", false, "360K"},
+                                     {filestest::kDriveB, scratch_ / "a", false, "360K"}});
+  for (const char* letter : {"A:", "B:"}) {
+    SCOPED_TRACE(letter);
+    ASSERT_TRUE(filecrpt::InterruptedInPlace(std::string(letter) + "\\BIG.DAT", reached, length));
+    EXPECT_EQ(reached, static_cast<std::int64_t>(offset));
+  }
+  filecrpt::ScrambleFile("B:\\BIG.DAT", password);
+  EXPECT_TRUE(scratch_.Read("a/BIG.DAT") == scrambled);
+  EXPECT_EQ(scratch_.Read("a/BESIDE.TXT"), "beside");
+  EXPECT_FALSE(filecrpt::InterruptedInPlace("A:\\BIG.DAT", reached, length));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_ / "state/dosutil"));
+}
+
 }  // namespace

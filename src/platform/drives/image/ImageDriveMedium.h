@@ -57,6 +57,7 @@ class ImageDriveMedium : public DriveMedium {
   // one image's path is one space; the path as given where it names nothing.
   std::string IdentitySpace() const override;
   std::string_view IdentityKind() const override { return "image"; }
+  int MediumIdentity(std::string& identity) override;
 
   const std::string& ImagePath() const { return image_.path(); }
   // A hard-disk image's partition (ImageMedium.h): no diskette to format or copy whole.
