@@ -34,9 +34,17 @@ std::map<std::string, std::string> RecordFields(const std::string& text) {
 
 // The record of a replace under way, named after the medium and the temporary's path on
 // it (RecordKeys.h): the medium, the temporary and the file whose name it takes (paths on
-// the medium), and the temporary's identity.
-std::string RecordText(const RecordKey& from, const std::string& to, const std::string& identity) {
-  return "medium=" + from.medium + "\nfrom=" + from.path + "\nto=" + to + "\nidentity=" + identity + "\n";
+// the medium), the temporary's identity and what its entry held (kernel::EntryStampText;
+// none where the kind keeps no entries of its own, and none in the records of the module
+// before it kept them), so that a later temporary in the same entry is not taken for it.
+std::string RecordText(const RecordKey& from, const std::string& to, const std::string& identity, const std::string& entry) {
+  return "medium=" + from.medium + "\nfrom=" + from.path + "\nto=" + to + "\nidentity=" + identity + "\n" +
+         (entry.empty() ? std::string() : "entry=" + entry + "\n");
+}
+
+std::string EntryOf(const std::string& path) {
+  std::string stamp;
+  return kernel::EntryStampText(path, stamp) == kernel::kOk ? stamp : std::string();
 }
 
 // Named after the temporary's full DOS path, drive letter and all, by the module before
@@ -72,8 +80,9 @@ bool PendingOnMedium(const std::string& temporary, Pending& pending) {
   };
   if (field("medium") != key.medium || field("from") != key.path) return false;  // another's under a like name
   pending.name = RecordFileName("pending-replace", key);
-  const std::string identity = FileIdentity(temporary);
-  pending.own = !identity.empty() && text == RecordText(key, field("to"), identity);
+  const std::string identity = FileIdentity(temporary), entry = EntryOf(temporary);
+  pending.own = !identity.empty() && (text == RecordText(key, field("to"), identity, entry) ||
+                                      text == RecordText(key, field("to"), identity, ""));
   pending.drop = !pending.own;
   const std::size_t colon = temporary.size() > 1 && temporary[1] == ':' ? 2 : 0;
   pending.target = temporary.substr(0, colon) + field("to");
@@ -149,7 +158,7 @@ void ReplaceFile(const std::string& from, const std::string& to) {
   RecordKey source, target;
   if (!kernel::ReplacesInOneStep(to) && RecordKeyOf(from, source) && RecordKeyOf(to, target)) {
     pending = RecordFileName("pending-replace", source);
-    kernel::WriteStateRecord(pending, RecordText(source, target.path, FileIdentity(from)));
+    kernel::WriteStateRecord(pending, RecordText(source, target.path, FileIdentity(from), EntryOf(from)));
   }
   RunService([&](ServiceGuard& guard) {
     const int code = guard.Call([&] { return kernel::ReplaceFile(from, to); });

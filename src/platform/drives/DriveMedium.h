@@ -262,6 +262,10 @@ class DriveMedium {
   // its volume's offset, "folder:" and the root's device and inode. kInvalidFunction where
   // the kind cannot tell.
   virtual int MediumIdentity(std::string& /*identity*/) { return kInvalidFunction; }
+  // What the file's directory entry holds as it stands, where the kind has entries of its
+  // own (an image: the entry's offset, name, first cluster, size, date and time), so that
+  // a later file in the same place is told from it; kInvalidFunction for other kinds.
+  virtual int EntryStamp(const DosPath& /*path*/, std::string& /*stamp*/) { return kInvalidFunction; }
 
   // Host paths, for a kind whose files are host files (others answer kInvalidFunction and
   // an empty HostDirectory). HostPath: the host path of an entry, or of the name it would

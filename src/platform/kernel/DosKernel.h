@@ -321,5 +321,9 @@ int FileIdentityText(const std::string& path, std::string& identity);
 // every program, another for another image or folder) and the path on it from its root
 // ("\DIR\FILE.DAT", capitals), drive letter and current directory left out.
 int RecordPlace(const std::string& dosPath, std::string& medium, std::string& pathOnMedium);
+// What the file's directory entry holds now, on a kind with entries of its own (an image:
+// its offset, name, first cluster, size, date and time; DriveMedium::EntryStamp); 2 when
+// the path names no file, 1 on another kind.
+int EntryStampText(const std::string& dosPath, std::string& stamp);
 
 }  // namespace platform::kernel

@@ -137,6 +137,13 @@ int RecordPlace(const std::string& dosPath, std::string& medium, std::string& pa
   });
 }
 
+int EntryStampText(const std::string& dosPath, std::string& stamp) {
+  return OnLocatedPath(dosPath, [&](DriveMedium& medium, const Located& where) -> int {
+    if (!where.leafValid || !where.exists) return kFileNotFound;
+    return medium.EntryStamp(where.Path(), stamp);
+  });
+}
+
 namespace {
 
 // The medium of the drive a DOS path names (null for no drive).

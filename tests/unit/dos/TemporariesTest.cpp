@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -444,6 +446,45 @@ TEST_F(Temporaries, AStoppedReplacesRecordBelongsToItsImageNotToTheLetter) {
     EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", image, "::KEEP.TXT"}).out, "beside") << image;
     EXPECT_TRUE(testsupport::FsckClean(image)) << image;
   }
+}
+
+// A replace stopped in the moment after its rename, before its record went, leaves a record
+// that no longer names a temporary. A later temporary in the same entry of the image (the
+// older file deleted since, a copy stopped while it was written) is not the one recorded,
+// though the entry's place is the same: the sweep neither gives it the recorded name nor
+// keeps the record; it goes as any temporary a stop left.
+TEST_F(Temporaries, AStaleRecordIsNotTakenForALaterTemporaryInTheSameEntry) {
+  std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil");
+  scratch.Write("copy", "complete copy");
+  scratch.Write("older", "older");
+  scratch.Write("partial", "part");
+  for (const auto& [from, to] : {std::pair{"copy", "::~DU00001.$$$"}, std::pair{"older", "::ONE.TXT"}})
+    ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", image_, scratch / from, to}).status, 0) << to;
+  std::string identity;
+  ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", identity), 0);
+  ASSERT_TRUE(StopReplaceAfterItsRecord(image_, "A:\\~DU00001.$$$", "A:\\ONE.TXT"));
+  const std::vector<std::string> records = PendingRecords();
+  ASSERT_EQ(records.size(), 1u);
+  const std::string record = std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil/" + records[0];
+  std::ifstream in(record, std::ios::binary);
+  const std::string stale((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(stale.find("identity=" + identity + "\n"), std::string::npos) << stale;
+  Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
+  dos::ReplaceFile("A:\\~DU00001.$$$", "A:\\ONE.TXT");  // the rename done, then the stop
+  ASSERT_FALSE(dos::DosFailed());
+  std::filesystem::create_directories(std::filesystem::path(record).parent_path());
+  scratch.Write("stale", stale);
+  std::filesystem::copy_file(scratch / "stale", record);
+  ASSERT_EQ(testsupport::RunHostTool("mdel", {"-i", image_, "::ONE.TXT"}).status, 0);
+  ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", image_, scratch / "partial", "::~DU00001.$$$"}).status, 0);
+  Map({{2, scratch / "c", false, {}}, {0, image_, false, {}}});
+  std::string later;
+  ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", later), 0);
+  ASSERT_EQ(later, identity);  // the same entry: its place alone cannot tell the two apart
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_TRUE(Find("A:\\*.*", 0x17).empty());
+  EXPECT_TRUE(PendingRecords().empty());
+  EXPECT_TRUE(testsupport::FsckClean(image_));
 }
 
 }  // namespace

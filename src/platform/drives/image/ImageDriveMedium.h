@@ -58,6 +58,7 @@ class ImageDriveMedium : public DriveMedium {
   std::string IdentitySpace() const override;
   std::string_view IdentityKind() const override { return "image"; }
   int MediumIdentity(std::string& identity) override;
+  int EntryStamp(const DosPath& path, std::string& stamp) override;
 
   const std::string& ImagePath() const { return image_.path(); }
   // A hard-disk image's partition (ImageMedium.h): no diskette to format or copy whole.
