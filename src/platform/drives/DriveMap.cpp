@@ -44,6 +44,7 @@ void Insert(Drive& drive, const std::string& path, const DiskFormat* mappedForma
   while (drive.directory.size() > 1 && drive.directory.back() == '/') drive.directory.pop_back();
   if (drive.directory.empty() || NamesImage(drive.directory)) {
     drive.kind = DriveKind::kImage;
+    if (!drive.readOnly) RemoveLeftNewImage(drive.directory);
     auto medium = std::make_shared<ImageDriveMedium>(drive.directory, drive.readOnly, partition);
     // An image drive takes any diskette: by default the one its image holds, else 1.44M. A
     // hard disk's partition has the size it has.

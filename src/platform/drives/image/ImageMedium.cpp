@@ -4,16 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <tuple>
 #include <utility>
 
+#include "platform/drives/FileInUse.h"
+#include "platform/drives/HostFd.h"
+#include "platform/drives/UnnamedFiles.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/fat/Format.h"
 #include "platform/drives/fat/ImageDevice.h"
 #include "platform/drives/fat/PartitionTable.h"
+#include "platform/pc/EndHold.h"
 
 namespace platform::drives {
 
@@ -147,14 +153,47 @@ bool IsBlockDevice(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
 }
 
+// The mark of a new image in flight (FileInUse.h): one byte of it far past its end, below
+// the lock of a run of writes and the marks of temporaries, so that the image it becomes
+// carries no lock another program's requests meet.
+constexpr std::uint64_t kNewImageMark = fat::ImageFile::kRunLockByte - 1;
+
+// Where the new image of the image at path is named before it takes its place.
+std::string BesideName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".dosutil-new";
+}
+
+// What is at that name: nothing, one a stop left (removed here), one another program is
+// writing (it holds it marked), or one that cannot be told (no marks kept there, a link,
+// not a file of this user's), which stays.
+enum class Beside { kNothing, kRemoved, kInFlight, kUntold };
+
+Beside RemoveLeftBeside(const std::string& beside) {
+  struct stat named {}, opened {};
+  if (lstat(beside.c_str(), &named) != 0) return errno == ENOENT ? Beside::kNothing : Beside::kUntold;
+  if (!S_ISREG(named.st_mode) || named.st_uid != geteuid()) return Beside::kUntold;
+  const HostFd fd(open(beside.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.open() || fstat(fd.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    return Beside::kUntold;
+  const InUseMark mark = MarkBytesInUse(fd.get(), kNewImageMark, 1);
+  if (mark == InUseMark::kHeldElsewhere) return Beside::kInFlight;
+  // Under the mark: the file at the name is still the one marked, then it goes.
+  if (mark != InUseMark::kTaken || lstat(beside.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+      opened.st_ino != named.st_ino)
+    return Beside::kUntold;
+  return unlink(beside.c_str()) == 0 ? Beside::kRemoved : Beside::kUntold;
+}
+
 // A new image of size bytes for path, written whole before it takes the old one's place.
 // It is made as a file without a name in the image's folder (where the host allows that and
-// /proc reaches it; else beside it as ".NAME.dosutil-new", one a stop left there replaced),
-// so that a stop while it is written leaves nothing behind. Commit gives the old one a name in the trash,
-// names the new one beside it and renames it over the old one: path names the old image
-// or the new one at every moment, each whole; only a stop between the last two steps
-// leaves the new one beside, whole, which the next new image of that path replaces. A
-// block device is written in place.
+// /proc reaches it; else beside it as ".NAME.dosutil-new"), so that a stop while it is
+// written leaves nothing behind; the one beside is marked in use (kNewImageMark) from its
+// making to its rename, so that the sweep of another program (RemoveLeftNewImage) or its
+// own new image leaves it, and the next one removes it once a kill -9 left it. The ending
+// signals are held meanwhile (FormatImage, CopyImage). Commit gives the old one a name in
+// the trash, names the new one beside it and renames it over the old one: path names the
+// old image or the new one at every moment, each whole. A block device is written in place.
 class NewImage {
  public:
   int Begin(const std::string& path, bool readOnly, std::uint64_t size) {
@@ -168,18 +207,17 @@ class NewImage {
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return fat::kWriteProtected;
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    beside_ = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".dosutil-new";
-    unnamed_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    beside_ = BesideName(path);
+    const HostFd dir(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    unnamed_ = dir.open() ? std::max(OpenUnnamed(dir.get(), 0666), -1) : -1;
     if (unnamed_ >= 0) {
-      named_ = false;
+      MarkBytesInUse(unnamed_, kNewImageMark, 1);  // for the moment it is named beside
       if (ftruncate(unnamed_, static_cast<off_t>(size)) != 0) return fat::kWriteFault;
       // Reached through /proc; without it (not mounted, a chroot) the named way.
       if (fat::ImageFile::Open(FdPath(), false, device) == fat::kOk) return fat::kOk;
       close(std::exchange(unnamed_, -1));
-      named_ = true;
     }
-    unlink(beside_.c_str());  // what a stop left there, or a link put there: never followed
-    return fat::ImageFile::Create(beside_, size, device);
+    return BeginBeside(size);
   }
   // After the image was written: the old one to the trash (a second name there, so that
   // path always names an image), the new one named beside and renamed over it.
@@ -187,14 +225,16 @@ class NewImage {
     report = {};
     if (const int error = device->Sync()) return error;
     if (beside_.empty()) return fat::kOk;
+    const Beside left = ours_ ? Beside::kNothing : RemoveLeftBeside(beside_);
+    if (left == Beside::kInFlight) return fat::kGeneralFailure;
     if (access(path_.c_str(), F_OK) == 0) {
       report = drives::TrashFile(path_, true);
       if (report.error) return fat::kGeneralFailure;
     }
-    if (!named_) {
-      unlink(beside_.c_str());
+    if (!ours_) {
+      if (left == Beside::kUntold) unlink(beside_.c_str());  // a link there is never followed
       if (linkat(AT_FDCWD, FdPath().c_str(), AT_FDCWD, beside_.c_str(), AT_SYMLINK_FOLLOW) != 0) return fat::kWriteFault;
-      named_ = true;
+      ours_ = true;
     }
     if (rename(beside_.c_str(), path_.c_str()) != 0) return fat::kWriteFault;
     beside_.clear();
@@ -203,7 +243,7 @@ class NewImage {
   ~NewImage() {
     device.reset();
     if (unnamed_ >= 0) close(unnamed_);
-    if (named_ && !beside_.empty()) unlink(beside_.c_str());  // not committed: the old image stays
+    if (ours_ && !beside_.empty()) unlink(beside_.c_str());  // not committed: the old image stays
   }
 
   // Whether the image is a new file (zero throughout until written), not a device.
@@ -214,17 +254,45 @@ class NewImage {
  private:
   std::string FdPath() const { return "/proc/self/fd/" + std::to_string(unnamed_); }
 
+  // The named way: what a stop left at the name goes (a link put there too, never followed);
+  // one another program is writing now stays, and this new image is refused.
+  int BeginBeside(std::uint64_t size) {
+    const Beside left = RemoveLeftBeside(beside_);
+    if (left == Beside::kInFlight) return fat::kGeneralFailure;
+    if (left == Beside::kUntold) unlink(beside_.c_str());
+    HostFd made(open(beside_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!made.open()) {
+      if (errno == EEXIST) return fat::kGeneralFailure;  // another's, made meanwhile
+      return errno == EACCES || errno == EPERM || errno == EROFS ? fat::kWriteProtected : fat::kWriteFault;
+    }
+    ours_ = true;
+    MarkBytesInUse(made.get(), kNewImageMark, 1);
+    mark_ = std::move(made);
+    if (const int error = fat::ImageFile::Create(beside_, size, device)) return error;
+    struct stat named {}, marked {};
+    if (stat(beside_.c_str(), &named) != 0 || fstat(mark_.get(), &marked) != 0 || named.st_dev != marked.st_dev ||
+        named.st_ino != marked.st_ino)
+      return fat::kWriteFault;
+    return fat::kOk;
+  }
+
   std::string path_, beside_;
   int unnamed_ = -1;
-  bool named_ = true;  // beside_ names a file of ours
+  HostFd mark_;        // the named way's open that holds its mark
+  bool ours_ = false;  // beside_ names a file this program made
 };
 
 }  // namespace
+
+void RemoveLeftNewImage(const std::string& path) {
+  if (!path.empty() && !IsBlockDevice(path)) RemoveLeftBeside(BesideName(path));
+}
 
 int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, drives::TrashReport& report) {
   report = {};
   const std::optional<fat::Layout> layout = fat::DisketteLayout(format.name);
   if (!layout) return fat::kGeneralFailure;
+  const pc::EndHold hold;  // a request to end the program waits till the new image is in place or gone
   NewImage image;
   if (const int error = image.Begin(path, readOnly, fat::ImageBytes(*layout))) return error;
   const auto serial = static_cast<std::uint32_t>(std::time(nullptr));
@@ -256,6 +324,7 @@ int CopyImage(const ImageSource& source, const std::string& path, bool readOnly,
   report = {};
   if (!source.Opened()) return fat::kGeneralFailure;
   const std::uint64_t size = source.file_ ? source.file_->Size() : source.bytes_.size();
+  const pc::EndHold hold;
   NewImage image;
   if (const int error = image.Begin(path, readOnly, size)) return error;
   auto* target = dynamic_cast<fat::ImageFile*>(image.device.get());

@@ -76,6 +76,14 @@ class ImageMedium {
 // image cannot go to the trash (report.error says why).
 int FormatImage(const std::string& path, bool readOnly, const DiskFormat& format, drives::TrashReport& report);
 
+// A format and a copy write their new image beside the old one, as ".NAME.dosutil-new",
+// where the host makes no file without a name there, and hold TERM, HUP and INT while they
+// write it (pc/EndHold.h), so that it is renamed into place or removed before the program
+// ends. This removes one a kill -9 left beside the image at path: a file of this user's,
+// no link, that no live program holds marked in use (the one another program is writing
+// stays; where the host keeps no marks it stays too, for the next format to replace).
+void RemoveLeftNewImage(const std::string& path);
+
 // An image to be copied byte for byte (a sector-for-sector copy). Open holds the file open:
 // the copy is made of the file that was opened, whatever takes its name meanwhile. Hold
 // reads it whole into memory and lets the file go, for a copy that waits for another
