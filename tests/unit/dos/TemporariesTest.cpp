@@ -371,12 +371,13 @@ TEST_F(Temporaries, ASweepLeavesTheTemporaryAndTheRecordOfAReplaceUnderWayElsewh
   EXPECT_TRUE(testsupport::FsckClean(image_));
 }
 
-// The records of replaces under way in the state folder.
+// The records of replaces under way in the state folder (not the new file a record is
+// written into before it is renamed whole, ".NAME.PID.HEX").
 std::vector<std::string> PendingRecords() {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil", error))
-    names.push_back(entry.path().filename().string());
+    if (const std::string name = entry.path().filename().string(); name.front() != '.') names.push_back(name);
   return names;
 }
 
