@@ -45,11 +45,13 @@ constexpr int kRootDirectoryFull = 67;
 // The copy buffer: as large as the free text memory allows, up to thirty sectors.
 constexpr std::int32_t kFullBuffer = 15360, kFullBufferAbove = 15460, kBufferReserve = 612, kSector = 512;
 
-std::string CopyBuffer() {
+// Sized for the file about to be copied; the one of the file before is kept when its size
+// is still right (what it holds is the copy's scratch).
+void SizeCopyBuffer(std::string& buffer) {
   const std::int32_t memory = rt::FreeTextMemory(false);
   std::int32_t size = kFullBuffer;
   if (memory <= kFullBufferAbove) size = memory - kBufferReserve < kSector ? 0 : (memory - kBufferReserve) / kSector * kSector;
-  return std::string(static_cast<std::size_t>(size), ' ');
+  if (buffer.size() != static_cast<std::size_t>(size)) buffer.assign(static_cast<std::size_t>(size), ' ');
 }
 
 std::string WithBackslash(std::string path) {
@@ -343,12 +345,12 @@ class CopyRun {
         return ReportNeverFits() ? Outcome::kSkipped : Outcome::kEndRun;
       if (!AskForAnotherDisk()) return Outcome::kEndRun;
     }
-    std::string buffer = CopyBuffer();
+    SizeCopyBuffer(buffer_);
     if (verifyMode_ && !AskToCopy()) return Outcome::kSkipped;
     // A request to end the program that came meanwhile ends the run before the file, or
     // once the file is whole, and nothing more is shown.
     if (rt::EndRequested()) return Outcome::kEndRun;
-    CopyOneFile(source, destination, buffer, exists, size, free);
+    CopyOneFile(source, destination, buffer_, exists, size, free);
     if (rt::EndRequested()) return Outcome::kEndRun;
     if (dos::DosFailed()) return ReportError(dos::GetDosError()) ? Outcome::kDone : Outcome::kEndRun;
     ReportCopied(source);
@@ -363,6 +365,7 @@ class CopyRun {
   const int markedCount_;
   const bool verifyMode_;
   int copied_ = 0;
+  std::string buffer_;
   std::optional<Working> working_;
 };
 

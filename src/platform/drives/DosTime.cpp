@@ -71,21 +71,21 @@ bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) 
   const std::int64_t seconds = (time >> 11) * 3600 + ((time >> 5) & 0x3F) * 60 + (time & 0x1F) * 2;
   // The local time read as if it were UTC; a day past the month's end runs into the next.
   const std::int64_t local = (DaysToMonth(year, month) + day - 1) * kDay + seconds;
-  // The offsets a day before and a day after: a zone changes its offset at most once within
-  // them, so the moment wanted is local less one of the two.
-  long before = 0, after = 0;
-  if (!OffsetAt(static_cast<std::time_t>(local - kDay), before) || !OffsetAt(static_cast<std::time_t>(local + kDay), after))
-    return false;
-  bool found = false;
-  for (const long offset : {before, after}) {
-    const auto moment = static_cast<std::time_t>(local - offset);
-    long there = 0;
-    if (OffsetAt(moment, there) && there == offset && (!found || moment < when)) {
-      when = moment;
-      found = true;
-    }
+  // The offset a day before: a zone changes its offset at most once in a day or two, so
+  // the moment wanted is local less that offset, or less the one it changes to.
+  long before = 0;
+  if (!OffsetAt(static_cast<std::time_t>(local - kDay), before)) return false;
+  const auto first = static_cast<std::time_t>(local - before);
+  long atFirst = 0;
+  if (!OffsetAt(first, atFirst)) return false;
+  if (atFirst == before) {  // where the clocks pass twice, the earlier of the two moments
+    when = first;
+    return true;
   }
-  if (!found) when = static_cast<std::time_t>(local - before);  // skipped by the clocks
+  const auto second = static_cast<std::time_t>(local - atFirst);
+  long atSecond = 0;
+  if (!OffsetAt(second, atSecond)) return false;
+  when = atSecond == atFirst ? second : first;  // neither: a time the clocks skip
   return true;
 }
 

@@ -71,6 +71,7 @@ HostDirectoryMedium::HostDirectoryMedium(std::string directory, bool readOnly, c
 
 HostDirectoryMedium::~HostDirectoryMedium() {
   CloseDirectory();
+  CloseHeldDirectory();
   if (rootFd_ >= 0) close(rootFd_);
   if (heldRootFd_ >= 0) close(heldRootFd_);
 }
@@ -98,7 +99,10 @@ int HostDirectoryMedium::BeginRequest() {
 
 void HostDirectoryMedium::EndRequest() {
   if (depth_ == 0 || --depth_ > 0) return;
-  CloseDirectory();
+  if (holding_)
+    KeepDirectory();
+  else
+    CloseDirectory();
   if (holding_)
     heldRootFd_ = rootFd_;
   else
@@ -110,12 +114,14 @@ void HostDirectoryMedium::EndRequest() {
 void HostDirectoryMedium::HoldBetweenRequests(bool hold) {
   holding_ = hold;
   if (!hold && heldRootFd_ >= 0) close(std::exchange(heldRootFd_, -1));
+  if (!hold) CloseHeldDirectory();
 }
 
 int HostDirectoryMedium::DirectoryFd(const std::string& rel) {
   if (rel.empty()) return rootFd_;
   if (openDirFd_ >= 0 && openDirRel_ == rel) return openDirFd_;
   CloseDirectory();
+  if (TakeHeldDirectory(rel)) return openDirFd_;
   const int fd = OpenBeneath(rootFd_, rel, O_PATH | O_DIRECTORY);
   if (fd < 0) return fd;
   openDirFd_ = fd;
@@ -125,6 +131,52 @@ int HostDirectoryMedium::DirectoryFd(const std::string& rel) {
 
 void HostDirectoryMedium::CloseDirectory() {
   if (openDirFd_ >= 0) close(std::exchange(openDirFd_, -1));
+  openDirKnown_ = false;
+}
+
+void HostDirectoryMedium::CloseHeldDirectory() {
+  if (heldDir_.fd >= 0) close(std::exchange(heldDir_.fd, -1));
+}
+
+// At the end of a request of a run: the directory it opened is kept when it lies just
+// beneath the root, known by its device and inode (one stat the first time).
+void HostDirectoryMedium::KeepDirectory() {
+  if (openDirFd_ < 0 || openDirRel_.find('/') != std::string::npos) {
+    CloseDirectory();
+    return;
+  }
+  if (!openDirKnown_) {
+    struct stat info;
+    if (fstat(openDirFd_, &info) != 0 || !S_ISDIR(info.st_mode)) {
+      CloseDirectory();
+      return;
+    }
+    heldDir_.device = static_cast<std::uint64_t>(info.st_dev);
+    heldDir_.inode = static_cast<std::uint64_t>(info.st_ino);
+  }
+  CloseHeldDirectory();
+  heldDir_.fd = std::exchange(openDirFd_, -1);
+  heldDir_.rel = openDirRel_;
+  openDirKnown_ = false;
+}
+
+// The directory kept from the last request serves rel when the root's entry of that name
+// is that directory itself (no link, the same device and inode): what a confined open of
+// the name would open now. Otherwise it is closed.
+bool HostDirectoryMedium::TakeHeldDirectory(const std::string& rel) {
+  if (heldDir_.fd < 0) return false;
+  struct stat now;
+  const bool same = heldDir_.rel == rel && fstatat(rootFd_, rel.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISDIR(now.st_mode) && static_cast<std::uint64_t>(now.st_dev) == heldDir_.device &&
+                    static_cast<std::uint64_t>(now.st_ino) == heldDir_.inode;
+  if (!same) {
+    CloseHeldDirectory();
+    return false;
+  }
+  openDirFd_ = std::exchange(heldDir_.fd, -1);
+  openDirRel_ = rel;
+  openDirKnown_ = true;
+  return true;
 }
 
 int HostDirectoryMedium::ParentForChange(const Place& place, int& parent, std::string& leaf) {
@@ -135,6 +187,7 @@ int HostDirectoryMedium::ParentForChange(const Place& place, int& parent, std::s
 
 void HostDirectoryMedium::ForgetDirectories() {
   views_ = ViewCache{};
+  CloseHeldDirectory();
   Changed();
 }
 

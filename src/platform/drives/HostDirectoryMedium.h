@@ -182,6 +182,19 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // The directory the running request opened last (DirectoryFd).
   std::string openDirRel_;
   int openDirFd_ = -1;
+  // A directory just beneath the root kept open from one request to the next while a run
+  // holds the root (HoldBetweenRequests), with its device and inode: the next request takes
+  // it only while the root still holds that very directory under its name (KeepDirectory).
+  struct HeldDirectory {
+    int fd = -1;
+    std::string rel;
+    std::uint64_t device = 0, inode = 0;
+  };
+  HeldDirectory heldDir_;
+  bool openDirKnown_ = false;  // heldDir_'s device and inode are those of openDirFd_
+  void KeepDirectory();
+  bool TakeHeldDirectory(const std::string& rel);
+  void CloseHeldDirectory();
   // What StillThere last saw of a file or directory in the running request, for the look
   // at the same entry that follows: the request until a change of its own.
   struct SeenEntry;

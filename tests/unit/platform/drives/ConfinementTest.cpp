@@ -123,6 +123,49 @@ TEST_P(Confinement, WhatReplacedAnOpenedFileOutsideIsWhatTheNextOpenMeets) {
   EXPECT_EQ(scratch.Read("outside/secret.txt"), "secret");
 }
 
+// A run keeps the drive's root, and the directory just beneath it, open between requests:
+// what was put under that name outside in between is what the next request meets, never
+// the directory moved out of the drive.
+TEST_P(Confinement, ADirectoryMovedOutBetweenTheRequestsOfARunIsLeftBehind) {
+  struct Case {
+    const char* what;
+    void (*replace)(const fs::path& dir, const fs::path& outside);
+    int code;
+    std::uint32_t size;
+  };
+  const Case cases[] = {
+      {"a link out to where it went",
+       [](const fs::path& dir, const fs::path& out) { symlink((out / "moved").c_str(), dir.c_str()); }, kPathNotFound, 0},
+      {"another directory of that name",
+       [](const fs::path& dir, const fs::path&) {
+         fs::create_directory(dir);
+         std::ofstream(dir / "FILE.TXT") << "new one";
+       },
+       kOk, 7},
+      {"nothing", [](const fs::path&, const fs::path&) {}, kPathNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = fs::path(scratch / "c") / "RUN";
+    const fs::path moved = fs::path(scratch / "outside") / "moved";
+    fs::remove_all(moved);
+    scratch.Write("c/RUN/FILE.TXT", "old");
+    const DrivesHeldOpen run;
+    FindData found;
+    ASSERT_EQ(FindFirst("C:\\RUN\\FILE.TXT", 0, found), kOk);
+    EXPECT_EQ(found.size, 3u);
+    fs::rename(dir, moved);
+    std::ofstream(moved / "FILE.TXT") << "outside!";
+    c.replace(dir, fs::path(scratch / "outside"));
+    found = FindData{};
+    EXPECT_EQ(FindFirst("C:\\RUN\\FILE.TXT", 0, found), c.code);
+    EXPECT_EQ(found.size, c.size);
+    EXPECT_EQ(ReadFile("C:\\RUN\\FILE.TXT"), c.code == kOk ? "new one" : "<unopened>");
+    fs::remove_all(dir);
+    fs::remove(dir);
+  }
+}
+
 TEST_P(Confinement, LinksThatStayInsideAreFollowed) {
   EXPECT_EQ(ReadFile("C:\\WITHIN\\DATA.TXT"), "data");
   EXPECT_EQ(ReadFile("C:\\INSIDE\\UP.TXT"), "top");
