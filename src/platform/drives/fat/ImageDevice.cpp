@@ -299,7 +299,17 @@ int WindowDevice::Read(std::uint64_t offset, void* buffer, std::size_t count) {
 int WindowDevice::Write(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (ReadOnly()) return kWriteProtected;
   if (!InRange(offset, count, size_)) return kSectorNotFound;
+  if (disk_->Changes() != seen_ && !placing_) return kInvalidDiskChange;  // until this window's own look
   return disk_->device().Write(offset_ + offset, buffer, count);
+}
+
+int WindowDevice::PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) {
+  return disk_->device().PlaceAfterChange([&](ImageDevice&) {
+    placing_ = true;
+    const int error = place(*this);
+    placing_ = false;
+    return error;
+  });
 }
 
 bool WindowDevice::ChangedOutside() {

@@ -115,7 +115,9 @@ class ImageFile final : public ImageDevice {
 
 // A run of bytes of a larger device (a partition of a hard-disk image), from offset for size
 // bytes. Several windows may share one disk: the disk's outside changes are counted, so that
-// each window sees every one of them once, whichever window looked first.
+// each window sees every one of them once, whichever window looked first. A window that has
+// not yet seen a change another window's look found takes no writes (kInvalidDiskChange):
+// its volume's FAT and directories may no longer be the disk's.
 class SharedDisk {
  public:
   explicit SharedDisk(std::unique_ptr<ImageDevice> device) : device_(std::move(device)) {}
@@ -143,14 +145,13 @@ class WindowDevice final : public ImageDevice {
   int Sync() override { return disk_->device().Sync(); }
   bool ChangedOutside() override;
   void EndWrites() override { disk_->device().EndWrites(); }
-  int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) override {
-    return disk_->device().PlaceAfterChange([&](ImageDevice&) { return place(*this); });
-  }
+  int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) override;
   std::uint64_t Offset() const { return offset_; }
 
  private:
   std::shared_ptr<SharedDisk> disk_;
   std::uint64_t offset_, size_, seen_;
+  bool placing_ = false;
 };
 
 // An image held in memory (tests, fuzzing).
