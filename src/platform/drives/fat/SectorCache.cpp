@@ -17,6 +17,27 @@ bool SectorCache::HoldsAll(std::uint64_t first, std::uint64_t end) const {
 
 int SectorCache::ReadKept(std::uint64_t offset, void* buffer, std::size_t count) {
   if (count == 0) return device_->Read(offset, buffer, count);
+  if (offset >= lastOffset_ && offset - lastOffset_ <= last_.size() && count <= last_.size() - (offset - lastOffset_)) {
+    std::memcpy(buffer, last_.data() + (offset - lastOffset_), count);
+    return kOk;
+  }
+  const int error = ReadKeptBlocks(offset, buffer, count);
+  if (!error && count <= kMostLastBytes) {
+    lastOffset_ = offset;
+    last_.assign(static_cast<const std::uint8_t*>(buffer), static_cast<const std::uint8_t*>(buffer) + count);
+  }
+  return error;
+}
+
+void SectorCache::FollowInLast(std::uint64_t offset, const void* buffer, std::size_t count) {
+  const std::uint64_t end = lastOffset_ + last_.size();
+  if (last_.empty() || offset >= end || offset + count <= lastOffset_) return;
+  const std::uint64_t from = std::max(offset, lastOffset_), to = std::min(offset + count, end);
+  std::memcpy(last_.data() + (from - lastOffset_), static_cast<const std::uint8_t*>(buffer) + (from - offset),
+              static_cast<std::size_t>(to - from));
+}
+
+int SectorCache::ReadKeptBlocks(std::uint64_t offset, void* buffer, std::size_t count) {
   const std::uint64_t first = offset / kBlockBytes;
   const std::uint64_t end = (offset + count + kBlockBytes - 1) / kBlockBytes;
   auto* out = static_cast<std::uint8_t*>(buffer);
@@ -71,6 +92,7 @@ int SectorCache::WriteLater(std::uint64_t offset, const void* buffer, std::size_
   if (count == 0 || !HoldsAll(first, end)) return Write(offset, buffer, count);
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   owed_.push_back(OwedWrite{offset, std::vector<std::uint8_t>(in, in + count)});
+  FollowInLast(offset, buffer, count);
   for (auto it = blocks_.find(first); it != blocks_.end() && it->first < end; ++it) {
     const std::uint64_t start = it->first * kBlockBytes;
     const std::uint64_t from = std::max(start, offset), to = std::min(start + kBlockBytes, offset + count);
@@ -112,8 +134,14 @@ int SectorCache::Write(std::uint64_t offset, const void* buffer, std::size_t cou
     const std::vector<OwedWrite> owed = std::move(owed_);
     owed_.clear();
     blocks_.clear();
+    last_.clear();
     if (placement_) device_->PlaceAfterChange([&](ImageDevice& device) { return placement_(device, owed); });
     return error;
+  }
+  if (error) {
+    last_.clear();
+  } else if (count > 0) {
+    FollowInLast(offset, buffer, count);
   }
   if (count == 0 || blocks_.empty()) return error;
   const auto* in = static_cast<const std::uint8_t*>(buffer);
@@ -135,6 +163,7 @@ bool SectorCache::ChangedOutside() {
   const bool changed = device_->ChangedOutside();
   if (changed) {
     blocks_.clear();
+    last_.clear();
     owed_.clear();  // worked out on directories that are no longer the image's
   }
   return changed;

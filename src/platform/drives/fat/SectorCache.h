@@ -66,6 +66,7 @@ class SectorCache final : public ImageDevice {
   static constexpr std::size_t kMostBlocks = 8192;
   using Block = std::array<std::uint8_t, kBlockBytes>;
   bool HoldsAll(std::uint64_t first, std::uint64_t end) const;
+  int ReadKeptBlocks(std::uint64_t offset, void* buffer, std::size_t count);
   bool HoldsOwed(std::uint64_t block) const;
   // The owed writes that [offset, offset + count) does not cover whole, in the order made.
   int WriteOwedBefore(std::uint64_t offset, std::size_t count);
@@ -76,6 +77,13 @@ class SectorCache final : public ImageDevice {
   std::map<std::uint64_t, Block> blocks_;  // by block number (offset / kBlockBytes)
   std::vector<OwedWrite> owed_;
   Placement placement_;
+  // The last range ReadKept answered whole, in one piece, following every write through
+  // the cache: the same range again (a request reads its directory more than once) is one
+  // copy. Dropped with the kept blocks and after a failed write.
+  static constexpr std::size_t kMostLastBytes = 64 * 1024;  // a 2,048-entry directory
+  std::uint64_t lastOffset_ = 0;
+  std::vector<std::uint8_t> last_;
+  void FollowInLast(std::uint64_t offset, const void* buffer, std::size_t count);
 };
 
 }  // namespace platform::fat

@@ -81,6 +81,7 @@ TEST(FatSectorCacheTest, KeptBlocksAreReadOnceAndFollowEveryWrite) {
   ASSERT_EQ(disk.cache->Write(1530, a.data(), a.size()), kOk);
   ASSERT_EQ(disk.cache->Write(1990, b.data(), b.size()), kOk);
   ASSERT_EQ(disk.cache->Write(100, c.data(), c.size()), kOk);
+  EXPECT_EQ(disk.Kept(1024, 512), disk.Held(1024, 512));  // the range read last, again
   EXPECT_EQ(disk.Kept(512, 2048), disk.Held(512, 2048));
   EXPECT_EQ(disk.image->reads, reads);
   EXPECT_EQ(disk.bytes[1530], 0xAA);
@@ -104,6 +105,46 @@ TEST(FatSectorCacheTest, AnOutsideChangeForgetsTheKeptBlocks) {
   EXPECT_TRUE(disk.cache->ChangedOutside());
   EXPECT_EQ(disk.cache->KeptBlocks(), 0u);
   EXPECT_EQ(disk.Kept(0, 1024), disk.Held(0, 1024));
+}
+
+// A write owed (WriteLater) is what every read through the cache answers at once, and
+// reaches the image with the next write (before it), unless that write covers it whole; one
+// where nothing is kept goes at once; a failed write keeps it owed; a look that finds
+// another program's change drops it.
+TEST(FatSectorCacheTest, AnOwedWriteIsSeenAtOnceAndReachesTheImageWithTheNextWrite) {
+  CacheOnImage disk;
+  const std::vector<std::uint8_t> before = disk.Held(0, 1024);
+  EXPECT_EQ(disk.Kept(0, 1024), before);
+  const std::vector<std::uint8_t> owed(32, 0x11), elsewhere(32, 0x22), over(64, 0x33), next(10, 0x44);
+  ASSERT_EQ(disk.cache->WriteLater(40, owed.data(), owed.size()), kOk);
+  EXPECT_EQ(disk.Held(0, 1024), before);  // not on the image yet
+  std::vector<std::uint8_t> seen = before;
+  std::copy(owed.begin(), owed.end(), seen.begin() + 40);
+  EXPECT_EQ(disk.Kept(0, 1024), seen);
+  EXPECT_EQ(disk.Kept(32, 64), std::vector<std::uint8_t>(seen.begin() + 32, seen.begin() + 96));
+  // Block 5 is not kept: written at once, and the owed write with it, first.
+  ASSERT_EQ(disk.cache->WriteLater(3000, elsewhere.data(), elsewhere.size()), kOk);
+  EXPECT_EQ(disk.Held(3000, 32), elsewhere);
+  EXPECT_EQ(disk.Held(0, 1024), seen);
+  EXPECT_EQ(disk.cache->OwedWrites(), 0u);
+
+  ASSERT_EQ(disk.cache->WriteLater(80, owed.data(), owed.size()), kOk);
+  disk.image->refuseWrites = true;
+  EXPECT_EQ(disk.cache->Write(2000, next.data(), next.size()), kWriteFault);
+  disk.image->refuseWrites = false;
+  EXPECT_EQ(disk.cache->OwedWrites(), 1u);
+  EXPECT_EQ(disk.Kept(80, 32), owed);
+  ASSERT_EQ(disk.cache->Write(64, over.data(), over.size()), kOk);  // covers it whole
+  EXPECT_EQ(disk.cache->OwedWrites(), 0u);
+  EXPECT_EQ(disk.Held(64, 64), over);
+  EXPECT_EQ(disk.Kept(64, 64), over);
+
+  ASSERT_EQ(disk.cache->WriteLater(200, owed.data(), owed.size()), kOk);
+  disk.image->touched = true;
+  EXPECT_TRUE(disk.cache->ChangedOutside());
+  EXPECT_EQ(disk.cache->OwedWrites(), 0u);
+  EXPECT_EQ(disk.Kept(0, 1024), disk.Held(0, 1024));
+  EXPECT_NE(disk.Held(200, 32), owed);
 }
 
 TEST(FatSectorCacheTest, TheShortLastBlockAndRangesPastTheEnd) {
