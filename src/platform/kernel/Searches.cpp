@@ -1,6 +1,8 @@
 // Directory searches: what a pattern and an attribute mask find, read when FindFirst runs
 // and handed out by FindNext.
 
+#include <optional>
+
 #include "platform/drives/ShortNames.h"
 #include "platform/kernel/KernelInternals.h"
 #include "platform/kernel/Wildcard.h"
@@ -112,8 +114,19 @@ int TakeNext(std::uint64_t id, FindData& found) {
 
 }  // namespace
 
+// A search that found one entry is over once FindFirst hands it out: it is not kept, and
+// FindNext answers as after the last entry of any search.
 int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& found) {
   std::uint64_t id = 0;
+  std::optional<FindData> only;
+  const auto keep = [&](Search& search) {
+    if (search.found.size() == 1) {
+      only = std::move(search.found.front());
+      id = K().nextSearch++;
+    } else {
+      id = RememberSearch(std::move(search));
+    }
+  };
   const int result = OnPath(pattern, false, [&](DriveMedium& medium, int drive, const std::string& rest) -> int {
     const std::size_t cut = rest.find_last_of("\\/");
     const std::string dirPart = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
@@ -127,7 +140,7 @@ int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& 
     if (const int error = FindOneName(medium, drive, dirPart, namePattern, attributeMask, search); error != kNotOneName) {
       if (error != kOk) return error;
       if (search.found.empty()) return kFileNotFound;
-      id = RememberSearch(std::move(search));
+      keep(search);
       return kOk;
     }
     if (const int error = Locate(medium, drive, dirPart.empty() ? std::string(".") : dirPart + ".", dir)) return error;
@@ -137,10 +150,15 @@ int FindFirst(const std::string& pattern, std::uint8_t attributeMask, FindData& 
       if (const int error = Collect(medium, dir, namePattern, attributeMask, search)) return error;
     }
     if (search.found.empty()) return kFileNotFound;
-    id = RememberSearch(std::move(search));
+    keep(search);
     return kOk;
   });
   if (result != kOk) return result;
+  if (only) {
+    found = std::move(*only);
+    found.search = id;
+    return kOk;
+  }
   return Finish(TakeNext(id, found));
 }
 
