@@ -159,4 +159,39 @@ TEST_F(ImageNewEntryTest, AnOutsideChangeBeforeTheFirstRunIsMetAsAtTheCreate) {
   }
 }
 
+// A full root with one slot left, which our create takes: another program's file takes it
+// on the image before our first write. Nothing of ours can go anywhere then: the write and
+// the close say so, their file and every other entry stay as they were.
+TEST_F(ImageNewEntryTest, TheLastRootSlotTakenMeanwhileWritesNothingOfOurs) {
+  const std::string image = Fresh("full.img");
+  ImageMedium medium(image, false);
+  std::shared_ptr<fat::Volume> volume;
+  ASSERT_EQ(medium.Mount(volume), fat::kOk);
+  int made = 0;
+  for (;; ++made) {
+    fat::File file;
+    const int created = volume->Create({"F" + std::to_string(made) + ".TXT"}, 0, fat::Stamp{}, file);
+    if (created == fat::kAccessDenied) break;
+    ASSERT_EQ(created, fat::kOk);
+    ASSERT_EQ(volume->Close(file), fat::kOk);
+    ASSERT_LT(made, 300) << "the root never filled";
+  }
+  ASSERT_EQ(volume->Delete({"F" + std::to_string(made - 1) + ".TXT"}), fat::kOk);
+  fat::File ours;
+  ASSERT_EQ(volume->Create({"OURS.TXT"}, 0, fat::Stamp{}, ours), fat::kOk);
+  fat::File none;
+  EXPECT_EQ(volume->Create({"MORE.TXT"}, 0, fat::Stamp{}, none), fat::kAccessDenied);  // the slot is ours here
+  const std::string theirs(700, 't');
+  ASSERT_EQ(Mcopy(image, "THEIRS.TXT", theirs), 0);
+  const std::string before = Listed(image);
+  std::size_t written = 0;
+  EXPECT_EQ(volume->Write(ours, 0, "ours", 4, written, fat::Stamp{}), fat::kInvalidDiskChange);
+  EXPECT_EQ(volume->Close(ours), fat::kInvalidDiskChange);
+  EXPECT_EQ(Listed(image), before);
+  EXPECT_FALSE(Lists(image, "OURS.TXT"));
+  EXPECT_EQ(Type(image, "THEIRS.TXT"), theirs);
+  EXPECT_TRUE(Lists(image, "F0.TXT"));
+  EXPECT_TRUE(testsupport::FsckClean(image));
+}
+
 }  // namespace

@@ -264,4 +264,143 @@ TEST_F(ImageWriteRunsTest, TwoWritersAtOnceLeaveACleanImageWithEveryFileTheyWrot
   RecordProperty("refusedCloses", refusedCloses);
 }
 
+
+// A path on the image as the volume takes it: "SUB/NAME.TXT" as {"SUB", "NAME.TXT"}.
+fat::Path Split(const std::string& path) {
+  fat::Path names;
+  std::istringstream parts(path);
+  for (std::string name; std::getline(parts, name, '/');) names.push_back(name);
+  return names;
+}
+
+// Whether a byte came through the pipe within ten seconds (a child waiting for its turn).
+bool AwaitTurn(int in) {
+  pollfd ready{in, POLLIN, 0};
+  char byte = 0;
+  return poll(&ready, 1, 10000) == 1 && read(in, &byte, 1) == 1;
+}
+
+// Another instance, forked before anything here mounted the image, copies its file onto it
+// between this instance's create of a new file and the file's first write (or its close,
+// for a file left empty): in the root, where the new entry waits for that run, or in a
+// subdirectory. Their file stays whole; ours is whole where its write and close said so,
+// and otherwise absent or empty, never holding their bytes; nothing beside changes, and
+// fsck.fat finds no damage but lost clusters.
+TEST_F(ImageWriteRunsTest, AnotherInstanceBetweenACreateAndItsFirstWriteLosesNothing) {
+  const struct Case {
+    const char* what;
+    std::string ours, theirs;  // paths on the image
+    bool write;
+  } cases[] = {
+      {"their file, ours written", "OURS.TXT", "THEIRS.TXT", true},
+      {"their file, ours closed empty", "OURS.TXT", "THEIRS.TXT", false},
+      {"their file of our name, ours written", "OURS.TXT", "OURS.TXT", true},
+      {"their file of our name, ours closed empty", "OURS.TXT", "OURS.TXT", false},
+      {"in a subdirectory, ours written", "SUB/OURS.TXT", "SUB/THEIRS.TXT", true},
+  };
+  const std::string mine(3000, 'm'), theirs(2500, 't');
+  scratch_.Write("beside.txt", "beside");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string image = Fresh("instances.img");
+    ASSERT_EQ(RunHostTool("mmd", {"-i", image, "::SUB"}).status, 0);
+    ASSERT_EQ(RunHostTool("mcopy", {"-i", image, scratch_ / "beside.txt", "::BESIDE.TXT"}).status, 0);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    Child other([&](int out) {
+      close(go[1]);
+      if (!AwaitTurn(go[0])) std::_Exit(2);
+      ImageMedium medium(image, false);
+      std::shared_ptr<fat::Volume> volume;
+      fat::File file;
+      std::size_t written = 0;
+      const bool made = medium.Mount(volume) == fat::kOk && volume->Create(Split(c.theirs), 0, fat::Stamp{}, file) == fat::kOk &&
+                        volume->Write(file, 0, theirs.data(), theirs.size(), written, fat::Stamp{}) == fat::kOk &&
+                        volume->Close(file) == fat::kOk;
+      Tell(out, made ? "made" : "refused");
+    });
+    close(go[0]);
+    ASSERT_TRUE(other.Started());
+    ImageMedium medium(image, false);
+    std::shared_ptr<fat::Volume> volume;
+    ASSERT_EQ(medium.Mount(volume), fat::kOk);
+    fat::File file;
+    ASSERT_EQ(volume->Create(Split(c.ours), 0, fat::Stamp{}, file), fat::kOk);
+    usleep(10000);  // their change has a modification time of its own
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    std::string line;
+    ASSERT_TRUE(other.NextLine(15000, line)) << "the other instance told nothing within 15 s";
+    ASSERT_EQ(line, "made");
+    std::size_t written = 0;
+    const int wrote = c.write ? volume->Write(file, 0, mine.data(), mine.size(), written, fat::Stamp{}) : fat::kOk;
+    const int closed = volume->Close(file);
+    EXPECT_TRUE(wrote == fat::kOk || wrote == fat::kInvalidDiskChange) << wrote;
+    EXPECT_TRUE(closed == fat::kOk || closed == fat::kInvalidDiskChange) << closed;
+    EXPECT_EQ(Type(image, c.theirs), theirs);
+    EXPECT_EQ(Type(image, "BESIDE.TXT"), "beside");
+    if (c.ours != c.theirs) {
+      const std::string listed = RunHostTool("mdir", {"-b", "-i", image, "::" + c.ours.substr(0, c.ours.rfind('/') + 1)}).out;
+      const bool onImage = listed.find("/OURS.TXT\n") != std::string::npos;
+      if (wrote == fat::kOk && closed == fat::kOk) {
+        EXPECT_EQ(Type(image, c.ours), c.write ? mine : "") << listed;
+        EXPECT_TRUE(onImage) << listed;
+      } else if (onImage) {
+        EXPECT_EQ(Type(image, c.ours), "");
+      }
+    }
+    std::string report;
+    EXPECT_TRUE(OnlyLostClusters(image, report)) << report;
+  }
+}
+
+// A copy onto the image killed (-9) after each of its steps: the file is then absent, or
+// there empty or whole, never with wrong bytes; the file beside stays, and fsck.fat finds
+// no damage but lost clusters (data linked before its entry was).
+TEST_F(ImageWriteRunsTest, ACopyKilledAfterAnyStepLeavesTheImageSound) {
+  const std::string half(2100, 'a'), rest(1900, 'b');
+  scratch_.Write("beside.txt", "beside");
+  for (const char* target : {"NEW.TXT", "SUB/NEW.TXT"}) {
+    for (const char* step : {"created", "written", "more", "closed"}) {
+      SCOPED_TRACE(std::string(target) + " killed once " + step);
+      const std::string image = Fresh("killed.img");
+      ASSERT_EQ(RunHostTool("mmd", {"-i", image, "::SUB"}).status, 0);
+      ASSERT_EQ(RunHostTool("mcopy", {"-i", image, scratch_ / "beside.txt", "::BESIDE.TXT"}).status, 0);
+      {
+        Child copy([&](int out) {
+          ImageMedium medium(image, false);
+          std::shared_ptr<fat::Volume> volume;
+          fat::File file;
+          std::size_t written = 0;
+          if (medium.Mount(volume) || volume->Create(Split(target), 0, fat::Stamp{}, file)) std::_Exit(2);
+          Tell(out, "created");
+          if (volume->Write(file, 0, half.data(), half.size(), written, fat::Stamp{})) std::_Exit(2);
+          Tell(out, "written");
+          if (volume->Write(file, half.size(), rest.data(), rest.size(), written, fat::Stamp{})) std::_Exit(2);
+          Tell(out, "more");
+          if (volume->Close(file)) std::_Exit(2);
+          Tell(out, "closed");
+          pause();
+        });
+        ASSERT_TRUE(copy.Started());
+        std::string line;
+        do {
+          ASSERT_TRUE(copy.NextLine(10000, line)) << "the copy told nothing within 10 s";
+        } while (line != step);
+      }  // killed here
+      const std::string path = target, folder = path.substr(0, path.rfind('/') + 1);
+      const std::string listed = RunHostTool("mdir", {"-b", "-i", image, "::" + folder}).out;
+      const bool onImage = listed.find("/NEW.TXT\n") != std::string::npos;
+      const std::string bytes = onImage ? Type(image, target) : "";
+      EXPECT_TRUE(bytes.empty() || bytes == half + rest) << bytes.size() << " bytes";
+      if (std::string(step) == "closed") {
+        EXPECT_EQ(bytes, half + rest);
+      }
+      EXPECT_EQ(Type(image, "BESIDE.TXT"), "beside");
+      std::string report;
+      EXPECT_TRUE(OnlyLostClusters(image, report)) << report;
+    }
+  }
+}
+
 }  // namespace
