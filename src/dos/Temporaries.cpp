@@ -99,7 +99,11 @@ bool PendingByLetter(const std::string& temporary, Pending& pending) {
   pending.name = LetterRecordName(temporary);
   pending.target = to->second;
   pending.own = !identity.empty() && text == "from=" + Capitals(temporary) + "\nto=" + to->second + "\nidentity=" + identity + "\n";
-  pending.drop = !pending.own && !identity.empty() && SpaceOf(recorded->second) == SpaceOf(identity);
+  // The identity's space names the image, not the volume on it: the record is this
+  // medium's only where the image is one volume, from its start (no partitions).
+  RecordKey key;
+  const bool wholeImage = RecordKeyOf(temporary, key) && key.medium.starts_with("image:") && key.medium.ends_with(":0");
+  pending.drop = !pending.own && wholeImage && !identity.empty() && SpaceOf(recorded->second) == SpaceOf(identity);
   return true;
 }
 

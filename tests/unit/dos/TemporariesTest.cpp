@@ -488,4 +488,46 @@ TEST_F(Temporaries, AStaleRecordIsNotTakenForALaterTemporaryInTheSameEntry) {
   EXPECT_TRUE(testsupport::FsckClean(image_));
 }
 
+// Two partitions of one hard-disk image are two media. A replace on the first, stopped by
+// a module that still named its records after the drive letter (A:), left that record; A:
+// now holds the second partition, where a temporary of the same name was left by a stop.
+// Its sweep removes that temporary but leaves the first partition's record alone, so that
+// the first partition's sweep, under A: again, still gives the complete copy its name.
+TEST_F(Temporaries, ALetterRecordOfAnotherPartitionOfTheImageStays) {
+  std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/dosutil");
+  const std::string disk = scratch / "disk.img";
+  const int fd = open(disk.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 16 << 20), 0);
+  close(fd);
+  scratch.Write("disk.img.sfdisk", "label: dos\nunit: sectors\nstart=2048, size=8192, type=1\nstart=10240, size=8192, type=1\n");
+  ASSERT_EQ(testsupport::Run({"/bin/sh", "-c", "sfdisk -q '" + disk + "' < '" + disk + ".sfdisk'"}).status, 0);
+  const std::string first = disk + "@@" + std::to_string(2048 * 512), second = disk + "@@" + std::to_string(10240 * 512);
+  for (const char* start : {"2048", "10240"})
+    ASSERT_EQ(testsupport::RunHostTool("mkfs.fat", {"-F", "12", "--offset", start, "-h", start, disk, "4096"}).status, 0);
+  scratch.Write("copy", "complete copy");
+  scratch.Write("left", "left by a stop");
+  ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", first, scratch / "copy", "::~DU00001.$$$"}).status, 0);
+  ASSERT_EQ(testsupport::RunHostTool("mcopy", {"-i", second, scratch / "left", "::~DU00001.$$$"}).status, 0);
+  const auto mapPartition = [&](int partition) {
+    drives::DriveMapping a(0, disk, false, {});
+    a.partition = partition;
+    Map({{2, scratch / "c", false, {}}, a});
+  };
+  mapPartition(1);
+  std::string identity;
+  ASSERT_EQ(kernel::FileIdentityText("A:\\~DU00001.$$$", identity), 0);
+  scratch.Write("record", "from=A:\\~DU00001.$$$\nto=A:\\ONE.TXT\nidentity=" + identity + "\n");
+  std::filesystem::copy_file(scratch / "record", RecordPath("A:\\~DU00001.$$$"));
+  mapPartition(2);
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_TRUE(Find("A:\\*.*", 0x17).empty());
+  EXPECT_TRUE(std::filesystem::exists(RecordPath("A:\\~DU00001.$$$"))) << "the first partition's record went";
+  mapPartition(1);
+  dos::RemoveModuleTemporaries("A:\\");
+  EXPECT_EQ(Find("A:\\*.*", 0x17), (std::vector<std::string>{"ONE.TXT"}));
+  EXPECT_EQ(testsupport::RunHostTool("mtype", {"-i", first, "::ONE.TXT"}).out, "complete copy");
+  EXPECT_FALSE(std::filesystem::exists(RecordPath("A:\\~DU00001.$$$")));
+}
+
 }  // namespace
