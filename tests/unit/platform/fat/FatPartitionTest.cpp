@@ -325,27 +325,38 @@ TEST_F(FatPartitionTest, AnOutsideWriteRightAfterOursIsSeen) {
 // Another program writes the second partition while a file is open there; the change is
 // first seen by a look through the first partition's drive. The open file's next write was
 // worked out on the second partition's FAT as it was, and is refused: their file stays whole.
+// So is the first write of a new file whose root entry still waits for it (their file may
+// hold that slot now): nothing of ours is written then, and the partition stays clean.
 TEST_F(FatPartitionTest, AChangeSeenThroughOnePartitionRefusesTheWritesOfAnother) {
-  const std::string disk = Disk("two.img", 64, "start=2048, size=40960, type=6\nstart=43008, type=6\n");
-  Mkfs(disk, 2048, 40960);
-  Mkfs(disk, 43008, 88064);
-  drives::ImageMedium first(disk, false, 1), second(disk, false, 2);
-  std::shared_ptr<Volume> c = Mount(first), d = Mount(second);
-  ASSERT_TRUE(c && d);
-  File ours;
-  ASSERT_EQ(d->Create({"OURS.TXT"}, 0, kStamp, ours), kOk);
-  std::size_t written = 0;
-  const std::string mine = Pattern(6000, 8);
-  ASSERT_EQ(d->Write(ours, 0, mine.data(), 3000, written, kStamp), kOk);
-  std::this_thread::sleep_for(std::chrono::milliseconds(15));
-  scratch_.Write("THEIRS.TXT", Pattern(20000, 9));
-  ASSERT_EQ(RunTool("mcopy", {"-i", AtOffset(disk, 43008), scratch_ / "THEIRS.TXT", "::THEIRS.TXT"}).status, 0);
-  std::shared_ptr<Volume> again = Mount(first);  // the look that sees the change
-  ASSERT_TRUE(again);
-  EXPECT_EQ(d->Write(ours, 3000, mine.data() + 3000, 3000, written, kStamp), kInvalidDiskChange);
-  EXPECT_EQ(written, 0u);
-  d->Close(ours);
-  EXPECT_EQ(RunTool("mtype", {"-i", AtOffset(disk, 43008), "::THEIRS.TXT"}).out, Pattern(20000, 9));
+  for (const bool writtenBefore : {true, false}) {
+    SCOPED_TRACE(writtenBefore ? "an open file written before" : "a new file not written yet");
+    const std::string disk = Disk("two.img", 64, "start=2048, size=40960, type=6\nstart=43008, type=6\n");
+    Mkfs(disk, 2048, 40960);
+    Mkfs(disk, 43008, 88064);
+    drives::ImageMedium first(disk, false, 1), second(disk, false, 2);
+    std::shared_ptr<Volume> c = Mount(first), d = Mount(second);
+    ASSERT_TRUE(c && d);
+    File ours;
+    ASSERT_EQ(d->Create({"OURS.TXT"}, 0, kStamp, ours), kOk);
+    std::size_t written = 0;
+    const std::string mine = Pattern(6000, 8);
+    const std::size_t before = writtenBefore ? 3000 : 0;
+    if (writtenBefore) {
+      ASSERT_EQ(d->Write(ours, 0, mine.data(), before, written, kStamp), kOk);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    scratch_.Write("THEIRS.TXT", Pattern(20000, 9));
+    ASSERT_EQ(RunTool("mcopy", {"-i", AtOffset(disk, 43008), scratch_ / "THEIRS.TXT", "::THEIRS.TXT"}).status, 0);
+    std::shared_ptr<Volume> again = Mount(first);  // the look that sees the change
+    ASSERT_TRUE(again);
+    EXPECT_EQ(d->Write(ours, before, mine.data() + before, 3000, written, kStamp), kInvalidDiskChange);
+    EXPECT_EQ(written, 0u);
+    d->Close(ours);
+    EXPECT_EQ(RunTool("mtype", {"-i", AtOffset(disk, 43008), "::THEIRS.TXT"}).out, Pattern(20000, 9));
+    if (!writtenBefore) {
+      EXPECT_TRUE(PartitionClean(disk, 43008, 88064));
+    }
+  }
 }
 
 TEST_F(FatPartitionTest, PartitionOptionsAreReadAndWrittenBack) {
