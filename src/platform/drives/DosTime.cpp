@@ -48,12 +48,13 @@ std::int64_t DaysToMonth(int year, int month) {
   return era * 146097 + dayOfEra - 719468;
 }
 
-// The zone's offset from UTC, in seconds, at the moment when; false where the host cannot
-// tell it.
-bool OffsetAt(std::time_t when, long& offset) {
+// The zone's offset from UTC, in seconds, at the moment when, and whether the clocks show
+// summer time then; false where the host cannot tell it.
+bool OffsetAt(std::time_t when, long& offset, bool* summer = nullptr) {
   std::tm local{};
   if (!localtime_r(&when, &local)) return false;
   offset = local.tm_gmtoff;
+  if (summer) *summer = local.tm_isdst > 0;
   return true;
 }
 
@@ -61,9 +62,11 @@ bool OffsetAt(std::time_t when, long& offset) {
 
 // The moment whose local time is the fields, through localtime_r, which reads the zone once
 // (mktime looks at the zone's file again at every call). A local time the clocks pass twice
-// (the hour they are put back) is the earlier moment; one they skip (the hour they are put
-// forward) is taken with the offset before the change, so 02:30 in a gap from 02:00 to
-// 03:00 is the moment the clocks show 03:30.
+// (the hour they are put back) is the earlier moment. One they skip is taken with the
+// offset before the change, so 02:30 in a gap from 02:00 to 03:00 is the moment the clocks
+// show 03:30, unless only the moment the offset after gives shows summer time: mktime
+// prefers the moment of summer time, so where winter is kept as summer time (Dublin's
+// rules) 01:30 in a gap from 01:00 to 02:00 is the moment the clocks show 00:30.
 bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) {
   if (!IsDosDateTime(date, time)) return false;
   constexpr std::int64_t kDay = 86400;
@@ -84,8 +87,15 @@ bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) 
   }
   const auto second = static_cast<std::time_t>(local - atFirst);
   long atSecond = 0;
-  if (!OffsetAt(second, atSecond)) return false;
-  when = atSecond == atFirst ? second : first;  // neither: a time the clocks skip
+  bool secondSummer = false;
+  if (!OffsetAt(second, atSecond, &secondSummer)) return false;
+  if (atSecond == atFirst) {
+    when = second;
+    return true;
+  }
+  // Neither: a time the clocks skip. first lands after the change, second before it.
+  bool firstSummer = false;
+  when = secondSummer && OffsetAt(first, atFirst, &firstSummer) && !firstSummer ? second : first;
   return true;
 }
 

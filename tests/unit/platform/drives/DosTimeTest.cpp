@@ -82,6 +82,32 @@ TEST(DosTime, LocalFieldsToTheMomentAcrossTheChangesOfTheClocks) {
   }
 }
 
+// Where the zone's standard time is its summer (+1) and winter is kept as summer time (+0),
+// as Dublin's rules have it: the clocks go from 01:00 to 02:00 on the last Sunday of March
+// (2027-03-28) and back from 02:00 to 01:00 on the last Sunday of October (2027-10-31). A
+// time they skip is the moment of winter time, the one of summer time there, as mktime
+// answers (worked out by hand from the rule).
+TEST(DosTime, ASkippedHourWhereWinterIsKeptAsSummerTime) {
+  const Zone zone("IST-1GMT0,M10.5.0,M3.5.0/1");
+  struct Case {
+    const char* what;
+    Moment local, utc;
+  };
+  const Case cases[] = {
+      {"the last time before the clocks go forward", {2027, 3, 28, 0, 59, 58}, {2027, 3, 28, 0, 59, 58}},
+      {"the skipped hour's start", {2027, 3, 28, 1, 0, 0}, {2027, 3, 28, 0, 0, 0}},
+      {"inside the skipped hour", {2027, 3, 28, 1, 30, 0}, {2027, 3, 28, 0, 30, 0}},
+      {"the first time after the clocks went forward", {2027, 3, 28, 2, 0, 0}, {2027, 3, 28, 1, 0, 0}},
+      {"inside the repeated hour, its first pass", {2027, 10, 31, 1, 30, 0}, {2027, 10, 31, 0, 30, 0}},
+      {"after the repeated hour", {2027, 10, 31, 2, 30, 0}, {2027, 10, 31, 2, 30, 0}},
+  };
+  for (const Case& c : cases) {
+    std::time_t when = 0;
+    ASSERT_TRUE(FromDosDateTime(DosDate(c.local), DosTime(c.local), when)) << c.what;
+    EXPECT_EQ(when, Utc(c.utc)) << c.what;
+  }
+}
+
 // Where summer is in January: +10, +11 from the first Sunday of October to the first
 // Sunday of April at 03:00.
 TEST(DosTime, SummerInJanuaryWhereTheSeasonsAreTurned) {
