@@ -135,6 +135,7 @@ class HostDirectoryMedium : public DriveMedium, public std::enable_shared_from_t
   // The place of path for the rest of the request, until a change of its own.
   void Memo(const DosPath& path, const Place& place);
   bool ResolveByTables(const DosPath& path, Place& place);
+  const DirectoryView* HoldingTable(const DosPath& path, std::string& rel);
   // The place of a path whose every name the tables know, the last one too; nothing is
   // looked at on the host.
   bool PlaceByTables(const DosPath& path, Place& place);

@@ -186,6 +186,20 @@ const struct stat* HostDirectoryMedium::SeenStatus(const Place& place) const {
   return &seen_->status;
 }
 
+// The built table of the directory that holds path's last name, reached through the tables
+// alone (rel: its host path); null where a table on the way is not built or misses a name.
+const DirectoryView* HostDirectoryMedium::HoldingTable(const DosPath& path, std::string& rel) {
+  rel.clear();
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const DirectoryView* view = views_.Find(rel);
+    const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(path[i]) : nullptr;
+    if (!entry) return nullptr;
+    rel = JoinHost(rel, entry->host);
+  }
+  const DirectoryView* view = views_.Find(rel);
+  return view && view->built() ? view : nullptr;
+}
+
 // A path whose directories the tables all know, checked on the host at once: one confined
 // open of the whole path when the last name is known too, else the stamp of the directory
 // that would hold it (which opens the way to it). False when the tables miss a name on
@@ -194,14 +208,8 @@ bool HostDirectoryMedium::ResolveByTables(const DosPath& path, Place& place) {
   place = Place{};
   if (path.empty()) return true;
   std::string rel;
-  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-    const DirectoryView* view = views_.Find(rel);
-    const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(path[i]) : nullptr;
-    if (!entry) return false;
-    rel = JoinHost(rel, entry->host);
-  }
-  const DirectoryView* view = views_.Find(rel);
-  if (!view || !view->built()) return false;
+  const DirectoryView* view = HoldingTable(path, rel);
+  if (!view) return false;
   place.dirRel = std::move(rel);
   place.root = false;
   if (const DirectoryView::Entry* entry = view->FindShort(path.back())) {
@@ -220,14 +228,8 @@ bool HostDirectoryMedium::PlaceByTables(const DosPath& path, Place& place) {
   if (path.empty()) return false;
   place = Place{};
   std::string rel;
-  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-    const DirectoryView* view = views_.Find(rel);
-    const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(path[i]) : nullptr;
-    if (!entry) return false;
-    rel = JoinHost(rel, entry->host);
-  }
-  const DirectoryView* view = views_.Find(rel);
-  const DirectoryView::Entry* entry = view && view->built() ? view->FindShort(path.back()) : nullptr;
+  const DirectoryView* view = HoldingTable(path, rel);
+  const DirectoryView::Entry* entry = view ? view->FindShort(path.back()) : nullptr;
   if (!entry) return false;
   place.dirRel = std::move(rel);
   place.leafHost = entry->host;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -49,15 +50,25 @@ std::time_t Utc(const Moment& m) {
   return timegm(&t);
 }
 
+// A local time and the UTC moment it is, in the zone set.
+struct LocalAndUtc {
+  const char* what;
+  Moment local, utc;
+};
+
+void ExpectMoments(std::initializer_list<LocalAndUtc> cases) {
+  for (const LocalAndUtc& c : cases) {
+    std::time_t when = 0;
+    ASSERT_TRUE(FromDosDateTime(DosDate(c.local), DosTime(c.local), when)) << c.what;
+    EXPECT_EQ(when, Utc(c.utc)) << c.what;
+  }
+}
+
 // Central European rules: +1 in winter, +2 from the last Sunday of March at 02:00 (2027-03-28)
 // to the last Sunday of October at 03:00 (2027-10-31). The UTC answers are worked out by hand.
 TEST(DosTime, LocalFieldsToTheMomentAcrossTheChangesOfTheClocks) {
   const Zone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-  struct Case {
-    const char* what;
-    Moment local, utc;
-  };
-  const Case cases[] = {
+  ExpectMoments({
       {"winter", {2027, 1, 15, 12, 0, 0}, {2027, 1, 15, 11, 0, 0}},
       {"summer", {2027, 7, 15, 12, 0, 0}, {2027, 7, 15, 10, 0, 0}},
       {"the last time before the clocks go forward", {2027, 3, 28, 1, 59, 58}, {2027, 3, 28, 0, 59, 58}},
@@ -74,12 +85,7 @@ TEST(DosTime, LocalFieldsToTheMomentAcrossTheChangesOfTheClocks) {
       {"the first DOS moment", {1980, 1, 1, 0, 0, 0}, {1979, 12, 31, 23, 0, 0}},
       {"the last DOS moment", {2107, 12, 31, 23, 59, 58}, {2107, 12, 31, 22, 59, 58}},
       {"a day past the month's end runs into the next month", {2027, 2, 31, 0, 0, 0}, {2027, 3, 2, 23, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    std::time_t when = 0;
-    ASSERT_TRUE(FromDosDateTime(DosDate(c.local), DosTime(c.local), when)) << c.what;
-    EXPECT_EQ(when, Utc(c.utc)) << c.what;
-  }
+  });
 }
 
 // Where the zone's standard time is its summer (+1) and winter is kept as summer time (+0),
@@ -89,23 +95,14 @@ TEST(DosTime, LocalFieldsToTheMomentAcrossTheChangesOfTheClocks) {
 // answers (worked out by hand from the rule).
 TEST(DosTime, ASkippedHourWhereWinterIsKeptAsSummerTime) {
   const Zone zone("IST-1GMT0,M10.5.0,M3.5.0/1");
-  struct Case {
-    const char* what;
-    Moment local, utc;
-  };
-  const Case cases[] = {
+  ExpectMoments({
       {"the last time before the clocks go forward", {2027, 3, 28, 0, 59, 58}, {2027, 3, 28, 0, 59, 58}},
       {"the skipped hour's start", {2027, 3, 28, 1, 0, 0}, {2027, 3, 28, 0, 0, 0}},
       {"inside the skipped hour", {2027, 3, 28, 1, 30, 0}, {2027, 3, 28, 0, 30, 0}},
       {"the first time after the clocks went forward", {2027, 3, 28, 2, 0, 0}, {2027, 3, 28, 1, 0, 0}},
       {"inside the repeated hour, its first pass", {2027, 10, 31, 1, 30, 0}, {2027, 10, 31, 0, 30, 0}},
       {"after the repeated hour", {2027, 10, 31, 2, 30, 0}, {2027, 10, 31, 2, 30, 0}},
-  };
-  for (const Case& c : cases) {
-    std::time_t when = 0;
-    ASSERT_TRUE(FromDosDateTime(DosDate(c.local), DosTime(c.local), when)) << c.what;
-    EXPECT_EQ(when, Utc(c.utc)) << c.what;
-  }
+  });
 }
 
 // Where summer is in January: +10, +11 from the first Sunday of October to the first
