@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/pc/VideoMemory.h"
@@ -67,6 +69,57 @@ TEST_F(ConsoleTest, PrintingPastColumn80GoesOnAtTheNextRow) {
   rt::PrintLine(std::string(80, '='));
   ExpectAt(7, 1);
   EXPECT_EQ(rt::ScreenChar(7, 1), Mark(7));
+}
+
+// A text printed at once leaves the screen, the position and a pending wrap as printing it
+// a character at a time does: from the window's last row, below the window, at column 80,
+// with and without a wrap pending, for texts that end short of, at and past a row's end.
+TEST_F(ConsoleTest, PrintingATextAtOnceIsPrintingItACharacterAtATime) {
+  struct Start {
+    int top, bottom, row, col;
+    const char* before;  // printed first, to leave a wrap pending or not
+  };
+  const Start starts[] = {{1, 25, 1, 1, ""},   {1, 25, 3, 78, ""},  {1, 25, 5, 80, ""},  {1, 25, 5, 80, "w"},
+                          {8, 10, 10, 75, ""}, {8, 10, 10, 80, "w"}, {8, 10, 20, 70, ""}, {1, 25, 25, 1, ""},
+                          {1, 25, 25, 79, "ww"}};
+  const int lengths[] = {0, 1, 2, 5, 6, 79, 80, 81, 160, 161, 250, 2001};
+  struct Screen {
+    std::vector<platform::Cell> cells;
+    int row, col;
+    bool operator==(const Screen&) const = default;
+  };
+  const auto shot = [] {
+    Screen screen{{}, rt::CursorRow(), rt::CursorCol()};
+    for (int row = 1; row <= 25; ++row)
+      for (int col = 1; col <= 80; ++col) screen.cells.push_back(Video().At(row, col));
+    return screen;
+  };
+  for (const Start& start : starts) {
+    for (const int length : lengths) {
+      SCOPED_TRACE(std::to_string(start.top) + "-" + std::to_string(start.bottom) + " at " + std::to_string(start.row) +
+                   "," + std::to_string(start.col) + " after \"" + start.before + "\", " + std::to_string(length));
+      std::string text;
+      for (int i = 0; i < length; ++i) text += static_cast<char>('A' + (i * 7 + length) % 26);
+      Screen results[2];
+      for (const bool atOnce : {true, false}) {
+        SetUp();
+        rt::View(start.top, start.bottom);
+        rt::Locate(start.row, start.col);
+        rt::Color(14, 1);
+        rt::Print(start.before);
+        if (atOnce) {
+          rt::Print(text);
+        } else {
+          for (const char ch : text) rt::Print(std::string_view(&ch, 1));
+        }
+        rt::Print("#");  // where a pending wrap takes the next character
+        results[atOnce ? 0 : 1] = shot();
+      }
+      EXPECT_TRUE(results[0] == results[1]);
+      EXPECT_EQ(results[0].row, results[1].row);
+      EXPECT_EQ(results[0].col, results[1].col);
+    }
+  }
 }
 
 TEST_F(ConsoleTest, FillingTheWholeScreenDoesNotScroll) {
