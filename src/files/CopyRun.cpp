@@ -266,6 +266,13 @@ class CopyRun {
     }
   }
 
+  // No other diskette of this drive would take the file: asking for one would never end.
+  // A drive with no diskette in it has no size (its request fails): another may go in.
+  static bool LargerThanAWholeDisk(std::int64_t size, const std::string& destination) {
+    const std::uint32_t whole = dos::DiskTotalBytes(destination.substr(0, 1));
+    return !dos::DosFailed() && whole > 0 && size > static_cast<std::int64_t>(whole);
+  }
+
   // A file larger than a whole empty disk of the target drive; false when the answer is Esc.
   bool ReportNeverFits() {
     const WhileAsking asking(working_);
@@ -340,9 +347,7 @@ class CopyRun {
       if (!fitsTheFields) return ReportError(kBadFileName) ? Outcome::kDone : Outcome::kEndRun;
       const bool fits = size <= free || (exists && size - dos::FileSize(destination) <= free);
       if (fits) break;
-      // No other diskette of this drive would take it: asking for one would never end.
-      if (size > static_cast<std::int64_t>(dos::DiskTotalBytes(destination.substr(0, 1))))
-        return ReportNeverFits() ? Outcome::kSkipped : Outcome::kEndRun;
+      if (LargerThanAWholeDisk(size, destination)) return ReportNeverFits() ? Outcome::kSkipped : Outcome::kEndRun;
       if (!AskForAnotherDisk()) return Outcome::kEndRun;
     }
     SizeCopyBuffer(buffer_);

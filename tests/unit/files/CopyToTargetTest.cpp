@@ -254,6 +254,30 @@ TEST_F(CopyToTarget, AFullDisketteAsksForAnotherAndTriesTheSameFileAgain) {
   EXPECT_EQ(ReadA("THIRD.BIN"), std::string(10, 'x'));
 }
 
+// With no diskette in the drive there is no free space and no size of a whole disk: the
+// prompt comes back until one is in, and the same file goes onto it.
+TEST_F(CopyToTarget, NoDisketteInTheDriveAsksAgainRatherThanSkippingTheFile) {
+  Source({{"FIRST.BIN", 200000}, {"SECOND.BIN", 200000}}, {1, 2});
+  const fs::path drive = fs::path(A("FIRST.BIN")).parent_path(), full = drive.string() + "-full";
+  const std::string prompt = " Disk full. Insert another disk and press <ENTER> or (ESC) to Abort.";
+  Copy("A:\\", {Key('y'), Key('C'), uitest::Nothing(),
+                Look([&] {
+                  ASSERT_EQ(RowText(21), prompt);
+                  fs::rename(drive, full);  // the full diskette out, none in
+                }),
+                Key('\r'), uitest::Nothing(),
+                Look([&] {
+                  EXPECT_EQ(RowText(21), prompt);
+                  EXPECT_EQ(RowText(8, 3).substr(0, 23), "File Spec.: SECOND.BIN ");
+                  fs::create_directory(drive);  // an empty one in
+                }),
+                Key('\r'), uitest::Nothing()});
+  EXPECT_FALSE(*ranOut_);
+  EXPECT_EQ(HostNames(full.string()), (std::vector<std::string>{"FIRST.BIN"}));
+  EXPECT_EQ(HostNames(drive.string()), (std::vector<std::string>{"SECOND.BIN"}));
+  EXPECT_EQ(fs::file_size(A("SECOND.BIN")), 200000u);
+}
+
 // A file no diskette of the drive could take is reported once and skipped: asking for
 // another diskette would never end.
 // What this process holds open beneath a host directory (its descriptors' targets).
