@@ -4,7 +4,9 @@
 //    against one `mcopy -i IMAGE FILES... ::` of the same files; five rounds each, the
 //    order turning, medians; both images then checked with fsck.fat -n and compared file
 //    by file.
-//    The same copy through the module's CopyFile from C: onto A:, an image drive, beside.
+//    The same copy through the module's CopyFile from C: onto A:, an image drive, beside:
+//    once file by file, each request opening the drives' disks again, and once with the
+//    drives kept open from one file to the next, as the copy of marked files runs it.
 //  - Listing a full 224-entry root directory: Volume::List, median of 1,000 runs; the
 //    kernel's FindFirst/FindNext over the image mapped as A:, median of 200; and
 //    `mdir -i IMAGE ::` for scale.
@@ -22,11 +24,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GoalLine.h"
 #include "dos/CopyFile.h"
+#include "dos/DriveServices.h"
 #include "dos/ServiceErrorState.h"
 #include "platform/drives/DriveMap.h"
 #include "platform/kernel/DosKernel.h"
@@ -105,17 +109,21 @@ double TimeDriverCopy(const fs::path& image, const std::vector<fs::path>& files)
   return Seconds(start);
 }
 
-// The module's own copy (CopyFile, as the copy of marked files runs it) from C: onto A:, a
-// drive that holds the fresh image.
-double TimeModuleCopy(const fs::path& image, const std::vector<fs::path>& files) {
+// The module's own copy (CopyFile) from C: onto A:, a drive that holds the fresh image;
+// kept: with the drives kept open between files, as the copy of marked files runs it.
+double TimeModuleCopy(const fs::path& image, const std::vector<fs::path>& files, bool kept) {
   const auto start = Clock::now();
   FreshImage(image);
   platform::drives::ConfigureDrives({{2, files.front().parent_path().string(), false, {}}, {0, image.string(), false, {}}});
   std::string buffer(kCopyBuffer, '\0');
-  for (const fs::path& file : files) {
-    const std::string name = file.filename().string();
-    dos::CopyFile("C:\\" + name, "A:\\" + name, buffer);
-    if (dos::DosFailed()) Fail("CopyFile failed with " + std::to_string(dos::GetDosError()) + " at " + name);
+  {
+    std::optional<dos::DrivesKeptOpen> drives;
+    if (kept) drives.emplace();
+    for (const fs::path& file : files) {
+      const std::string name = file.filename().string();
+      dos::CopyFile("C:\\" + name, "A:\\" + name, buffer);
+      if (dos::DosFailed()) Fail("CopyFile failed with " + std::to_string(dos::GetDosError()) + " at " + name);
+    }
   }
   platform::drives::ConfigureDrives({});
   return Seconds(start);
@@ -151,32 +159,33 @@ int main(int argc, char** argv) {
     std::ofstream(files.back(), std::ios::binary) << data;
     total += size;
   }
-  std::vector<double> ours, module, theirs;
+  std::vector<double> ours, module, kept, theirs;
   for (int round = 0; round < kRounds; ++round) {
-    for (int turn = 0; turn < 3; ++turn) {
-      switch ((round + turn) % 3) {
+    for (int turn = 0; turn < 4; ++turn) {
+      switch ((round + turn) % 4) {
         case 0: ours.push_back(TimeDriverCopy(dir / "driver.img", files)); break;
-        case 1: module.push_back(TimeModuleCopy(dir / "module.img", files)); break;
+        case 1: module.push_back(TimeModuleCopy(dir / "module.img", files, false)); break;
+        case 2: kept.push_back(TimeModuleCopy(dir / "kept.img", files, true)); break;
         default: theirs.push_back(TimeMcopy(dir / "mcopy.img", files)); break;
       }
     }
   }
-  for (const char* image : {"driver.img", "module.img", "mcopy.img"})
+  for (const char* image : {"driver.img", "module.img", "kept.img", "mcopy.img"})
     if (RunQuiet({"fsck.fat", "-n", (dir / image).string()}) != 0) Fail(std::string("fsck.fat finds faults in ") + image);
-  {
+  for (const std::string image : {"mcopy.img", "module.img", "kept.img"}) {
     std::unique_ptr<fat::ImageDevice> device;
     std::unique_ptr<fat::Volume> volume;
-    fat::ImageFile::Open((dir / "mcopy.img").string(), true, device);
-    if (fat::Volume::Mount(std::move(device), volume)) Fail("cannot mount mcopy.img");
+    fat::ImageFile::Open((dir / image).string(), true, device);
+    if (fat::Volume::Mount(std::move(device), volume)) Fail("cannot mount " + image);
     for (const fs::path& file : files) {
       fat::File in;
-      if (volume->Open({file.filename().string()}, false, in)) Fail("mcopy.img lacks " + file.string());
+      if (volume->Open({file.filename().string()}, false, in)) Fail(image + " lacks " + file.string());
       std::string content(in.Size(), '\0');
       std::size_t got = 0;
       volume->Read(in, 0, content.data(), content.size(), got);
       std::ifstream source(file, std::ios::binary);
       const std::string expected((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
-      if (content != expected) Fail("mcopy.img differs at " + file.string());
+      if (content != expected) Fail(image + " differs at " + file.string());
       volume->Close(in);
     }
   }
@@ -186,6 +195,8 @@ int main(int argc, char** argv) {
               Median(ours) / Median(theirs));
   std::printf("  the module's CopyFile onto A: %.2f ms, ratio to mcopy %.2f\n", Median(module) * 1e3,
               Median(module) / Median(theirs));
+  std::printf("  the same with the drives kept open between files %.2f ms, ratio to mcopy %.2f\n", Median(kept) * 1e3,
+              Median(kept) / Median(theirs));
   const bench::Spread viaModule = bench::SpreadOf(module), byMcopy = bench::SpreadOf(theirs);
   bench::PrintGoal("100 files, 1.29 MB onto a fresh 1.44M image through CopyFile vs mcopy",
                    bench::Shown(viaModule, 1e3, "ms", 1), bench::Shown(byMcopy, 1e3, "ms", 1),
