@@ -17,11 +17,19 @@ bool LockBytes(int fd, short type, std::uint64_t start, std::uint64_t length) {
   return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+InUseMark Mark(int fd, short type, std::uint64_t start, std::uint64_t length) {
+  if (LockBytes(fd, type, start, length)) return InUseMark::kTaken;
+  return errno == EAGAIN || errno == EACCES ? InUseMark::kHeldElsewhere : InUseMark::kNotKept;
+}
+
 }  // namespace
 
 InUseMark MarkBytesInUse(int fd, std::uint64_t start, std::uint64_t length) {
-  if (LockBytes(fd, F_WRLCK, start, length)) return InUseMark::kTaken;
-  return errno == EAGAIN || errno == EACCES ? InUseMark::kHeldElsewhere : InUseMark::kNotKept;
+  return Mark(fd, F_WRLCK, start, length);
+}
+
+InUseMark MarkBytesShared(int fd, std::uint64_t start, std::uint64_t length) {
+  return Mark(fd, F_RDLCK, start, length);
 }
 
 InUseMark MarkInUse(int fd) { return MarkBytesInUse(fd, 0, 0); }

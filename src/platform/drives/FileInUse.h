@@ -21,4 +21,9 @@ InUseMark MarkInUse(int fd);
 InUseMark MarkBytesInUse(int fd, std::uint64_t start, std::uint64_t length);
 void ReleaseMark(int fd, std::uint64_t start, std::uint64_t length);
 
+// A shared mark on those bytes (a read lock; fd may be open for reading only): others take
+// shared marks beside it, while MarkBytesInUse meets it as held. On bytes this open marks
+// in use already, the mark becomes a shared one.
+InUseMark MarkBytesShared(int fd, std::uint64_t start, std::uint64_t length);
+
 }  // namespace platform::drives

@@ -108,7 +108,8 @@ int ImageFile::Create(const std::string& path, std::uint64_t size, std::unique_p
 ImageFile::ImageFile(std::shared_ptr<Descriptor> descriptor, std::string path, std::uint64_t size, bool readOnly)
     : descriptor_(std::move(descriptor)), fd_(descriptor_->fd), path_(std::move(path)), size_(size), readOnly_(readOnly) {
   struct stat info;
-  runLocks_ = !readOnly_ && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  readLocks_ = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  runLocks_ = !readOnly_ && readLocks_;
   IdentityOf(false, known_);
 }
 
@@ -125,15 +126,22 @@ bool ImageFile::IdentityOf(bool ofPath, Identity& identity) const {
   return true;
 }
 
+// The look holds the lock shared (unless a run of ours holds it already), so that it does
+// not see another instance's run half done; a look that cannot have it takes the image
+// for changed.
 bool ImageFile::ChangedOutside() {
   EndWrites();
+  const bool locking = held_ == Held::kNone;
+  if (locking && !TakeRunLock(Held::kShared)) return true;
   Identity atPath;
-  if (!IdentityOf(true, atPath)) return true;
-  if (atPath.device != known_.device || atPath.inode != known_.inode) return true;  // another file in its place
-  // The path names the open file: its stat is the open file's.
-  const bool changed = outside_ || atPath != known_;
-  outside_ = false;
-  known_ = atPath;
+  bool changed = true;
+  if (IdentityOf(true, atPath) && atPath.device == known_.device && atPath.inode == known_.inode) {
+    // The path names the open file: its stat is the open file's.
+    changed = outside_ || atPath != known_;
+    outside_ = false;
+    known_ = atPath;
+  }  // else gone, or another file in its place
+  if (locking) ReleaseRunLock();
   return changed;
 }
 
@@ -141,22 +149,59 @@ void ImageFile::EndWrites() {
   if (!writing_) return;
   writing_ = false;
   IdentityOf(false, known_);
-  ReleaseRunLock();
+  EndRunLock();
+}
+
+// After a run of writes: the lock goes, or turns shared again (on our own open this always
+// succeeds at once) for the run of reads it came within.
+void ImageFile::EndRunLock() {
+  if (reading_ > 0 && held_ == Held::kExclusive) {
+    TakeRunLock(Held::kShared);
+  } else if (reading_ == 0) {
+    ReleaseRunLock();
+  }
+}
+
+int ImageFile::BeginReads(bool fresh) {
+  if (reading_++ > 0 || writing_ || placing_ || held_ != Held::kNone) return kOk;
+  if (!TakeRunLock(Held::kShared)) {
+    outside_ = true;
+    return kInvalidDiskChange;
+  }
+  Identity now;
+  if (!fresh && (outside_ || !IdentityOf(false, now) || now != known_)) {
+    outside_ = true;
+    return kInvalidDiskChange;
+  }
+  return kOk;
+}
+
+void ImageFile::EndReads() {
+  if (reading_ > 0 && --reading_ == 0 && !writing_ && !placing_ && held_ == Held::kShared) ReleaseRunLock();
 }
 
 // The run's lock, waited for while another instance's run holds it, up to the bound; false
-// when it is still held then. Where no lock is kept, runs go on without, as before.
-bool ImageFile::TakeRunLock() {
-  if (!runLocks_) return true;
+// when it is still held then. Where no lock is kept, runs go on without, as before. A
+// shared lock of ours that is to become exclusive is let go when it cannot at once: two
+// instances that both read would otherwise wait for each other.
+bool ImageFile::TakeRunLock(Held kind) {
+  const bool shared = kind == Held::kShared;
+  if (!(shared ? readLocks_ : runLocks_)) return true;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunLockWaitMilliseconds);
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    const drives::InUseMark mark = drives::MarkBytesInUse(fd_, kRunLockByte, 1);
-    if (mark == drives::InUseMark::kTaken) return runLocked_ = true;
-    if (mark == drives::InUseMark::kNotKept) {
-      runLocks_ = false;
+    const drives::InUseMark mark = shared ? drives::MarkBytesShared(fd_, kRunLockByte, 1)
+                                          : drives::MarkBytesInUse(fd_, kRunLockByte, 1);
+    if (mark == drives::InUseMark::kTaken) {
+      held_ = kind;
       return true;
     }
+    if (mark == drives::InUseMark::kNotKept) {
+      runLocks_ = readLocks_ = false;
+      held_ = Held::kNone;
+      return true;
+    }
+    if (held_ == Held::kShared && !shared) ReleaseRunLock();
     if (std::chrono::steady_clock::now() >= giveUp) return false;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(16));
@@ -164,8 +209,8 @@ bool ImageFile::TakeRunLock() {
 }
 
 void ImageFile::ReleaseRunLock() {
-  if (!runLocked_) return;
-  runLocked_ = false;
+  if (held_ == Held::kNone) return;
+  held_ = Held::kNone;
   drives::ReleaseMark(fd_, kRunLockByte, 1);
 }
 
@@ -193,8 +238,8 @@ int ImageFile::BeginWrites() {
   if (writing_) return kOk;
   if (outside_) return kInvalidDiskChange;  // until a look has seen the change
   Identity before;
-  if (!TakeRunLock() || !IdentityOf(false, before) || before != known_) {
-    ReleaseRunLock();
+  if (!TakeRunLock(Held::kExclusive) || !IdentityOf(false, before) || before != known_) {
+    EndRunLock();
     outside_ = true;
     return kInvalidDiskChange;
   }
@@ -226,11 +271,11 @@ int ImageFile::Write(std::uint64_t offset, const void* buffer, std::size_t count
 int ImageFile::PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) {
   if (readOnly_) return kWriteProtected;
   EndWrites();
-  if (!TakeRunLock()) return kInvalidDiskChange;
+  if (!TakeRunLock(Held::kExclusive)) return kInvalidDiskChange;
   placing_ = true;
   const int error = place(*this);
   placing_ = false;
-  ReleaseRunLock();
+  EndRunLock();
   return error;
 }
 
@@ -310,6 +355,12 @@ int WindowDevice::PlaceAfterChange(const std::function<int(ImageDevice& device)>
     placing_ = false;
     return error;
   });
+}
+
+int WindowDevice::BeginReads(bool fresh) {
+  const int error = disk_->device().BeginReads(fresh);
+  if (!error && !fresh && disk_->Changes() != seen_) return kInvalidDiskChange;
+  return error;
 }
 
 bool WindowDevice::ChangedOutside() {

@@ -37,6 +37,18 @@ class ImageDevice {
   // outside change found before stays one for the next look, and what place writes is not
   // taken as this program's own (the next look sees the image changed). Not within a run.
   virtual int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) { return place(*this); }
+  // Begins a run of reads (one request's), ended by EndReads: where runs are locked, it
+  // waits for another instance's run of writes as a run of writes does and holds a shared
+  // lock to its end, so that no such run comes between its reads. It checks that nothing
+  // else changed the image since the last look or run: kInvalidDiskChange when something
+  // did (the volume in memory is no longer the disk's; so until a look has seen it) or the
+  // lock could not be had. A fresh run (one that reads the volume anew) takes the image as
+  // it finds it. Runs nest; within a run of writes of our own they add nothing.
+  virtual int BeginReads(bool fresh) {
+    (void)fresh;
+    return 0;
+  }
+  virtual void EndReads() {}
 };
 
 // An image file or a block device. Open answers kNotReady for a missing file and opens a
@@ -77,9 +89,17 @@ class ImageFile final : public ImageDevice {
   // waits for the lock as long as kRunLockWaitMilliseconds, then is refused as for a
   // change (the other instance is changing the image). A read-only image, a block device
   // (opened exclusively) and a file system that keeps no locks take none, as before.
+  //
+  // A run of reads, and a look, hold the same byte's lock shared (a read-only image's
+  // too), so that they wait for another instance's run of writes to end and then see its
+  // change whole. Our own runs share one open: a run of writes within a run of reads
+  // turns its lock exclusive (letting it go first when another instance reads too, the
+  // check finding any change that came between), and back to shared when it ends.
   bool ChangedOutside() override;
   void EndWrites() override;
   int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) override;
+  int BeginReads(bool fresh) override;
+  void EndReads() override;
 
   // Far past the end of any image, and just below the temporaries' marks (drives/image/
   // ImageMarks.h: 2^62 plus an entry's offset), so that it meets none of them.
@@ -96,7 +116,9 @@ class ImageFile final : public ImageDevice {
   ImageFile(std::shared_ptr<Descriptor> descriptor, std::string path, std::uint64_t size, bool readOnly);
   bool IdentityOf(bool ofPath, Identity& identity) const;
   int BeginWrites();
-  bool TakeRunLock();
+  enum class Held { kNone, kShared, kExclusive };
+  bool TakeRunLock(Held kind);
+  void EndRunLock();
   void ReleaseRunLock();
   bool NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& stop) const;
   bool CopyInKernel(ImageFile& source, std::uint64_t& start, std::uint64_t stop);
@@ -108,8 +130,10 @@ class ImageFile final : public ImageDevice {
   Identity known_;
   bool outside_ = false;  // changed by another program before one of our writes
   bool writing_ = false;  // a run of writes has begun and not ended
-  bool runLocks_;         // runs are locked (a writable regular file, locks kept)
-  bool runLocked_ = false;  // the run that goes on holds the lock
+  bool runLocks_;         // runs of writes are locked (a writable regular file, locks kept)
+  bool readLocks_;        // runs of reads are locked (a regular file, locks kept)
+  Held held_ = Held::kNone;  // the lock the runs that go on hold
+  int reading_ = 0;          // runs of reads begun and not ended
   bool placing_ = false;    // within PlaceAfterChange: writes go through unchecked
 };
 
@@ -146,6 +170,9 @@ class WindowDevice final : public ImageDevice {
   bool ChangedOutside() override;
   void EndWrites() override { disk_->device().EndWrites(); }
   int PlaceAfterChange(const std::function<int(ImageDevice& device)>& place) override;
+  // Refused too while this window has not seen a change another window's look found.
+  int BeginReads(bool fresh) override;
+  void EndReads() override { disk_->device().EndReads(); }
   std::uint64_t Offset() const { return offset_; }
 
  private:

@@ -39,6 +39,8 @@ class SectorCache final : public ImageDevice {
   int Sync() override;
   bool ChangedOutside() override;
   void EndWrites() override { device_->EndWrites(); }
+  int BeginReads(bool fresh) override { return device_->BeginReads(fresh); }
+  void EndReads() override { device_->EndReads(); }
 
   // Reads as Read does, from the kept blocks where they hold the whole range; else from
   // the device, keeping the blocks read.

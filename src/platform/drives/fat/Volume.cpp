@@ -33,6 +33,8 @@ const DirEntry& File::Entry() const { return node_->entry; }
 
 int Volume::Mount(std::unique_ptr<ImageDevice> device, std::unique_ptr<Volume>& volume) {
   std::unique_ptr<Volume> mounted(new Volume(std::move(device)));
+  const ReadRun run(*mounted->device_, true);
+  if (run.error()) return run.error();
   if (const int error = ReadLayout(*mounted->device_, mounted->layout_)) return error;
   if (const int error = mounted->fat_.Load(*mounted->device_, mounted->layout_)) return error;
   mounted->CountOwners();
@@ -128,6 +130,8 @@ DirEntry Volume::EntryNow(std::uint64_t entryOffset, const DirEntry& onDisk) con
 int Volume::Label(std::string& label) {
   label.clear();
   if (retired_) return kInvalidDiskChange;
+  const ReadRun run(*device_);
+  if (run.error()) return run.error();
   Directory root = NewDirectory();
   if (const int error = root.LoadRoot()) return error;
   for (std::size_t i = 0; i < root.SlotCount(); ++i) {
@@ -144,6 +148,8 @@ int Volume::Label(std::string& label) {
 }
 
 int Volume::Stat(const Path& path, DirEntry& entry) {
+  const ReadRun run(*device_);
+  if (run.error()) return run.error();
   Found found(NewDirectory());
   if (const int error = Resolve(path, found)) return error;
   entry = found.entry;
@@ -152,6 +158,8 @@ int Volume::Stat(const Path& path, DirEntry& entry) {
 
 int Volume::List(const Path& path, std::vector<DirEntry>& entries) {
   entries.clear();
+  const ReadRun run(*device_);
+  if (run.error()) return run.error();
   Directory directory = NewDirectory();
   if (const int error = OpenDirectory(path, directory)) return error;
   for (std::size_t i = 0; i < directory.SlotCount(); ++i) {
@@ -299,6 +307,8 @@ int Volume::SetEntryDateTime(const Path& path, Stamp stamp) {
 }
 
 int Volume::Locate(const Path& path, std::uint64_t& entryOffset) {
+  const ReadRun run(*device_);
+  if (run.error()) return run.error();
   Found found(NewDirectory());
   if (const int error = Resolve(path, found)) return error;
   entryOffset = found.root ? 0 : found.parent.SlotOffset(found.slot);

@@ -128,6 +128,7 @@ class Volume {
  private:
   struct Found;
   class EndOfWrites;
+  class ReadRun;
   explicit Volume(std::unique_ptr<ImageDevice> device);
   void CountOwners();
   int Resolve(const Path& path, Found& found);
@@ -148,6 +149,21 @@ class Volume {
   FatTable fat_;
   std::map<std::uint64_t, std::weak_ptr<OpenNode>> nodes_;  // open files by their entry's offset
   bool retired_ = false;
+};
+
+// The run of reads of the request it lives in (ImageDevice::BeginReads), ended however
+// the request returns; error() is the run's own answer, which the request answers first.
+class Volume::ReadRun {
+ public:
+  explicit ReadRun(ImageDevice& device, bool fresh = false) : device_(device), error_(device.BeginReads(fresh)) {}
+  ~ReadRun() { device_.EndReads(); }
+  ReadRun(const ReadRun&) = delete;
+  ReadRun& operator=(const ReadRun&) = delete;
+  int error() const { return error_; }
+
+ private:
+  ImageDevice& device_;
+  int error_;
 };
 
 }  // namespace platform::fat

@@ -97,6 +97,8 @@ int Volume::WriteEntry(OpenNode& node) {
 
 int Volume::Open(const Path& path, bool forWriting, File& file) {
   if (forWriting && ReadOnly()) return kWriteProtected;
+  const ReadRun run(*device_);
+  if (run.error()) return run.error();
   Found found(NewDirectory());
   if (const int error = Resolve(path, found)) return error;
   if (found.root || found.entry.IsDirectory()) return kAccessDenied;
@@ -175,6 +177,8 @@ int Volume::Read(File& file, std::uint64_t offset, void* buffer, std::size_t cou
   OpenNode& node = *file.node_;
   if (offset >= node.entry.size || count == 0) return kOk;
   if (node.chainError) return node.chainError;
+  const ReadRun run(*device_);
+  if (run.error()) return run.error();
   const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, node.entry.size - offset));
   const std::uint64_t clusterBytes = ClusterBytes();
   if ((offset + wanted - 1) / clusterBytes >= node.clusters.size()) return kReadFault;  // the chain ends too soon

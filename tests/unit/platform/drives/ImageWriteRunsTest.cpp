@@ -3,6 +3,8 @@
 // holds it and then sees that instance's change (34) instead of writing over it from a FAT
 // in memory that is no longer the disk's. The instances are forked processes; the lock is
 // also taken by the test itself through an open of its own, as another instance would.
+// A request's reads hold the same lock shared, so that they never see another instance's
+// run half done.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives/fat/DirectoryEntry.h"
 #include "platform/drives/fat/FatErrors.h"
 #include "platform/drives/image/ImageMedium.h"
 #include "support/HostTools.h"
@@ -400,6 +403,109 @@ TEST_F(ImageWriteRunsTest, ACopyKilledAfterAnyStepLeavesTheImageSound) {
       std::string report;
       EXPECT_TRUE(OnlyLostClusters(image, report)) << report;
     }
+  }
+}
+
+// The root directory entry of a file on a fresh 1.44M image: the root follows the boot
+// sector and two FATs of nine sectors (sector 19), 224 entries of 32 bytes.
+std::uint64_t RootEntryOffset(const std::string& image, const std::string& packedName) {
+  const int fd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+  std::uint64_t found = 0;
+  char entry[32];
+  for (std::uint64_t at = 19 * 512; fd >= 0 && found == 0 && at < 19 * 512 + 224 * 32; at += 32)
+    if (pread(fd, entry, 32, static_cast<off_t>(at)) == 32 && std::string(entry, 11) == packedName) found = at;
+  if (fd >= 0) close(fd);
+  return found;
+}
+
+// " NAME.EXT size" for each file listed.
+std::string Names(const std::vector<fat::DirEntry>& entries) {
+  std::string names;
+  for (const fat::DirEntry& entry : entries)
+    if (!entry.IsVolume()) names += " " + fat::UnpackName(entry.name) + " " + std::to_string(entry.size);
+  return names;
+}
+
+bool WriteAt(const std::string& image, std::uint64_t offset, const std::string& bytes) {
+  const int fd = open(image.c_str(), O_RDWR | O_CLOEXEC);
+  const bool put = fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                                  static_cast<ssize_t>(bytes.size());
+  if (fd >= 0) close(fd);
+  return put;
+}
+
+// Another instance's run of writes, half done when a reader that mounted the image before
+// it reads: the reader waits for the run to end, then is refused as for a change (its
+// volume in memory is the old one) or, when it looks first, reads the new state whole;
+// never the half-done state, never a file's bytes after its clusters went to another. The
+// run is the test's own bytes under the lock: A.TXT renamed B.TXT and, once the reader
+// waits, its size changed; or the file's first cluster given other bytes and, once the
+// reader waits, its entry deleted.
+TEST_F(ImageWriteRunsTest, AReaderWaitsForAnotherRunAndNeverSeesItHalfDone) {
+  const struct Case {
+    const char* what;
+    bool data;       // reads the open file's data, else lists the root
+    bool looks;      // looks at the image (as each request of the module does) before reading
+    std::string answer;
+  } cases[] = {
+      {"listing", false, false, std::to_string(fat::kInvalidDiskChange)},
+      {"listing after a look", false, true, "0 B.TXT 700"},
+      {"file data", true, false, std::to_string(fat::kInvalidDiskChange)},
+  };
+  const std::string content(600, 'a');
+  scratch_.Write("a.txt", content);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string image = Fresh("reads.img");
+    ASSERT_EQ(RunHostTool("mcopy", {"-i", image, scratch_ / "a.txt", "::A.TXT"}).status, 0);
+    const std::uint64_t entry = RootEntryOffset(image, "A       TXT");
+    ASSERT_NE(entry, 0u) << "A.TXT is not in the root";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    Child reader([&](int out) {
+      close(go[1]);
+      ImageMedium medium(image, false);
+      std::shared_ptr<fat::Volume> volume;
+      fat::File file;
+      if (medium.Mount(volume) || volume->Open({"A.TXT"}, false, file)) std::_Exit(2);
+      Tell(out, "ready");
+      if (!AwaitTurn(go[0])) std::_Exit(2);
+      std::string told;
+      if (c.looks && medium.Mount(volume)) std::_Exit(2);
+      if (c.data) {
+        std::string bytes(content.size(), '\0');
+        std::size_t got = 0;
+        const int answer = volume->Read(file, 0, bytes.data(), bytes.size(), got);
+        told = std::to_string(answer) + (answer ? "" : " " + bytes.substr(0, got));
+      } else {
+        std::vector<fat::DirEntry> entries;
+        const int answer = volume->List({}, entries);
+        told = std::to_string(answer);
+        if (!answer) told += Names(entries);
+      }
+      Tell(out, told);
+      std::vector<fat::DirEntry> entries;  // the next request, after its look
+      if (medium.Mount(volume) || volume->List({}, entries)) std::_Exit(2);
+      Tell(out, "after" + Names(entries));
+    });
+    close(go[0]);
+    ASSERT_TRUE(reader.Started());
+    std::string line;
+    ASSERT_TRUE(reader.NextLine(10000, line) && line == "ready") << "the reader did not mount within 10 s";
+    OtherRun other(image);
+    ASSERT_TRUE(other.Held()) << "the test could not take the run lock itself";
+    usleep(10000);  // the run's change has a modification time of its own
+    // Cluster 2 (the file's first) at sector 33, where the data area begins.
+    ASSERT_TRUE(c.data ? WriteAt(image, 33 * 512, std::string(512, 'z')) : WriteAt(image, entry, "B"));
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    EXPECT_FALSE(reader.NextLine(300, line)) << "the reader answered " << line << " while another run held the lock";
+    ASSERT_TRUE(c.data ? WriteAt(image, entry, "\xE5") : WriteAt(image, entry + 28, std::string("\xBC\x02\0\0", 4)));
+    other.End();
+    ASSERT_TRUE(reader.NextLine(15000, line)) << "the reader did not answer within 15 s of the lock's release";
+    EXPECT_EQ(line, c.answer);
+    ASSERT_TRUE(reader.NextLine(15000, line)) << "the reader's next request did not answer within 15 s";
+    EXPECT_EQ(line, c.data ? "after" : "after B.TXT 700");
   }
 }
 
