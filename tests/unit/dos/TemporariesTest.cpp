@@ -383,12 +383,13 @@ std::vector<std::string> PendingRecords() {
 
 // A replace of from by to on the image stopped by kill -9 after its record was written and
 // before the older file was deleted: a second instance, forked, replaces while the image's
-// lock of a run of writes is held here, so that it cannot get past its record. True once
+// run lock is held shared here, as by another instance's run of reads: its own reads go
+// on, but its first run of writes cannot, so that it cannot get past its record. True once
 // the record was there (within ten seconds) and the replace killed.
 ::testing::AssertionResult StopReplaceAfterItsRecord(const std::string& image, const std::string& from, const std::string& to) {
   const int held = open(image.c_str(), O_RDWR | O_CLOEXEC);
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = F_RDLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>((std::uint64_t{1} << 62) - 1);
   lock.l_len = 1;
