@@ -52,8 +52,10 @@ int Put(const std::string& image, const std::string& name, const std::string& co
 }
 
 // What fsck.fat -n finds beyond its banner and summary, and whether that is only clusters
-// no entry reaches (a file whose close was refused after its data and FAT were written).
-bool OnlyLostClusters(const std::string& image, std::string& report) {
+// no entry reaches (a file whose close was refused after its data and FAT were written)
+// and, where allowed, the second FAT copy behind the first (a writer killed between the
+// two copies' writes: the first is the one every reader uses, and fsck keeps it).
+bool FsckFindsOnly(const std::string& image, std::string& report, bool secondFatBehind) {
   const testsupport::RunResult result = RunHostTool("fsck.fat", {"-n", image});
   report = result.out + result.err;
   if (result.status == 0) return true;
@@ -61,9 +63,16 @@ bool OnlyLostClusters(const std::string& image, std::string& report) {
   bool onlyLost = result.status == 1;
   for (std::string line; std::getline(lines, line);)
     onlyLost = onlyLost && (line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
-                            line == "Leaving filesystem unchanged." || line.rfind(image + ": ", 0) == 0);
+                            line == "Leaving filesystem unchanged." || line.rfind(image + ": ", 0) == 0 ||
+                            (secondFatBehind && (line == "FATs differ but appear to be intact." ||
+                                                 line == "  Using first FAT.")));
   return onlyLost;
 }
+
+bool OnlyLostClusters(const std::string& image, std::string& report) { return FsckFindsOnly(image, report, false); }
+
+// After a kill -9 at any moment.
+bool SoundAfterAKill(const std::string& image, std::string& report) { return FsckFindsOnly(image, report, true); }
 
 // A forked process running work, which tells the test lines through a pipe; killed if the
 // test leaves before it ended.
@@ -401,7 +410,7 @@ TEST_F(ImageWriteRunsTest, ACopyKilledAfterAnyStepLeavesTheImageSound) {
       }
       EXPECT_EQ(Type(image, "BESIDE.TXT"), "beside");
       std::string report;
-      EXPECT_TRUE(OnlyLostClusters(image, report)) << report;
+      EXPECT_TRUE(SoundAfterAKill(image, report)) << report;
     }
   }
 }
