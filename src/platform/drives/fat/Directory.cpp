@@ -71,22 +71,17 @@ int Directory::WriteRawSlot(std::size_t index) {
   return device_->Write(SlotOffset(index), Slot(index), kEntryBytes);
 }
 
-int Directory::WriteSlot(std::size_t index, const DirEntry& entry) {
-  std::uint8_t* raw = &bytes_[index * kEntryBytes];
-  std::uint8_t before[kEntryBytes];
-  std::copy_n(raw, kEntryBytes, before);
-  EncodeEntry(entry, raw);
-  const int error = WriteRawSlot(index);
-  if (error) std::copy_n(before, kEntryBytes, raw);
-  return error;
-}
+int Directory::WriteSlot(std::size_t index, const DirEntry& entry) { return EncodeSlot(index, entry, false); }
 
-int Directory::WriteSlotLater(std::size_t index, const DirEntry& entry) {
+int Directory::WriteSlotLater(std::size_t index, const DirEntry& entry) { return EncodeSlot(index, entry, true); }
+
+// The slot's bytes in memory go back to what they were when the write fails.
+int Directory::EncodeSlot(std::size_t index, const DirEntry& entry, bool later) {
   std::uint8_t* raw = &bytes_[index * kEntryBytes];
   std::uint8_t before[kEntryBytes];
   std::copy_n(raw, kEntryBytes, before);
   EncodeEntry(entry, raw);
-  const int error = device_->WriteLater(SlotOffset(index), raw, kEntryBytes);
+  const int error = later ? device_->WriteLater(SlotOffset(index), raw, kEntryBytes) : WriteRawSlot(index);
   if (error) std::copy_n(before, kEntryBytes, raw);
   return error;
 }

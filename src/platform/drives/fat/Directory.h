@@ -56,6 +56,7 @@ class Directory {
 
  private:
   int WriteRawSlot(std::size_t index);
+  int EncodeSlot(std::size_t index, const DirEntry& entry, bool later);
   int DeleteLongNamesBefore(std::size_t index, std::uint8_t checksum);
   int DeleteOrphanedLongNames(std::size_t index);
   SectorCache* device_;
