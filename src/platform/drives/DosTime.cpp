@@ -1,7 +1,6 @@
 #include "platform/drives/DosTime.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace platform::drives {
 
@@ -80,7 +79,8 @@ bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) 
   if (!OffsetAt(static_cast<std::time_t>(local - kDay), before)) return false;
   const auto first = static_cast<std::time_t>(local - before);
   long atFirst = 0;
-  if (!OffsetAt(first, atFirst)) return false;
+  bool firstSummer = false;
+  if (!OffsetAt(first, atFirst, &firstSummer)) return false;
   if (atFirst == before) {  // where the clocks pass twice, the earlier of the two moments
     when = first;
     return true;
@@ -94,8 +94,7 @@ bool FromDosDateTime(std::uint16_t date, std::uint16_t time, std::time_t& when) 
     return true;
   }
   // Neither: a time the clocks skip. first lands after the change, second before it.
-  bool firstSummer = false;
-  when = secondSummer && OffsetAt(first, atFirst, &firstSummer) && !firstSummer ? second : first;
+  when = secondSummer && !firstSummer ? second : first;
   return true;
 }
 

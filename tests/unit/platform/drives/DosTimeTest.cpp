@@ -109,11 +109,10 @@ TEST(DosTime, ASkippedHourWhereWinterIsKeptAsSummerTime) {
 // Sunday of April at 03:00.
 TEST(DosTime, SummerInJanuaryWhereTheSeasonsAreTurned) {
   const Zone zone("AEST-10AEDT,M10.1.0,M4.1.0/3");
-  std::time_t when = 0;
-  ASSERT_TRUE(FromDosDateTime(DosDate({2027, 1, 15, 12, 0, 0}), DosTime({2027, 1, 15, 12, 0, 0}), when));
-  EXPECT_EQ(when, Utc({2027, 1, 15, 1, 0, 0}));
-  ASSERT_TRUE(FromDosDateTime(DosDate({2027, 7, 15, 12, 0, 0}), DosTime({2027, 7, 15, 12, 0, 0}), when));
-  EXPECT_EQ(when, Utc({2027, 7, 15, 2, 0, 0}));
+  ExpectMoments({
+      {"summer in January", {2027, 1, 15, 12, 0, 0}, {2027, 1, 15, 1, 0, 0}},
+      {"winter in July", {2027, 7, 15, 12, 0, 0}, {2027, 7, 15, 2, 0, 0}},
+  });
 }
 
 // A zone set while the program runs is the one the next conversion takes, both ways.
