@@ -113,8 +113,7 @@ int HostOpenFile::RoomForWrite(std::size_t count, std::size_t& allowed) {
 }
 
 int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& written) {
-  onlyRead_ = false;
-  copyMetTheEnd_ = false;
+  StopReadingFromStart();
   written = 0;
   std::size_t allowed = 0;
   if (const int error = RoomForWrite(count, allowed)) return error;
@@ -133,8 +132,7 @@ int HostOpenFile::Write(const void* buffer, std::size_t count, std::size_t& writ
 // The length set to the position. Past the end that is growth, checked against the capacity
 // as a write of the gap would be: the file grows only as far as the disk has room.
 int HostOpenFile::Truncate() {
-  onlyRead_ = false;
-  copyMetTheEnd_ = false;
+  StopReadingFromStart();
   const off_t position = lseek(fd_, 0, SEEK_CUR);
   struct stat info;
   if (position < 0 || fstat(fd_, &info) != 0) return HostErrorCode(errno, true);
@@ -152,8 +150,7 @@ int HostOpenFile::Truncate() {
 }
 
 int HostOpenFile::Seek(std::int64_t offset, Whence whence, std::int64_t& position) {
-  onlyRead_ = false;
-  copyMetTheEnd_ = false;
+  StopReadingFromStart();
   const int how = whence == Whence::kStart ? SEEK_SET : whence == Whence::kCurrent ? SEEK_CUR : SEEK_END;
   const off_t at = lseek(fd_, static_cast<off_t>(offset), how);
   if (at < 0) return errno == EINVAL ? kInvalidFunction : DosErrorFromErrno(errno);
@@ -195,8 +192,7 @@ bool HostOpenFile::CanCopyFrom(const OpenedFile& source) const {
 int HostOpenFile::CopyFrom(OpenedFile& source, std::uint64_t count, std::uint64_t& copied, bool& finished) {
   copied = 0;
   finished = true;
-  onlyRead_ = false;
-  copyMetTheEnd_ = false;
+  StopReadingFromStart();
   // copy_file_range moves the source's position as a read does.
   auto& from = static_cast<HostOpenFile&>(source);
   from.copyMetTheEnd_ = false;

@@ -57,6 +57,12 @@ class HostOpenFile : public OpenedFile {
   int RoomForWrite(std::size_t count, std::size_t& allowed);
   // Only read (or copied out of) from its start, up to the size the file had when opened.
   bool AtTheEndAsOpened() const;
+  // Anything but a read (a write, a seek, a change of length, a copy in): the position is
+  // no longer readFromStart_, and no copy out stopped at the end just before.
+  void StopReadingFromStart() {
+    onlyRead_ = false;
+    copyMetTheEnd_ = false;
+  }
   // The format whose clusters its writes count (null: none).
   const DiskFormat* Capacity() const;
 
