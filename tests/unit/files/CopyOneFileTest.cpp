@@ -92,15 +92,19 @@ class CopyOneFile : public testsupport::KernelDrives {
     struct stat st {};
     return stat(host.c_str(), &st) == 0 ? st.st_mtime : 0;
   }
+  // The copy is whole, dated as its source, and nothing but it came beside the other file.
+  void ExpectTheWholeCopyAlone() {
+    EXPECT_FALSE(dos::DosFailed());
+    EXPECT_TRUE(scratch.Read("d/SRC.DAT") == kData);
+    EXPECT_EQ(MTime(Host(testsupport::kDriveD, "SRC.DAT")), kSourceTime);
+    EXPECT_EQ(NamesOfD(), (std::vector<std::string>{"BESIDE.TXT", "SRC.DAT"}));
+    EXPECT_EQ(scratch.Read("d/BESIDE.TXT"), "beside");
+  }
 };
 
 TEST_F(CopyOneFile, ANewCopyIsWholeWithItsDateAndNothingBesideIt) {
   CopyNew();
-  EXPECT_FALSE(dos::DosFailed());
-  EXPECT_TRUE(scratch.Read("d/SRC.DAT") == kData);
-  EXPECT_EQ(MTime(Host(testsupport::kDriveD, "SRC.DAT")), kSourceTime);
-  EXPECT_EQ(NamesOfD(), (std::vector<std::string>{"BESIDE.TXT", "SRC.DAT"}));
-  EXPECT_EQ(scratch.Read("d/BESIDE.TXT"), "beside");
+  ExpectTheWholeCopyAlone();
 }
 
 TEST_F(CopyOneFile, AHostWithoutFilesWithoutANameGetsTheCopyThroughATemporary) {
@@ -112,10 +116,7 @@ TEST_F(CopyOneFile, AHostWithoutFilesWithoutANameGetsTheCopyThroughATemporary) {
     gOpens = 0;
     CopyNew();
     EXPECT_EQ(gOpens, 1);
-    EXPECT_FALSE(dos::DosFailed());
-    EXPECT_TRUE(scratch.Read("d/SRC.DAT") == kData);
-    EXPECT_EQ(MTime(Host(testsupport::kDriveD, "SRC.DAT")), kSourceTime);
-    EXPECT_EQ(NamesOfD(), (std::vector<std::string>{"BESIDE.TXT", "SRC.DAT"}));
+    ExpectTheWholeCopyAlone();
   }
 }
 
@@ -145,11 +146,7 @@ TEST_F(CopyOneFile, ACopyWithoutANameThatCannotBeLinkedGoesThroughATemporary) {
   drives::SetUnnamedOpenCallForTests(OpenElsewhere);
   CopyNew();
   EXPECT_EQ(gOpens, 1);
-  EXPECT_FALSE(dos::DosFailed());
-  EXPECT_TRUE(scratch.Read("d/SRC.DAT") == kData);
-  EXPECT_EQ(MTime(Host(testsupport::kDriveD, "SRC.DAT")), kSourceTime);
-  EXPECT_EQ(NamesOfD(), (std::vector<std::string>{"BESIDE.TXT", "SRC.DAT"}));
-  EXPECT_EQ(scratch.Read("d/BESIDE.TXT"), "beside");
+  ExpectTheWholeCopyAlone();
 }
 
 }  // namespace
