@@ -1,7 +1,8 @@
 // Stopped at any moment: kill -9, SIGTERM and SIGHUP at several points of a copy (new and
 // replacing), a Fix, a FORMAT and a DISKCOPY, on directory drives and images. Every file is
 // then as before or complete, the next listing leaves no temporary, and every image passes
-// fsck.fat -n (after kill -9 within a write, but for clusters no entry reaches yet).
+// fsck.fat -n (after kill -9 within a write, but for clusters no entry reaches yet and a
+// second FAT copy one write behind the first).
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -141,7 +142,8 @@ class KillMatrix : public testsupport::KernelDrives {
 
   // fsck.fat -n finds the image clean. After kill -9 in the middle of a write it may find
   // clusters the FAT holds that no entry reaches yet (what CHKDSK calls lost allocation
-  // units: free space, no file's data); nothing else.
+  // units: free space, no file's data), and the second FAT copy one write behind the first
+  // (killed between the two copies' writes; fsck keeps the first); nothing else.
   void ExpectSound(const std::string& image) {
     const testsupport::RunResult result = testsupport::RunHostTool("fsck.fat", {"-n", image});
     if (result.status == 0) return;
@@ -149,7 +151,8 @@ class KillMatrix : public testsupport::KernelDrives {
     bool onlyLost = signal_ == SIGKILL && result.status == 1;
     for (std::string line; std::getline(lines, line);) {
       const bool expected = line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
-                            line == "Leaving filesystem unchanged." || line.rfind(image + ": ", 0) == 0;
+                            line == "Leaving filesystem unchanged." || line.rfind(image + ": ", 0) == 0 ||
+                            line == "FATs differ but appear to be intact." || line == "  Using first FAT.";
       onlyLost = onlyLost && expected;
     }
     EXPECT_TRUE(onlyLost) << "fsck.fat -n " << image << " (status " << result.status << "):\n" << result.out << result.err;
